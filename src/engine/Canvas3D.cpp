@@ -1,0 +1,77 @@
+#include "engine/Canvas3D.h"
+
+#include "engine/Engine.h"
+
+#include <new>
+
+namespace quarnel {
+
+namespace {
+
+void putLittle32(std::uint8_t* at, std::int32_t value) {
+    auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+}
+
+void putLittle16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+} // namespace
+
+Canvas3D::Canvas3D() : engine(Engine::instance()) {}
+
+Canvas3D::~Canvas3D() = default;
+
+bool Canvas3D::loadLevel(const char* path) {
+    if (!engine || !engine->loadLevel(path)) {
+        return false;
+    }
+    engine->prepareLighting();
+    return true;
+}
+
+void Canvas3D::resize(int newClientWidth, int newClientHeight) {
+    clientWidth = newClientWidth;
+    offsetX = (clientWidth - pictureWidthPixels) / 2;
+    offsetY = (newClientHeight - pictureHeightPixels) / 2;
+    clientHeight = newClientHeight;
+    pictureWidth = pictureWidthPixels;
+    pictureHeight = pictureHeightPixels;
+
+    bitmap.clear();
+    bitmap.shrink_to_fit();
+    pixels = nullptr;
+    try {
+        bitmap.assign(frameBufferSize, 0);
+    } catch (const std::bad_alloc&) {
+        return; // the engine stays not ready and renders nothing
+    }
+    std::uint8_t* header = bitmap.data();
+    putLittle32(header + 0, headerSize);
+    putLittle32(header + 4, pictureWidth);
+    putLittle32(header + 8, -pictureHeight); // negative: rows are stored top row first
+    putLittle16(header + 12, 1);
+    putLittle16(header + 14, 24);
+    pixels = header + headerSize;
+    if (engine) {
+        engine->resize(pictureWidth, pictureHeight, pixels);
+    }
+}
+
+void Canvas3D::renderFrame() {
+    if (engine) {
+        engine->renderFrame();
+    }
+}
+
+bool Canvas3D::mouseMove(int dx, int dy) {
+    (void)dx;
+    (void)dy;
+    return false; // mouse look arrives with input handling
+}
+
+} // namespace quarnel

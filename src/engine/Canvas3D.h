@@ -1,0 +1,68 @@
+// The facade the hosts talk to: owns the engine and the frame buffer (a 40-byte bitmap header
+// followed by 640 x 400 BGR pixels, top row first), knows where the picture sits in the host's
+// client area and whether mouse look is on.
+#pragma once
+
+#include "engine/SingleInstance.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quarnel {
+
+class Engine;
+
+class Canvas3D : public SingleInstance<Canvas3D> {
+public:
+    static constexpr int pictureWidthPixels = 640;
+    static constexpr int pictureHeightPixels = 400;
+    static constexpr int headerSize = 40;
+    // Bytes per pixel row: 3 x width + 3 rounded down to a multiple of 4.
+    static constexpr int stride = (3 * pictureWidthPixels + 3) / 4 * 4;
+    static constexpr std::size_t frameBufferSize = std::size_t(pictureHeightPixels) * stride + headerSize;
+
+    virtual ~Canvas3D();
+    Canvas3D(const Canvas3D&) = delete;
+    Canvas3D& operator=(const Canvas3D&) = delete;
+
+    // Hosts call this once at start-up: loads the level, then bakes its lighting.
+    bool loadLevel(const char* path);
+    // Hosts call this once with the client area size before the first frame.
+    void resize(int newClientWidth, int newClientHeight);
+    void renderFrame();
+    // Mouse movement under mouse look; true when the engine took it.
+    bool mouseMove(int dx, int dy);
+    void setMouseLook(bool on) { mouseLook = on ? 1 : 0; }
+    bool isMouseLook() const { return mouseLook != 0; }
+
+    Engine* getEngine() const { return engine.get(); }
+    int getClientWidth() const { return clientWidth; }
+    int getClientHeight() const { return clientHeight; }
+    int getPictureWidth() const { return pictureWidth; }
+    int getPictureHeight() const { return pictureHeight; }
+    int getOffsetX() const { return offsetX; }
+    int getOffsetY() const { return offsetY; }
+    // The whole frame buffer including its header; empty before resize.
+    const std::vector<std::uint8_t>& getBitmap() const { return bitmap; }
+    // First pixel byte, or nullptr before resize.
+    std::uint8_t* getPixels() const { return pixels; }
+
+private:
+    friend class SingleInstance<Canvas3D>;
+    Canvas3D();
+
+    std::unique_ptr<Engine> engine;
+    std::int32_t clientWidth = 0;
+    std::int32_t clientHeight = 0;
+    std::int32_t pictureHeight = 0;
+    std::int32_t pictureWidth = 0;
+    std::uint8_t mouseLook = 0; // decides whether A and D strafe or turn
+    std::int32_t offsetX = 0;   // top-left of the picture in the client area; negative when it is smaller
+    std::int32_t offsetY = 0;
+    std::vector<std::uint8_t> bitmap; // header + rows
+    std::uint8_t* pixels = nullptr;   // bitmap.data() + headerSize
+};
+
+} // namespace quarnel

@@ -1,0 +1,30 @@
+// A clock that only moves when told to: headless runs and tests advance it frame by frame so
+// that the same input always gives the same pictures.
+#pragma once
+
+#include "engine/TimeSource.h"
+
+namespace quarnel {
+
+class VirtualTimeSource : public TimeSource {
+public:
+    static constexpr std::uint64_t countsPerSecond = 1000000; // counter() ticks in microseconds
+
+    explicit VirtualTimeSource(std::uint32_t startTick = 0);
+    std::uint32_t tickCount() override { return tick; }
+    std::uint64_t counter() override { return count; }
+    std::uint64_t frequency() override { return countsPerSecond; }
+
+    // Moves the tick count (wrapping) and the counter forward together.
+    void advanceMs(std::uint32_t ms);
+    // Moves only the high-resolution counter, for frame timers measured below a millisecond.
+    void advanceCounter(std::uint64_t counts);
+    // Sets the tick count directly, for tests of wrap-around; the counter is left alone.
+    void setTick(std::uint32_t value) { tick = value; }
+
+private:
+    std::uint32_t tick;
+    std::uint64_t count = 0;
+};
+
+} // namespace quarnel

@@ -1,0 +1,67 @@
+#include "io/Logging.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace quarnel {
+
+Logging::Logging() {
+    const char* temp = std::getenv("TEMP");
+    if (temp != nullptr) {
+        directory = temp;
+    }
+    directory += '\\';
+    logPath = directory + "quarnel.txt";
+}
+
+Logging::~Logging() = default;
+
+void Logging::emit(const LogEntry& entry) {
+    if (sink) {
+        sink(entry);
+        return;
+    }
+    if ((entry.level == LogLevel::Info && !infoEnabled) || (entry.level == LogLevel::Debug && !debugEnabled)) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", entry.line.c_str());
+}
+
+void Logging::info(const char* message) {
+    LogEntry entry;
+    entry.level = LogLevel::Info;
+    entry.line = std::string("INFO: ") + message;
+    emit(entry);
+}
+
+void Logging::error(const char* message) {
+    LogEntry entry;
+    entry.level = LogLevel::Error;
+    entry.line = std::string("ERROR: ") + message;
+    emit(entry);
+}
+
+void Logging::debug(const char* message) {
+    if (!debugEnabled) {
+        return;
+    }
+    LogEntry entry;
+    entry.level = LogLevel::Debug;
+    entry.line = std::string("DEBUG: ") + message;
+    emit(entry);
+}
+
+void Logging::problem(const char* source, std::int64_t offset, const std::string& message) {
+    LogEntry entry;
+    entry.level = LogLevel::Error;
+    entry.source = source;
+    entry.offset = offset;
+    entry.message = message;
+    entry.line = "ERROR: " + entry.source + ": " + message + " (offset " + std::to_string(offset) + ")";
+    emit(entry);
+}
+
+void Logging::setSink(Sink newSink) { sink = std::move(newSink); }
+
+} // namespace quarnel
