@@ -1,5 +1,6 @@
 #include "engine/Canvas3D.h"
 
+#include "engine/Action.h"
 #include "engine/Engine.h"
 
 #include <new>
@@ -68,10 +69,40 @@ void Canvas3D::renderFrame() {
     }
 }
 
-bool Canvas3D::mouseMove(int dx, int dy) {
-    (void)dx;
-    (void)dy;
-    return false; // mouse look arrives with input handling
+std::int32_t Canvas3D::actionFor(int virtualKey) const {
+    switch (virtualKey) {
+    case Key::PageUp:
+        return ClimbUp;
+    case Key::PageDown:
+        return ClimbDown;
+    case Key::Left:
+        return StrafeLeft;
+    case Key::Up:
+        return PitchPlus;
+    case Key::Right:
+        return StrafeRight;
+    case Key::Down:
+        return PitchMinus;
+    case Key::A:
+        return mouseLook == 1 ? StrafeLeft : TurnLeft;
+    case Key::D:
+        return mouseLook == 1 ? StrafeRight : TurnRight;
+    case Key::S:
+        return WalkBackward;
+    case Key::W:
+        return WalkForward;
+    default:
+        if (virtualKey >= Key::F1 && virtualKey <= Key::F12) {
+            return SwitchStatistics + (virtualKey - Key::F1);
+        }
+        return None;
+    }
 }
+
+bool Canvas3D::keyEvent(int virtualKey, bool pressed) {
+    return engine && engine->handleAction(actionFor(virtualKey), pressed);
+}
+
+bool Canvas3D::mouseMove(int dx, int dy) { return engine && engine->mouseLook(dx, dy); }
 
 } // namespace quarnel

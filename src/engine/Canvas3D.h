@@ -32,7 +32,12 @@ public:
     // Hosts call this once with the client area size before the first frame.
     void resize(int newClientWidth, int newClientHeight);
     void renderFrame();
-    // Mouse movement under mouse look; true when the engine took it.
+    // Hosts, for every key-down (pressed, also auto-repeats) and key-up: maps the virtual-key code
+    // to an action and hands it to the engine; true when the picture should be redrawn now.
+    bool keyEvent(int virtualKey, bool pressed);
+    // The action a key means now (A and D depend on mouse look).
+    std::int32_t actionFor(int virtualKey) const;
+    // Hosts, for mouse movement while mouse look is on.
     bool mouseMove(int dx, int dy);
     void setMouseLook(bool on) { mouseLook = on ? 1 : 0; }
     bool isMouseLook() const { return mouseLook != 0; }

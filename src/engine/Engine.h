@@ -4,10 +4,23 @@
 #pragma once
 
 #include "engine/SingleInstance.h"
+#include "geometry/Matrix.h"
+#include "geometry/Vec.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace quarnel {
+
+class AnimationManager;
+class Camera;
+class EngineIO;
+class Map;
+class MaterialManager;
+class PartikelManager;
+class SkyBox;
+class Tile;
 
 class Engine : public SingleInstance<Engine> {
 public:
@@ -23,6 +36,11 @@ public:
     void resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels);
     // One frame; does nothing until resize has run.
     void renderFrame();
+    // Canvas3D::keyEvent: applies an action code; true when a switch changed and the picture
+    // should be redrawn now. Refused (false) before resize and during a frame.
+    bool handleAction(std::int32_t action, bool pressed);
+    // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
+    bool mouseLook(std::int32_t dx, std::int32_t dy);
 
     bool isReady() const { return ready != 0; }
     bool isInFrame() const { return inFrame != 0; }
@@ -31,18 +49,49 @@ public:
     std::uint8_t* getPixels() const { return framePixels; }
     // How many frames renderFrame has completed; headless runs and tests read it.
     std::uint64_t getFrameCount() const { return frameCount; }
+    Camera* getCamera() const { return camera.get(); }
+    Map* getMap() const { return map.get(); }
+    const std::vector<Tile*>& getVisibleTiles() const { return visibleTiles; }
+    const Matrix& getTranslation() const { return translation; }
+    const Matrix& getYawRotation() const { return yawRotation; }
+    const Matrix& getPitchRotation() const { return pitchRotation; }
+    bool isStatisticsOn() const { return statisticsOn != 0; }
+    std::int32_t getMouseTotalX() const { return mouseTotalX; }
+    std::int32_t getMouseTotalY() const { return mouseTotalY; }
 
 private:
     friend class SingleInstance<Engine>;
     Engine();
 
+    void buildViewMatrices();
+    // After a light switch: every cached surface must be made again under the new switches.
+    void clearSurfaces();
+
     std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
     float framesPerSecond = 0.0f;  // written by the overlay, read by the turn-speed adjustment
+    // The managers the engine owns, destroyed in the order of ~Engine.
+    std::unique_ptr<Map> map;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<EngineIO> engineIO;
+    std::unique_ptr<SkyBox> skyBox;
+    std::unique_ptr<AnimationManager> animationManager;
+    std::unique_ptr<PartikelManager> partikelManager;
+    MaterialManager* materialManager = nullptr; // owned by engineIO
     std::int32_t height = 0;
     std::int32_t width = 0;
+    Vec viewHeading;   // per-frame copies of the camera's heading,
+    Vec viewPosition;  // position (stored negated once the matrices are built)
+    Vec viewDirection; // and view direction
+    Matrix translation;
+    Matrix yawRotation;
+    Matrix pitchRotation;
+    Matrix placement; // scratch for placing animated tiles during the traversal
     std::uint8_t ready = 0;                 // 1 once resize has run
+    std::vector<Tile*> visibleTiles;        // this frame's tiles in traversal order; not owned
     std::uint8_t* framePixels = nullptr;    // first pixel byte of the facade's frame buffer; not owned
+    std::int32_t mouseTotalX = 0; // sums of every mouse movement under mouse look
+    std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;
 };
 

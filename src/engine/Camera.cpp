@@ -1,0 +1,177 @@
+#include "engine/Camera.h"
+
+#include "animation/AnimationManager.h"
+#include "geometry/Line.h"
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+#include "world/Map.h"
+
+#include <cmath>
+#include <exception>
+#include <ios>
+
+namespace quarnel {
+
+namespace {
+
+// End point of a probe of the given length along the probe kind's view-space axis.
+Vec probeEnd(int kind, float length) {
+    switch (kind) {
+    case 0:
+        return Vec(0.0f, 0.0f, length);
+    case 1:
+        return Vec(0.0f, 0.0f, -length);
+    case 2:
+        return Vec(length, 0.0f, 0.0f);
+    default:
+        return Vec(-length, 0.0f, 0.0f);
+    }
+}
+
+Vec readVec(DataInputStream& stream) {
+    double x = stream.readDouble();
+    double y = stream.readDouble();
+    double z = stream.readDouble();
+    return Vec(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+} // namespace
+
+Camera::Camera() = default;
+
+Camera::~Camera() = default;
+
+void Camera::load(DataInputStream& stream) {
+    try {
+        currentZone = stream.readInt();
+        eyeHeight = stream.readInt();
+        position = readVec(stream);
+        heading = readVec(stream);
+        viewDirection = readVec(stream);
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("Camera::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("Camera::load - std::exception Exception");
+    }
+}
+
+void Camera::update() {
+    if (walkState == Forward) {
+        move(heading, Probe::Forward, true);
+    } else if (walkState == Backward) {
+        Vec back(heading);
+        back.negate();
+        move(back, Probe::Backward, false);
+    }
+    if (strafeState == Right) {
+        move(Vec(heading.z, heading.y, -heading.x), Probe::Right, false);
+    } else if (strafeState == Left) {
+        move(Vec(-heading.z, heading.y, heading.x), Probe::Left, false);
+    }
+    if (climbState == Up) {
+        position.y += stepLength;
+    } else if (climbState == Down) {
+        position.y -= stepLength;
+    }
+    if (turnState == TurnLeft) {
+        heading.rotateY(-turnSpeed);
+    } else if (turnState == TurnRight) {
+        heading.rotateY(turnSpeed);
+    }
+    if (pitchState == PitchPlus) {
+        viewDirection.rotateX(pitchSpeed);
+    } else if (pitchState == PitchMinus) {
+        viewDirection.rotateX(-pitchSpeed);
+    }
+}
+
+void Camera::move(const Vec& direction, Probe probe, bool bob) {
+    step.assign(direction);
+    step.scale(stepLength);
+    candidate.assign(position);
+    candidate.add(step);
+    if (blocked(probe)) {
+        return;
+    }
+    position.assign(candidate);
+    followFloor();
+    if (bob) {
+        headBob();
+    }
+}
+
+bool Camera::blocked(Probe probe) {
+    Map* map = Map::instance();
+    Zone* zone = map != nullptr ? map->findZone(currentZone) : nullptr;
+    if (zone == nullptr) {
+        return false;
+    }
+    const int kind = static_cast<int>(probe);
+    const Vec origin;
+    const Vec wallEnd = probeEnd(kind, wallDistance);
+    const Vec portalEnd = probeEnd(kind, stepLength);
+    const Vec triggerEnd = probeEnd(kind, triggerDistance);
+    for (const auto& tile : zone->tiles) {
+        if (tile->kind == TileWall) {
+            if (tile->animationId != -1 && tile->intersectsSegment(origin, triggerEnd)) {
+                if (AnimationManager* animations = AnimationManager::instance()) {
+                    animations->trigger(tile->animationId);
+                }
+            }
+            if (tile->intersectsSegment(origin, wallEnd)) {
+                return true;
+            }
+        } else if (tile->kind == TilePortal) {
+            if (tile->intersectsSegment(origin, portalEnd)) {
+                currentZone = tile->targetZone;
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+void Camera::followFloor() {
+    Map* map = Map::instance();
+    if (map == nullptr) {
+        return;
+    }
+    const float reach = static_cast<float>(2 * eyeHeight);
+    const Vec start(0.0f, -bobOffset, 0.0f);
+    const Vec end(0.0f, -bobOffset - reach, 0.0f);
+    for (const auto& zone : map->zones) {
+        for (const auto& tile : zone->tiles) {
+            if (tile->zoneId != currentZone || tile->kind != TileFloor) {
+                continue;
+            }
+            if (!tile->intersectsSegment(start, end)) {
+                continue;
+            }
+            Line probe;
+            probe.set(start, end);
+            float t = 0.0f;
+            if (tile->intersect(probe, t)) {
+                position.y += static_cast<float>(eyeHeight) - reach * t;
+            }
+            return;
+        }
+    }
+}
+
+void Camera::headBob() {
+    position.y -= bobOffset;
+    bobOffset = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(bobCounter) * 0.314f)));
+    position.y += bobOffset;
+    bobCounter += 1;
+    if (bobCounter > 20) {
+        bobCounter = 0;
+    }
+}
+
+void Camera::adjustTurnSpeed(float fps) {
+    if (fps > 10.0f && fps < 100.0f) {
+        turnSpeed = degToRad(2.0f) * (40.0f / fps);
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,118 @@
+#include "io/EngineIO.h"
+
+#include "animation/AnimationManager.h"
+#include "effects/PartikelManager.h"
+#include "effects/SkyBox.h"
+#include "engine/Camera.h"
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+#include "lighting/MaterialManager.h"
+#include "raster/TextMapper.h"
+#include "world/Map.h"
+
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+std::unique_ptr<DataInputStream> openFile(const void* source, std::size_t) {
+    return std::make_unique<DataInputStream>(static_cast<const char*>(source));
+}
+
+std::unique_ptr<DataInputStream> openMemory(const void* source, std::size_t size) {
+    return std::make_unique<DataInputStream>(static_cast<const std::uint8_t*>(source), size);
+}
+
+} // namespace
+
+EngineIO::EngineIO()
+    : camera(Camera::instance()), skyBox(nullptr), animationManager(nullptr), partikelManager(nullptr),
+      textMapper(nullptr) {
+    map = Map::instance();
+    materialManager.reset(MaterialManager::instance());
+    skyBox = SkyBox::instance();
+    animationManager = AnimationManager::instance();
+    partikelManager = PartikelManager::instance();
+    textMapper = TextMapper::instance();
+}
+
+EngineIO::~EngineIO() = default;
+
+bool EngineIO::load(const char* path) { return loadFrom(openFile, path, 0); }
+
+bool EngineIO::load(const std::uint8_t* data, std::size_t size) { return loadFrom(openMemory, data, size); }
+
+bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t), const void* source,
+                        std::size_t size) {
+    if (materialManager) {
+        materialManager->clearTextures();
+    }
+    if (map != nullptr) {
+        map->clearZones();
+    }
+    try {
+        std::unique_ptr<DataInputStream> stream = open(source, size);
+        std::int32_t fileMagic = stream->readInt();
+        std::int32_t fileVersion = stream->readInt();
+        if (fileMagic != magic || fileVersion != version) {
+            stream->close();
+            return false;
+        }
+        readSections(*stream);
+        stream->close();
+        return true;
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("EngineIO::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("EngineIO::load - std::exception Exception");
+    }
+    return false;
+}
+
+void EngineIO::readSections(DataInputStream& stream) {
+    if (materialManager) {
+        materialManager->load(stream);
+    }
+    std::int64_t countAt = stream.position();
+    std::int32_t zoneCount = stream.readInt();
+    // Every zone record takes at least its three header ints, so a count beyond what the rest of the
+    // file could hold is cut down: the zones past the end would only be empty failed records.
+    std::int64_t possible = stream.remaining() / minimumZoneBytes;
+    if (zoneCount > possible) {
+        Logging::instance()->problem("EngineIO::load", countAt,
+                                     "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
+                                         std::to_string(stream.remaining()) + " bytes can hold; reading " +
+                                         std::to_string(possible));
+        zoneCount = static_cast<std::int32_t>(possible);
+    }
+    for (std::int32_t i = 0; i < zoneCount; ++i) {
+        auto zone = std::make_unique<Zone>();
+        zone->load(stream);
+        if (map != nullptr) {
+            map->zones.push_back(std::move(zone));
+        }
+    }
+    if (camera != nullptr) {
+        camera->load(stream);
+    }
+    if (map != nullptr) {
+        map->loadLights(stream);
+    }
+    if (skyBox != nullptr) {
+        skyBox->load(stream);
+    }
+    if (animationManager != nullptr) {
+        animationManager->load(stream);
+    }
+    if (partikelManager != nullptr) {
+        partikelManager->load(stream);
+    }
+    if (textMapper != nullptr) {
+        textMapper->loadFont(stream);
+    }
+}
+
+} // namespace quarnel

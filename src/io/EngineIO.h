@@ -1,0 +1,57 @@
+// Reads a whole level file in one pass: the header, then each section handed to the component
+// that owns it, in file order. Only the header and the zone count are read here; every section
+// reader catches, logs and survives its own failures.
+#pragma once
+
+#include "engine/SingleInstance.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace quarnel {
+
+class Camera;
+class DataInputStream;
+class Map;
+class MaterialManager;
+class PartikelManager;
+class SkyBox;
+class AnimationManager;
+class TextMapper;
+
+class EngineIO : public SingleInstance<EngineIO> {
+public:
+    static constexpr std::int32_t magic = 721963;
+    static constexpr std::int32_t version = 2;
+    // The smallest zone record: id, sky flag, tile count.
+    static constexpr std::int64_t minimumZoneBytes = 12;
+
+    // Destroys the material manager, which it owns.
+    virtual ~EngineIO();
+    EngineIO(const EngineIO&) = delete;
+    EngineIO& operator=(const EngineIO&) = delete;
+
+    // Engine::loadLevel: true when the header was right and the loader's own reads succeeded;
+    // section readers that fail log their error and loading goes on.
+    bool load(const char* path);
+    // The same from bytes in memory (fuzzing, tests, tools).
+    bool load(const std::uint8_t* data, std::size_t size);
+
+private:
+    friend class SingleInstance<EngineIO>;
+    EngineIO();
+    bool loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t), const void* source,
+                  std::size_t size);
+    void readSections(DataInputStream& stream);
+
+    Map* map;
+    std::unique_ptr<MaterialManager> materialManager;
+    Camera* camera;
+    SkyBox* skyBox;
+    AnimationManager* animationManager;
+    PartikelManager* partikelManager;
+    TextMapper* textMapper; // destroyed by the renderer
+};
+
+} // namespace quarnel

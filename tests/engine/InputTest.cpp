@@ -1,0 +1,122 @@
+#include "engine/Action.h"
+#include "engine/Camera.h"
+#include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "world/Map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quarnel {
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canvas.reset(Canvas3D::instance());
+        canvas->resize(640, 400);
+        engine = canvas->getEngine();
+        camera = engine->getCamera();
+    }
+    std::unique_ptr<Canvas3D> canvas;
+    Engine* engine = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(InputTest, KeyTableMapsEveryKey) {
+    struct Case {
+        int key;
+        std::int32_t withoutMouseLook, withMouseLook;
+    };
+    const Case cases[] = {{Key::PageUp, ClimbUp, ClimbUp},        {Key::PageDown, ClimbDown, ClimbDown},
+                          {Key::Left, StrafeLeft, StrafeLeft},    {Key::Up, PitchPlus, PitchPlus},
+                          {Key::Right, StrafeRight, StrafeRight}, {Key::Down, PitchMinus, PitchMinus},
+                          {Key::A, TurnLeft, StrafeLeft},         {Key::D, TurnRight, StrafeRight},
+                          {Key::S, WalkBackward, WalkBackward},   {Key::W, WalkForward, WalkForward},
+                          {0x70, 21, 21},                         {0x74, 25, 25},
+                          {0x7B, 32, 32},                         {0x1B, None, None},
+                          {'Q', None, None}};
+    for (const Case& c : cases) {
+        canvas->setMouseLook(false);
+        EXPECT_EQ(canvas->actionFor(c.key), c.withoutMouseLook) << c.key;
+        canvas->setMouseLook(true);
+        EXPECT_EQ(canvas->actionFor(c.key), c.withMouseLook) << c.key;
+    }
+}
+
+TEST_F(InputTest, HeldKeysSetStatesAndOnlyTheirOwnReleaseClearsThem) {
+    EXPECT_FALSE(canvas->keyEvent(Key::W, true));
+    EXPECT_EQ(camera->walkState, Camera::Forward);
+    canvas->keyEvent(Key::S, true); // W still held: S is ignored
+    EXPECT_EQ(camera->walkState, Camera::Forward);
+    canvas->keyEvent(Key::W, true); // auto-repeat changes nothing
+    EXPECT_EQ(camera->walkState, Camera::Forward);
+    canvas->keyEvent(Key::W, false);
+    EXPECT_EQ(camera->walkState, 0);
+    canvas->keyEvent(Key::S, false); // releasing S without its press does nothing
+    EXPECT_EQ(camera->walkState, 0);
+
+    // A turns while mouse look is off; releasing it under mouse look maps to strafing instead.
+    canvas->keyEvent(Key::A, true);
+    EXPECT_EQ(camera->turnState, Camera::TurnLeft);
+    canvas->setMouseLook(true);
+    canvas->keyEvent(Key::A, false);
+    EXPECT_EQ(camera->turnState, Camera::TurnLeft);
+    EXPECT_EQ(camera->strafeState, 0);
+}
+
+TEST_F(InputTest, SwitchesActOnPressAndAskForARedraw) {
+    Map* map = engine->getMap();
+    EXPECT_TRUE(canvas->keyEvent(0x70, true));
+    EXPECT_TRUE(engine->isStatisticsOn());
+    EXPECT_TRUE(canvas->keyEvent(0x70, true)); // every repeated key-down flips it again
+    EXPECT_FALSE(engine->isStatisticsOn());
+    EXPECT_FALSE(canvas->keyEvent(0x70, false));
+
+    EXPECT_TRUE(canvas->keyEvent(0x71, true));
+    EXPECT_FALSE(map->ambientOn);
+    EXPECT_TRUE(canvas->keyEvent(0x72, true));
+    EXPECT_FALSE(map->directionalOn);
+    EXPECT_TRUE(canvas->keyEvent(0x73, true));
+    EXPECT_FALSE(map->lightMapsOn);
+    EXPECT_TRUE(canvas->keyEvent(0x75, true));
+    EXPECT_FLOAT_EQ(map->brightness, 0.9f);
+    EXPECT_TRUE(canvas->keyEvent(0x76, true));
+    for (int key : {0x74, 0x77, 0x78, 0x79, 0x7A, 0x7B}) {
+        EXPECT_FALSE(canvas->keyEvent(key, true)) << key;
+    }
+    EXPECT_FALSE(engine->isStatisticsOn());
+}
+
+TEST_F(InputTest, NothingIsAcceptedBeforeResize) {
+    canvas.reset();
+    canvas.reset(Canvas3D::instance());
+    engine = canvas->getEngine();
+    EXPECT_FALSE(canvas->keyEvent(Key::W, true));
+    EXPECT_FALSE(canvas->keyEvent(0x70, true));
+    EXPECT_EQ(engine->getCamera()->walkState, 0);
+    EXPECT_FALSE(engine->isStatisticsOn());
+    EXPECT_TRUE(canvas->mouseMove(10, 0)); // mouse look does not wait for the engine
+    EXPECT_EQ(engine->getMouseTotalX(), 10);
+}
+
+TEST_F(InputTest, MouseLookSetsAnAbsoluteOrientationFromTheSums) {
+    camera->heading.set(1.0f, 0.0f, 0.0f);
+    canvas->mouseMove(60, 0);
+    canvas->mouseMove(40, 0);
+    EXPECT_NEAR(camera->heading.x, 0.766044f, 1e-5);
+    EXPECT_NEAR(camera->heading.z, 0.642788f, 1e-5);
+    EXPECT_EQ(camera->viewDirection.x, camera->heading.x);
+    EXPECT_EQ(camera->viewDirection.z, camera->heading.z);
+
+    canvas->mouseMove(-100, 180);
+    EXPECT_EQ(engine->getMouseTotalX(), 0);
+    EXPECT_EQ(engine->getMouseTotalY(), 180);
+    EXPECT_NEAR(camera->viewDirection.y, -1.0f, 1e-6);
+    EXPECT_NEAR(camera->viewDirection.z, 0.0f, 1e-6);
+    EXPECT_EQ(camera->heading.z, 1.0f);
+}
+
+} // namespace
+} // namespace quarnel
