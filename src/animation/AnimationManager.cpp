@@ -1,0 +1,116 @@
+// Reading, triggering, lookup and the per-frame advance of the level's animations.
+#include "animation/AnimationManager.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+#include "world/Map.h"
+
+#include <algorithm>
+#include <exception>
+#include <ios>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace quarnel {
+
+namespace {
+constexpr std::int64_t recordBytes = Animation::recordInts * 4;
+} // namespace
+
+void AnimationManager::load(DataInputStream& stream) {
+    try {
+        std::int32_t count = stream.readInt();
+        if (count < 0) {
+            Logging::instance()->problem("AnimationManager::load", stream.position(),
+                                         "negative animation count " + std::to_string(count) +
+                                             "; no animations read");
+            count = 0;
+        }
+        // Records past the end of the input would each fail at once; read only those that begin in it.
+        std::int64_t available = (stream.remaining() + recordBytes - 1) / recordBytes;
+        if (count > available) {
+            Logging::instance()->problem("AnimationManager::load", stream.position(),
+                                         "animation count " + std::to_string(count) + " exceeds the " +
+                                             std::to_string(stream.remaining()) + " bytes left; reading " +
+                                             std::to_string(available) + " records");
+            count = static_cast<std::int32_t>(available);
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto animation = std::make_unique<Animation>();
+            animation->load(stream);
+            animations.push_back(std::move(animation));
+        }
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("AnimationManager::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("AnimationManager::load - std::exception Exception");
+    }
+    reportDanglingIds(stream);
+}
+
+void AnimationManager::reportDanglingIds(const DataInputStream& stream) const {
+    std::set<std::pair<std::int32_t, std::int32_t>> brokenLinks; // (kind, link), reported once each
+    for (const std::unique_ptr<Animation>& animation : animations) {
+        std::int32_t used = std::clamp(animation->linkCount, 0, Animation::maxLinks);
+        for (std::int32_t i = 0; i < used; ++i) {
+            if (find(animation->links[i]) == nullptr &&
+                brokenLinks.insert({animation->kind, animation->links[i]}).second) {
+                Logging::instance()->problem(
+                    "AnimationManager::load", stream.position(),
+                    "animation " + std::to_string(animation->kind) + " links to animation " +
+                        std::to_string(animation->links[i]) + ", which the level does not hold");
+            }
+        }
+    }
+    if (!Map::exists()) {
+        return;
+    }
+    std::set<std::int32_t> missing; // reported once per id, however many tiles name it
+    for (const std::unique_ptr<Zone>& zone : Map::instance()->zones) {
+        for (const std::unique_ptr<Tile>& tile : zone->tiles) {
+            if (tile->animationId != -1 && find(tile->animationId) == nullptr) {
+                missing.insert(tile->animationId);
+            }
+        }
+    }
+    for (std::int32_t id : missing) {
+        Logging::instance()->problem("AnimationManager::load", stream.position(),
+                                     "tiles name animation " + std::to_string(id) +
+                                         ", which the level does not hold; they stay unplaced");
+    }
+}
+
+Animation* AnimationManager::find(std::int32_t id) const {
+    for (const std::unique_ptr<Animation>& animation : animations) {
+        if (animation->kind == id) {
+            return animation.get();
+        }
+    }
+    return nullptr;
+}
+
+void AnimationManager::trigger(std::int32_t id) {
+    Animation* first = find(id);
+    if (first == nullptr) {
+        return;
+    }
+    first->start();
+    // One level of links only, so links that name each other cannot make this loop.
+    std::int32_t used = std::clamp(first->linkCount, 0, Animation::maxLinks);
+    for (std::int32_t i = 0; i < used; ++i) {
+        for (const std::unique_ptr<Animation>& animation : animations) {
+            if (animation->kind == first->links[i]) {
+                animation->start();
+            }
+        }
+    }
+}
+
+void AnimationManager::updateAll() {
+    for (const std::unique_ptr<Animation>& animation : animations) {
+        animation->update();
+    }
+}
+
+} // namespace quarnel
