@@ -1,0 +1,77 @@
+#include "lighting/Material.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+constexpr const char* loadSource = "Material::load";
+
+} // namespace
+
+Material::Material() {
+    frameTrigger.start(framePeriodMs);
+}
+
+void Material::load(DataInputStream& in, std::size_t textureCount) {
+    try {
+        id = in.readInt();
+        const int count = in.readInt();
+        if (count < 0) {
+            Logging::instance()->problem(loadSource, in.position(),
+                                         "material " + std::to_string(id) + " has a negative texture count " +
+                                             std::to_string(count) + "; its tiles are not drawn");
+        } else if (count > in.remaining() / 4) {
+            // Read anyway: the stream fails at its end, which is logged like any truncation.
+            Logging::instance()->problem(loadSource, in.position(),
+                                         "material " + std::to_string(id) + " claims " +
+                                             std::to_string(count) + " texture positions but only " +
+                                             std::to_string(in.remaining()) + " bytes remain");
+        }
+        textureIndices.reserve(
+            static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / 4)));
+        for (int i = 0; i < count; ++i) {
+            const int position = in.readInt();
+            if (position < 0 || static_cast<std::size_t>(position) >= textureCount) {
+                Logging::instance()->problem(loadSource, in.position(),
+                                             "material " + std::to_string(id) + " names texture " +
+                                                 std::to_string(position) + " but there are " +
+                                                 std::to_string(textureCount) + " textures; dropped");
+                continue;
+            }
+            textureIndices.push_back(position);
+        }
+        if (count >= 0 && textureIndices.empty()) {
+            Logging::instance()->problem(loadSource, in.position(),
+                                         "material " + std::to_string(id) +
+                                             " has no texture; its tiles are not drawn");
+        }
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("Material::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("Material::load - std::exception Exception");
+    }
+}
+
+int Material::currentTextureIndex() {
+    if (textureIndices.empty()) {
+        return -1;
+    }
+    if (frameTrigger.check()) {
+        ++frame;
+    }
+    if (frame < 0 || static_cast<std::size_t>(frame) >= textureIndices.size()) {
+        frame = 0;
+    }
+    return textureIndices[static_cast<std::size_t>(frame)];
+}
+
+} // namespace quarnel

@@ -1,0 +1,87 @@
+#include "lighting/MaterialManager.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+constexpr const char* loadSource = "MaterialManager::load";
+
+// A record count from the file, refused when negative and cut to what the bytes left can hold
+// (the records' own readers swallow failures, so an absurd count would otherwise spin on).
+int checkedCount(DataInputStream& in, int count, int minRecordBytes, const char* what) {
+    if (count < 0) {
+        Logging::instance()->problem(loadSource, in.position(),
+                                     std::string(what) + " count " + std::to_string(count) +
+                                         " is negative; none read");
+        return 0;
+    }
+    const std::int64_t fit = in.remaining() / minRecordBytes;
+    if (count > fit) {
+        Logging::instance()->problem(loadSource, in.position(),
+                                     std::string(what) + " count " + std::to_string(count) + " exceeds the " +
+                                         std::to_string(fit) + " records the remaining " +
+                                         std::to_string(in.remaining()) + " bytes can hold; reading " +
+                                         std::to_string(fit));
+        return static_cast<int>(fit);
+    }
+    return count;
+}
+
+} // namespace
+
+MaterialManager::~MaterialManager() = default;
+
+void MaterialManager::load(DataInputStream& in) {
+    try {
+        const int textureCount = checkedCount(in, in.readInt(), minTextureRecordBytes, "texture");
+        for (int i = 0; i < textureCount; ++i) {
+            const std::int64_t recordStart = in.position();
+            auto texture = std::make_unique<Texture>();
+            texture->load(in);
+            if (texture->height > 0 && texture->widthShift == 0) {
+                Logging::instance()->problem(loadSource, recordStart,
+                                             "texture " + std::to_string(textures.size()) + " has width " +
+                                                 std::to_string(texture->width) +
+                                                 ", not 32, 64, 128, 256 or 512; it is never drawn");
+            }
+            textures.push_back(std::move(texture));
+        }
+        const int materialCount = checkedCount(in, in.readInt(), minMaterialRecordBytes, "material");
+        for (int i = 0; i < materialCount; ++i) {
+            auto material = std::make_unique<Material>();
+            material->load(in, textures.size());
+            materials.push_back(std::move(material));
+        }
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("MaterialManager::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("MaterialManager::load - std::exception Exception");
+    }
+}
+
+void MaterialManager::clearTextures() {
+    textures.clear();
+}
+
+Texture* MaterialManager::getTexture(int materialPosition) {
+    if (materialPosition < 0 || static_cast<std::size_t>(materialPosition) >= materials.size()) {
+        return nullptr;
+    }
+    const int position = materials[static_cast<std::size_t>(materialPosition)]->currentTextureIndex();
+    if (position < 0 || static_cast<std::size_t>(position) >= textures.size()) {
+        return nullptr;
+    }
+    Texture* texture = textures[static_cast<std::size_t>(position)].get();
+    return texture->isDrawable() ? texture : nullptr;
+}
+
+} // namespace quarnel

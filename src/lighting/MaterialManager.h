@@ -1,0 +1,42 @@
+// The single table of the level's textures and materials: reads the materials section and is
+// the only way the rest of the engine reaches a texture, through getTexture.
+#pragma once
+
+#include "engine/SingleInstance.h"
+#include "lighting/Material.h"
+#include "lighting/Texture.h"
+
+#include <memory>
+#include <vector>
+
+namespace quarnel {
+
+class DataInputStream;
+
+class MaterialManager : public SingleInstance<MaterialManager> {
+public:
+    // Smallest records in the file: width, height, colour key and palette; id and count.
+    static constexpr int minTextureRecordBytes = 4 + 4 + 4 + Image::paletteBytes;
+    static constexpr int minMaterialRecordBytes = 4 + 4;
+
+    virtual ~MaterialManager();
+
+    // Called by the map loader for the materials section: textures, then materials, appended
+    // to the lists. Never throws; failures are logged, what was read stays.
+    void load(DataInputStream& in);
+    // Called by the map loader before it reads a level: deletes every texture (materials stay).
+    void clearTextures();
+    // The texture that the material at this position shows now (may advance its flip-book).
+    // nullptr for an unknown position, a material without textures, a texture position that
+    // is no longer in the list, or a texture the mappers cannot draw: such tiles are not drawn.
+    Texture* getTexture(int materialPosition);
+
+    std::vector<std::unique_ptr<Texture>> textures;   // in file order; addressed by position
+    std::vector<std::unique_ptr<Material>> materials; // in file order; tiles' materialId is a position
+
+private:
+    friend class SingleInstance<MaterialManager>;
+    MaterialManager() = default;
+};
+
+} // namespace quarnel
