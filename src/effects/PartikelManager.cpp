@@ -1,0 +1,64 @@
+#include "effects/PartikelManager.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+// How many of count records of at least minBytes each to read: none for a negative count, and
+// for a count the bytes left cannot hold, the records that can at most be there (the whole ones
+// and one cut short, whose failure the reader reports). Both are logged.
+std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, int minBytes,
+                           const char* what) {
+    const std::string counted = std::string(what) + " count " + std::to_string(count);
+    if (count < 0) {
+        Logging::instance()->problem("PartikelManager::load", stream.position(),
+                                     counted + " is negative; none read");
+        return 0;
+    }
+    const std::int64_t possible = stream.remaining() / minBytes + 1;
+    if (count <= possible) {
+        return count;
+    }
+    Logging::instance()->problem(
+        "PartikelManager::load", stream.position(),
+        counted + " needs at least " + std::to_string(std::int64_t{count} * minBytes) + " bytes, only " +
+            std::to_string(stream.remaining()) + " left; reading " + std::to_string(possible));
+    return static_cast<std::int32_t>(possible);
+}
+
+} // namespace
+
+void PartikelManager::load(DataInputStream& stream) {
+    try {
+        const std::int32_t spriteCount =
+            recordsToRead(stream, stream.readInt(), minSpriteRecordBytes, "sprite");
+        sprites.reserve(sprites.size() + static_cast<std::size_t>(spriteCount));
+        for (std::int32_t i = 0; i < spriteCount; ++i) {
+            auto sprite = std::make_unique<Sprite>();
+            sprite->load(stream);
+            sprites.push_back(std::move(sprite));
+        }
+        const std::int32_t systemCount =
+            recordsToRead(stream, stream.readInt(), minSystemRecordBytes, "system");
+        systems.reserve(systems.size() + static_cast<std::size_t>(systemCount));
+        for (std::int32_t i = 0; i < systemCount; ++i) {
+            auto system = std::make_unique<PartikelSystem>();
+            system->load(stream, sprites);
+            system->emit(sprites);
+            systems.push_back(std::move(system));
+        }
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("PartikelManager::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("PartikelManager::load - std::exception Exception");
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,69 @@
+#include "effects/Sprite.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <cstdint>
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int bytesPerSpritePixel = 4;
+
+// Consumes what is left of the stream and then fails as a short read would, so that a record
+// whose pixels cannot be there ends the way a truncated one does.
+void skipToEndAndFail(DataInputStream& stream) {
+    std::uint8_t scratch[256];
+    while (stream.remaining() > 0) {
+        std::int64_t chunk = stream.remaining() < 256 ? stream.remaining() : 256;
+        stream.read(scratch, static_cast<std::size_t>(chunk));
+    }
+    stream.read(scratch, 1);
+}
+
+} // namespace
+
+void Sprite::load(DataInputStream& stream) {
+    try {
+        const std::int32_t w = stream.readInt();
+        const std::int32_t h = stream.readInt();
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        if (w <= 0 || h <= 0) {
+            Logging::instance()->problem("Sprite::load", stream.position(),
+                                         "sprite size " + size +
+                                             " is not positive; the sprite has no pixels");
+            return;
+        }
+        const std::int64_t bytes = static_cast<std::int64_t>(w) * h * bytesPerSpritePixel;
+        if (bytes > maxPixelBytes) {
+            Logging::instance()->problem("Sprite::load", stream.position(),
+                                         "sprite size " + size + " overflows the pixel storage");
+            skipToEndAndFail(stream);
+        }
+        if (bytes > stream.remaining()) {
+            Logging::instance()->problem("Sprite::load", stream.position(),
+                                         "sprite size " + size + " needs " + std::to_string(bytes) +
+                                             " pixel bytes, only " + std::to_string(stream.remaining()) +
+                                             " left");
+            skipToEndAndFail(stream);
+        }
+        create(w, Argb32, h);
+        stream.read(pixels.data(), pixels.size());
+    } catch (const std::ios_base::failure&) {
+        Logging::instance()->error("Sprite::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        Logging::instance()->error("Sprite::load - std::exception Exception");
+    }
+}
+
+bool Sprite::hasPixels() const {
+    return format == Argb32 && width > 0 && height > 0 &&
+           pixels.size() ==
+               static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerSpritePixel;
+}
+
+} // namespace quarnel

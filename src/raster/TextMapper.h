@@ -1,0 +1,46 @@
+// The overlay's text rasterizer. It keeps the bitmap font, a palette texture holding the glyphs
+// of codes 32 to 134 in rows of 16 (9 x 13 pixels each, glyph rows 17 texture rows apart,
+// starting 7 rows down); texels equal to the colour key are transparent.
+#pragma once
+
+#include "engine/SingleInstance.h"
+#include "lighting/Texture.h"
+
+#include <cstdint>
+
+namespace quarnel {
+
+class DataInputStream;
+
+class TextMapper : public SingleInstance<TextMapper> {
+public:
+    static constexpr int glyphsPerRow = 16;
+    static constexpr int glyphRowPitch = 17; // texture rows from one glyph row to the next
+    static constexpr int glyphTopRow = 7;    // texture row of the first glyph row's top
+    static constexpr int firstCode = 32;
+    static constexpr int lastCode = 134;
+    // The smallest atlas that holds every glyph: 144 columns and 122 rows.
+    static constexpr int atlasWidth = 9 * glyphsPerRow;
+    static constexpr int atlasHeight =
+        glyphRowPitch * ((lastCode - firstCode) / glyphsPerRow) + glyphTopRow + 13;
+
+    virtual ~TextMapper() = default;
+    TextMapper(const TextMapper&) = delete;
+    TextMapper& operator=(const TextMapper&) = delete;
+
+    // The map loader, last: the font as one texture record. Never throws; a font too small to
+    // hold every glyph is logged and is not used.
+    void loadFont(DataInputStream& stream);
+    // Whether drawing may read glyphs: all texels present and at least the atlas size.
+    bool hasFont() const;
+
+    Texture font;                  // palette indices with a 256-entry palette and a colour key
+    std::int32_t glyphWidth = 9;   // pixels per glyph across
+    std::int32_t glyphHeight = 13; // rows per glyph
+
+private:
+    friend class SingleInstance<TextMapper>;
+    TextMapper() = default;
+};
+
+} // namespace quarnel
