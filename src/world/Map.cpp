@@ -1,0 +1,158 @@
+// The zone list, the light switches and brightness, and the reader of the lights section.
+#include "world/Map.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <cmath>
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+// The fewest bytes of a zone entry of the lights section: id, three weights, light count.
+constexpr std::int64_t MinZoneEntryBytes = 4 + 3 * 8 + 4;
+// The bytes of one light record: position, shadow flag, two unused reals, three attenuation terms.
+constexpr std::int64_t LightRecordBytes = 3 * 8 + 4 + 2 * 8 + 3 * 8;
+
+float readFloat(DataInputStream& stream) {
+    return static_cast<float>(stream.readDouble());
+}
+
+void logError(const char* message) {
+    if (Logging* log = Logging::instance()) {
+        log->error(message);
+    }
+}
+
+void logProblem(std::int64_t offset, const std::string& message) {
+    if (Logging* log = Logging::instance()) {
+        log->problem("Map::loadLights", offset, message);
+    }
+}
+
+// A count read at offset that is negative (nothing is read for it) or larger than the bytes left
+// can hold (reading goes on until the data runs out) is reported.
+void checkCount(const DataInputStream& stream, std::int64_t offset, std::int32_t count,
+                std::int64_t recordBytes, const char* what) {
+    if (count < 0) {
+        logProblem(offset, std::string("negative ") + what + " count " + std::to_string(count));
+    } else if (count > stream.remaining() / recordBytes) {
+        logProblem(offset, std::string(what) + " count " + std::to_string(count) + " does not fit the " +
+                               std::to_string(stream.remaining()) + " bytes left");
+    }
+}
+
+} // namespace
+
+Map::Map() {
+    buildBrightnessTables();
+}
+
+Map::~Map() {
+    for (std::unique_ptr<Zone>& zone : zones) {
+        zone.reset();
+    }
+    zones.clear();
+}
+
+Zone* Map::findZone(std::int32_t zoneId) const {
+    for (const std::unique_ptr<Zone>& zone : zones) {
+        if (zone->id == zoneId) {
+            return zone.get();
+        }
+    }
+    return nullptr;
+}
+
+void Map::clearZones() {
+    for (std::unique_ptr<Zone>& zone : zones) {
+        for (std::unique_ptr<Tile>& tile : zone->tiles) {
+            retiredTiles.push_back(std::move(tile));
+        }
+        zone->tiles.clear();
+        retiredZones.push_back(std::move(zone));
+    }
+    zones.clear();
+}
+
+void Map::loadLights(DataInputStream& stream) {
+    try {
+        std::int64_t offset = stream.position();
+        std::int32_t entryCount = stream.readInt();
+        checkCount(stream, offset, entryCount, MinZoneEntryBytes, "zone entry");
+        for (std::int32_t entry = 0; entry < entryCount; ++entry) {
+            std::int64_t entryOffset = stream.position();
+            std::int32_t zoneId = stream.readInt();
+            float ambient = readFloat(stream);
+            float directional = readFloat(stream);
+            float point = readFloat(stream);
+            Zone* zone = findZone(zoneId);
+            if (zone == nullptr) {
+                logProblem(entryOffset,
+                           "no zone has id " + std::to_string(zoneId) + "; its lights are dropped");
+            } else {
+                if (!(ambient + directional + point > 0.01f)) {
+                    logProblem(entryOffset,
+                               "light weights of zone " + std::to_string(zoneId) +
+                                   " do not add up to more than 0.01; the zone is lit by ambient light only");
+                }
+                zone->setLightWeights(ambient, directional, point);
+            }
+
+            offset = stream.position();
+            std::int32_t lightCount = stream.readInt();
+            checkCount(stream, offset, lightCount, LightRecordBytes, "light");
+            for (std::int32_t i = 0; i < lightCount; ++i) {
+                float x = readFloat(stream);
+                float y = readFloat(stream);
+                float z = readFloat(stream);
+                bool castsShadows = stream.readBool();
+                stream.readDouble(); // two reals without a use
+                stream.readDouble();
+                float constant = readFloat(stream);
+                float linear = readFloat(stream);
+                float quadratic = readFloat(stream);
+                if (zone != nullptr) {
+                    zone->addLight(Vec(x, y, z), castsShadows, constant, linear, quadratic);
+                }
+            }
+        }
+    } catch (const std::ios_base::failure&) {
+        logError("Map::loadLights - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        logError("Map::loadLights - std::exception Exception");
+    }
+}
+
+void Map::brightnessDown() {
+    brightness = brightness - 0.1f;
+    if (brightness < 0.0f) {
+        brightness = 1.0f;
+    }
+    buildBrightnessTables();
+}
+
+void Map::brightnessUp() {
+    brightness = brightness + 0.1f;
+    if (brightness > 1.0f) {
+        brightness = 0.0f;
+    }
+    buildBrightnessTables();
+}
+
+void Map::buildBrightnessTables() {
+    for (int i = 0; i < 256; ++i) {
+        float x = static_cast<float>(i) * 0.003921569f;
+        float curve = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(brightness)));
+        auto entry = static_cast<std::int32_t>(static_cast<double>(curve) * 255.0 + 0.5);
+        brightnessRed[i] = entry;
+        brightnessGreen[i] = entry;
+        brightnessBlue[i] = entry;
+    }
+}
+
+} // namespace quarnel

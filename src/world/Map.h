@@ -1,0 +1,63 @@
+// The world: every zone in file order, found by id, and the user's three light switches. The map
+// also reads the lights section of the level into its zones.
+#pragma once
+
+#include "engine/SingleInstance.h"
+#include "world/Zone.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quarnel {
+
+class DataInputStream;
+
+class Map : public SingleInstance<Map> {
+public:
+    // The engine destroys the map first of its managers; zones go in list order, with their tiles and lights.
+    virtual ~Map();
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
+
+    // Camera, portal traversal, sky pass and light section: the first zone with this id, or null.
+    Zone* findZone(std::int32_t zoneId) const;
+    // The map loader before a new load: empties every zone's tile list and then the zone list. The
+    // zones and tiles are kept alive (retired) until the map itself goes, so that no pointer to them
+    // that someone still holds can dangle.
+    void clearZones();
+    // The map loader after the camera section: the zones' light weights and point lights.
+    // Catches and logs every read failure itself; what was read before it stays.
+    void loadLights(DataInputStream& stream);
+
+    // Input handling (F2 to F4): each flips its switch.
+    void toggleAmbient() { ambientOn = !ambientOn; }
+    void toggleDirectional() { directionalOn = !directionalOn; }
+    void toggleLightMaps() { lightMapsOn = !lightMapsOn; }
+
+    // Input handling (F6, F7): brightness steps of 0.1 that wrap (below 0 to 1, above 1 to 0) and
+    // rebuild the brightness tables. No pass reads brightness, so the picture does not change.
+    void brightnessDown();
+    void brightnessUp();
+
+    std::vector<std::unique_ptr<Zone>> zones; // in file order
+    bool ambientOn = true;
+    bool directionalOn = true;
+    bool lightMapsOn = true;
+    float brightness = 1.0f; // a gamma exponent, 0 to 1
+    // Entry i is trunc(pow(i * 0.003921569, brightness) * 255 + 0.5): identical tables per colour.
+    std::array<std::int32_t, 256> brightnessRed{};
+    std::array<std::int32_t, 256> brightnessGreen{};
+    std::array<std::int32_t, 256> brightnessBlue{};
+
+private:
+    friend class SingleInstance<Map>;
+    Map();
+    void buildBrightnessTables();
+
+    std::vector<std::unique_ptr<Zone>> retiredZones; // emptied out by clearZones, destroyed with the map
+    std::vector<std::unique_ptr<Tile>> retiredTiles;
+};
+
+} // namespace quarnel

@@ -1,0 +1,80 @@
+// Reading a zone record with its tiles, and the zone's light members.
+#include "world/Zone.h"
+
+#include "io/DataInputStream.h"
+#include "io/Logging.h"
+
+#include <exception>
+#include <ios>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+// The fewest bytes a tile record can take: six ints, the vertex count and one vertex of five doubles.
+constexpr std::int64_t MinTileRecordBytes = 7 * 4 + 5 * 8;
+
+void logError(const char* message) {
+    if (Logging* log = Logging::instance()) {
+        log->error(message);
+    }
+}
+
+void logProblem(const DataInputStream& stream, const std::string& message) {
+    if (Logging* log = Logging::instance()) {
+        log->problem("Zone::load", stream.position(), message);
+    }
+}
+
+} // namespace
+
+Zone::Zone() : lightDirection(1.0f, 1.0f, 0.5f) {
+    lightDirection.normalize();
+}
+
+void Zone::load(DataInputStream& stream) {
+    try {
+        id = stream.readInt();
+        skyVisible = stream.readBool();
+        std::int32_t count = stream.readInt();
+        if (count < 0) {
+            logProblem(stream, "negative tile count " + std::to_string(count) + "; the zone gets no tiles");
+        } else if (count > stream.remaining() / MinTileRecordBytes) {
+            // Not a reason to stop: the tiles that are there are read, the short read then ends the zone.
+            logProblem(stream, "tile count " + std::to_string(count) + " does not fit the " +
+                                   std::to_string(stream.remaining()) + " bytes left");
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto tile = std::make_unique<Tile>();
+            tile->load(stream);
+            tiles.push_back(std::move(tile));
+        }
+    } catch (const std::ios_base::failure&) {
+        logError("Zone::load - std::ios_base::failure Exception");
+    } catch (const std::exception&) {
+        logError("Zone::load - std::exception Exception");
+    }
+}
+
+void Zone::setLightWeights(float ambient, float directional, float point) {
+    float sum = ambient + directional + point;
+    if (sum > 0.01f) {
+        float scale = 1.0f / sum;
+        ambientWeight = ambient * scale;
+        directionalWeight = directional * scale;
+        pointWeight = point * scale;
+    } else {
+        ambientWeight = 1.0f;
+        directionalWeight = 0.0f;
+        pointWeight = 0.0f;
+    }
+}
+
+void Zone::addLight(const Vec& position, bool castsShadows, float constantAttenuation,
+                    float linearAttenuation, float quadraticAttenuation) {
+    lights.push_back(std::make_unique<LightPoint>(position, castsShadows, constantAttenuation,
+                                                  linearAttenuation, quadraticAttenuation));
+}
+
+} // namespace quarnel

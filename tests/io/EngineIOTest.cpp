@@ -1,0 +1,242 @@
+#include "io/EngineIO.h"
+
+#include "animation/AnimationManager.h"
+#include "effects/PartikelManager.h"
+#include "effects/PartikelSystem.h"
+#include "effects/SkyBox.h"
+#include "effects/Sprite.h"
+#include "engine/Camera.h"
+#include "engine/Canvas3D.h"
+#include "io/DataOutputStream.h"
+#include "io/MapWriter.h"
+#include "lighting/Material.h"
+#include "lighting/MaterialManager.h"
+#include "lighting/Texture.h"
+#include "raster/TextMapper.h"
+#include "support/LogCapture.h"
+#include "support/TestLevels.h"
+#include "world/Map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The engine owns every manager the loader fills; each test gets a fresh set.
+class EngineIOTest : public ::testing::Test {
+protected:
+    void SetUp() override { canvas.reset(Canvas3D::instance()); }
+
+    bool load(const std::vector<std::uint8_t>& bytes) { return EngineIO::instance()->load(bytes.data(), bytes.size()); }
+
+    // The lines the readers themselves log on a failure, without the diagnoses of bad data.
+    static Lines readerLines(const test::LogCapture& log) {
+        Lines lines;
+        for (const LogEntry& entry : log.entries()) {
+            if (entry.source.empty()) {
+                lines.push_back(entry.line);
+            }
+        }
+        return lines;
+    }
+
+    std::unique_ptr<Canvas3D> canvas;
+};
+
+TEST_F(EngineIOTest, EverySectionComesBackFromTheFile) {
+    LevelData level = test::fullLevel();
+    test::LogCapture log;
+    ASSERT_TRUE(load(test::bytesOf(level)));
+    EXPECT_EQ(log.lines(), Lines{});
+
+    MaterialManager* materials = MaterialManager::instance();
+    ASSERT_EQ(materials->textures.size(), 2u);
+    const Texture& keyed = *materials->textures[1];
+    EXPECT_EQ(keyed.width, 64);
+    EXPECT_EQ(keyed.height, 32);
+    EXPECT_EQ(keyed.colorKey, 3);
+    EXPECT_EQ(keyed.pixels[9], 9 % 7);
+    EXPECT_EQ(keyed.palette[3 * 2 + 0], 255 - 2); // blue
+    EXPECT_EQ(keyed.palette[3 * 2 + 2], 60);      // red
+    ASSERT_EQ(materials->materials.size(), 2u);
+    EXPECT_EQ(materials->materials[1]->id, 7);
+    EXPECT_EQ(materials->materials[1]->textureIndices, (std::vector<int>{1, 0}));
+
+    Map* map = Map::instance();
+    ASSERT_EQ(map->zones.size(), 2u);
+    const Zone& second = *map->zones[1];
+    EXPECT_EQ(second.id, 2);
+    EXPECT_TRUE(second.skyVisible);
+    ASSERT_EQ(second.tiles.size(), 6u);
+    EXPECT_EQ(second.tiles[1]->shiftMode, 2);
+    EXPECT_EQ(second.tiles[3]->animationId, 1);
+    EXPECT_EQ(second.tiles[0]->kind, 1);
+    EXPECT_EQ(second.tiles[0]->zoneId, 2);
+    EXPECT_EQ(second.tiles[0]->vertices[2].x, 768.0f);
+    EXPECT_EQ(second.tiles[0]->vertices[2].u, 1.0f);
+    const Tile& portal = *map->zones[0]->tiles.back();
+    EXPECT_EQ(portal.kind, 3);
+    EXPECT_EQ(portal.targetZone, 2);
+    EXPECT_EQ(portal.vertexCount, 4);
+
+    Camera* camera = Camera::instance();
+    EXPECT_EQ(camera->currentZone, 1);
+    EXPECT_EQ(camera->eyeHeight, 64);
+    EXPECT_EQ(camera->position.y, 64.0f);
+    EXPECT_EQ(camera->heading.z, 1.0f);
+
+    const Zone& first = *map->zones[0];
+    ASSERT_EQ(first.lights.size(), 1u);
+    EXPECT_EQ(first.lights[0]->position.z, 20.0f);
+    EXPECT_EQ(first.lights[0]->castsShadows, 1);
+    EXPECT_EQ(first.lights[0]->linearAttenuation, 0.01f);
+    EXPECT_FLOAT_EQ(first.ambientWeight + first.directionalWeight + first.pointWeight, 1.0f);
+    EXPECT_FLOAT_EQ(first.pointWeight, 0.625f); // 1.25 of a sum of 2
+    EXPECT_TRUE(second.lights.empty());
+
+    SkyBox* sky = SkyBox::instance();
+    EXPECT_EQ(sky->faces[1]->materialId, 1);
+    EXPECT_EQ(sky->faces[2]->materialId, 0);
+
+    AnimationManager* animations = AnimationManager::instance();
+    ASSERT_EQ(animations->animations.size(), 3u);
+    EXPECT_NE(animations->find(30), nullptr);
+
+    PartikelManager* particles = PartikelManager::instance();
+    ASSERT_EQ(particles->sprites.size(), 2u);
+    EXPECT_EQ(particles->sprites[1]->width, 2);
+    EXPECT_EQ(particles->sprites[1]->height, 4);
+    ASSERT_EQ(particles->systems.size(), 1u);
+    EXPECT_EQ(particles->systems[0]->kind, 4);
+    EXPECT_EQ(particles->systems[0]->spriteCount, 2);
+    EXPECT_EQ(particles->systems[0]->position.z, 100.0f);
+
+    EXPECT_TRUE(TextMapper::instance()->hasFont());
+    EXPECT_EQ(TextMapper::instance()->font.width, 144);
+}
+
+TEST_F(EngineIOTest, HeaderDecidesWhetherTheLevelLoads) {
+    LevelData level = test::fullLevel();
+    level.version = 3;
+    test::LogCapture log;
+    EXPECT_FALSE(load(test::bytesOf(level)));
+    EXPECT_EQ(log.lines(), Lines{}); // a wrong header is refused silently
+    level.version = 2;
+    level.magic = 721964;
+    EXPECT_FALSE(load(test::bytesOf(level)));
+    EXPECT_EQ(log.lines(), Lines{});
+    EXPECT_FALSE(load(std::vector<std::uint8_t>{0x00, 0x0B, 0x04}));
+    EXPECT_EQ(log.lines(), Lines{"ERROR: EngineIO::load - std::ios_base::failure Exception"});
+    log.clear();
+    EXPECT_FALSE(EngineIO::instance()->load("/nonexistent/quarnel/Map.dat"));
+    EXPECT_EQ(log.lines(), Lines{"ERROR: EngineIO::load - std::ios_base::failure Exception"});
+}
+
+TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
+    const LevelData level = test::fullLevel();
+    DataOutputStream out;
+    MapWriter::writeHeader(out, level);
+    const std::int64_t materialsAt = out.position();
+    MapWriter::writeMaterials(out, level.textures, level.materials);
+    const std::int64_t zonesAt = out.position();
+    MapWriter::writeZones(out, level.zones);
+    const std::int64_t cameraAt = out.position();
+    MapWriter::writeCamera(out, level.camera);
+    const std::int64_t lightsAt = out.position();
+    MapWriter::writeLights(out, level.lightZones);
+    const std::int64_t skyAt = out.position();
+    MapWriter::writeSkyBox(out, level.skyBoxMaterials);
+    const std::int64_t animationsAt = out.position();
+    MapWriter::writeAnimations(out, level.animations);
+    const std::int64_t particlesAt = out.position();
+    MapWriter::writeParticles(out, level.sprites, level.particleSystems);
+    const std::int64_t fontAt = out.position();
+    MapWriter::writeTexture(out, level.font);
+    const std::vector<std::uint8_t> whole = out.bytes();
+    ASSERT_EQ(whole, test::bytesOf(level));
+
+    const std::string camera = "ERROR: Camera::load - std::ios_base::failure Exception";
+    const std::string lights = "ERROR: Map::loadLights - std::ios_base::failure Exception";
+    const std::string sky = "ERROR: SkyBox::load - std::ios_base::failure Exception";
+    const std::string animations = "ERROR: AnimationManager::load - std::ios_base::failure Exception";
+    const std::string particles = "ERROR: PartikelManager::load - std::ios_base::failure Exception";
+    const std::string font = "ERROR: Texture::load - std::ios_base::failure Exception";
+    const std::string loader = "ERROR: EngineIO::load - std::ios_base::failure Exception";
+    struct Case {
+        const char* name;
+        std::int64_t length;
+        bool loads;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"after the header", materialsAt, false,
+         {"ERROR: MaterialManager::load - std::ios_base::failure Exception", loader}},
+        {"before the zone count", zonesAt, false, {loader}},
+        {"before the camera", cameraAt, true, {camera, lights, sky, animations, particles, font}},
+        {"inside the camera", cameraAt + 40, true, {camera, lights, sky, animations, particles, font}},
+        {"before the lights", lightsAt, true, {lights, sky, animations, particles, font}},
+        {"before the sky box", skyAt, true, {sky, animations, particles, font}},
+        {"before the animations", animationsAt, true, {animations, particles, font}},
+        {"before the particles", particlesAt, true, {particles, font}},
+        {"before the font", fontAt, true, {font}},
+        {"whole", static_cast<std::int64_t>(whole.size()), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+        test::LogCapture log;
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + c.length);
+        EXPECT_EQ(load(cut), c.loads);
+        EXPECT_EQ(readerLines(log), c.lines);
+    }
+
+    // Cut inside the camera: the zone and eye height arrive, the vectors keep their defaults.
+    canvas.reset();
+    canvas.reset(Canvas3D::instance());
+    std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + cameraAt + 40);
+    test::LogCapture log;
+    ASSERT_TRUE(load(cut));
+    EXPECT_EQ(Map::instance()->zones.size(), 2u);
+    EXPECT_EQ(Camera::instance()->currentZone, 1);
+    EXPECT_EQ(Camera::instance()->eyeHeight, 64);
+    EXPECT_EQ(Camera::instance()->position.y, 64.0f); // position complete
+    EXPECT_EQ(Camera::instance()->heading.x, -1.0f);  // heading cut: default kept
+}
+
+TEST_F(EngineIOTest, ZoneCountsAreHeldToWhatTheFileCanHold) {
+    LevelData level = LevelData::minimal();
+    std::vector<std::uint8_t> bytes = test::bytesOf(level);
+    DataOutputStream header;
+    MapWriter::writeHeader(header, level);
+    MapWriter::writeMaterials(header, level.textures, level.materials);
+    const std::size_t countAt = static_cast<std::size_t>(header.position());
+    for (std::int32_t count : {-5, 0, 0x7FFFFFFF}) {
+        SCOPED_TRACE(count);
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+        std::vector<std::uint8_t> bad = bytes;
+        for (int i = 0; i < 4; ++i) {
+            bad[countAt + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (24 - 8 * i));
+        }
+        test::LogCapture log;
+        EXPECT_TRUE(load(bad));
+        if (count <= 0) {
+            EXPECT_TRUE(Map::instance()->zones.empty());
+        } else {
+            EXPECT_LE(Map::instance()->zones.size(), (bytes.size() - countAt) / 12);
+            ASSERT_FALSE(log.entries().empty());
+            EXPECT_EQ(log.entries()[0].source, "EngineIO::load");
+            EXPECT_EQ(log.entries()[0].offset, static_cast<std::int64_t>(countAt));
+        }
+    }
+}
+
+} // namespace
+} // namespace quarnel
