@@ -41,6 +41,8 @@ EngineIO::EngineIO()
 
 EngineIO::~EngineIO() = default;
 
+std::int64_t EngineIO::currentOffset() const { return reading != nullptr ? reading->position() : -1; }
+
 bool EngineIO::load(const char* path) { return loadFrom(openFile, path, 0); }
 
 bool EngineIO::load(const std::uint8_t* data, std::size_t size) { return loadFrom(openMemory, data, size); }
@@ -53,29 +55,37 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     if (map != nullptr) {
         map->clearZones();
     }
+    bool loaded = false;
+    std::unique_ptr<DataInputStream> stream;
+    enter("header");
     try {
-        std::unique_ptr<DataInputStream> stream = open(source, size);
+        stream = open(source, size);
+        reading = stream.get();
         std::int32_t fileMagic = stream->readInt();
         std::int32_t fileVersion = stream->readInt();
-        if (fileMagic != magic || fileVersion != version) {
-            stream->close();
-            return false;
+        if (fileMagic == magic && fileVersion == version) {
+            readSections(*stream);
+            loaded = true;
         }
-        readSections(*stream);
-        stream->close();
-        return true;
     } catch (const std::ios_base::failure&) {
         Logging::instance()->error("EngineIO::load - std::ios_base::failure Exception");
     } catch (const std::exception&) {
         Logging::instance()->error("EngineIO::load - std::exception Exception");
     }
-    return false;
+    reading = nullptr;
+    enter("");
+    if (stream) {
+        stream->close();
+    }
+    return loaded;
 }
 
 void EngineIO::readSections(DataInputStream& stream) {
+    enter("materials");
     if (materialManager) {
         materialManager->load(stream);
     }
+    enter("zones");
     std::int64_t countAt = stream.position();
     std::int32_t zoneCount = stream.readInt();
     // Every zone record takes at least its three header ints, so a count beyond what the rest of the
@@ -95,21 +105,27 @@ void EngineIO::readSections(DataInputStream& stream) {
             map->zones.push_back(std::move(zone));
         }
     }
+    enter("camera");
     if (camera != nullptr) {
         camera->load(stream);
     }
+    enter("lights");
     if (map != nullptr) {
         map->loadLights(stream);
     }
+    enter("sky");
     if (skyBox != nullptr) {
         skyBox->load(stream);
     }
+    enter("animations");
     if (animationManager != nullptr) {
         animationManager->load(stream);
     }
+    enter("particles");
     if (partikelManager != nullptr) {
         partikelManager->load(stream);
     }
+    enter("font");
     if (textMapper != nullptr) {
         textMapper->loadFont(stream);
     }

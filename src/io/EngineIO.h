@@ -38,6 +38,12 @@ public:
     // The same from bytes in memory (fuzzing, tests, tools).
     bool load(const std::uint8_t* data, std::size_t size);
 
+    // While load runs: the section being read ("header", "materials", "zones", "camera", "lights",
+    // "sky", "animations", "particles", "font") and the stream's byte offset, so a log sink can
+    // place every line it receives; "" and -1 outside load.
+    const char* currentSection() const { return section; }
+    std::int64_t currentOffset() const;
+
 private:
     friend class SingleInstance<EngineIO>;
     EngineIO();
@@ -45,6 +51,10 @@ private:
                   std::size_t size);
     void readSections(DataInputStream& stream);
 
+    void enter(const char* name) { section = name; }
+
+    const char* section = "";           // see currentSection
+    DataInputStream* reading = nullptr; // the stream during load; not owned
     Map* map;
     std::unique_ptr<MaterialManager> materialManager;
     Camera* camera;

@@ -1,0 +1,99 @@
+#include "mapinfo/LevelInspector.h"
+
+#include "io/MapWriter.h"
+#include "support/TestLevels.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quarnel::tools {
+namespace {
+
+class LevelInspectorTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarnel-mapinfo-test";
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
+
+TEST_F(LevelInspectorTest, ASoundLevelIsDescribedWithoutProblems) {
+    LevelInspector inspector;
+    ASSERT_TRUE(inspector.inspect(write("full.dat", test::bytesOf(test::fullLevel()))));
+    EXPECT_EQ(inspector.exitStatus(), 0);
+    std::string report = inspector.report();
+    EXPECT_NE(report.find("Zones: 2 with 13 tiles"), std::string::npos) << report;
+    EXPECT_NE(report.find("zone 1: 7 tiles, 1 floor, 5 wall, 1 portal"), std::string::npos) << report;
+    EXPECT_NE(report.find("portal to zone 2\n"), std::string::npos);
+    EXPECT_NE(report.find("kind 30"), std::string::npos);
+    EXPECT_NE(report.find("Problems: 0"), std::string::npos);
+
+    std::string json = inspector.json();
+    for (const char* key : {"\"textures\":", "\"materials\":", "\"zones\":", "\"camera\":", "\"lights\":",
+                            "\"sky\":", "\"animations\":", "\"sprites\":", "\"systems\":", "\"font\":",
+                            "\"problems\":[]"}) {
+        EXPECT_NE(json.find(key), std::string::npos) << key;
+    }
+    EXPECT_NE(json.find("\"kind\":3,\"material\":0,\"zone\":1,\"target\":2"), std::string::npos);
+    EXPECT_NE(json.find("[768,0,256,1,1]"), std::string::npos);
+}
+
+// Whether an inspector reported a problem in the section whose message contains the text.
+bool has(const LevelInspector& from, const std::string& section, const std::string& text, bool withOffset) {
+    for (const Problem& p : from.getProblems()) {
+        if (p.section == section && p.message.find(text) != std::string::npos && (p.offset >= 0) == withOffset) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(LevelInspectorTest, ADamagedLevelNamesItsProblemsWithSectionAndOffset) {
+    {
+        LevelData level = test::fullLevel();
+        level.zones[0].tiles.back().targetZone = 99;          // a portal into nowhere
+        level.particleSystems[0].spriteIndices.push_back(12); // a picture that does not exist
+        LevelInspector inspector;
+        ASSERT_TRUE(inspector.inspect(write("damaged.dat", test::bytesOf(level))));
+        EXPECT_EQ(inspector.exitStatus(), 1);
+        EXPECT_TRUE(has(inspector, "particles", "12", true));
+        EXPECT_TRUE(has(inspector, "structure", "portal into zone 99", false));
+        EXPECT_EQ(inspector.getProblems().size(), 2u);
+        EXPECT_NE(inspector.json().find("\"section\":\"structure\""), std::string::npos);
+        EXPECT_NE(inspector.report().find("portal to zone 99 (no such zone)"), std::string::npos);
+    }
+    // A vertex count the tiles cannot hold; everything after it is read out of step, as in a
+    // level cut there.
+    LevelData broken = test::fullLevel();
+    broken.zones[1].tiles[2].vertices.resize(5);
+    LevelInspector inspector;
+    ASSERT_TRUE(inspector.inspect(write("broken.dat", test::bytesOf(broken))));
+    EXPECT_EQ(inspector.exitStatus(), 1);
+    EXPECT_TRUE(has(inspector, "zones", "vertex count 5", true));
+    EXPECT_TRUE(has(inspector, "zones", "Zone::load - std::ios_base::failure Exception", true));
+    EXPECT_TRUE(has(inspector, "font", "Texture::load - std::ios_base::failure Exception", true));
+}
+
+TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
+    {
+        LevelInspector notALevel;
+        EXPECT_FALSE(notALevel.inspect(write("text.dat", {'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0})));
+        EXPECT_EQ(notALevel.exitStatus(), 2);
+    }
+    LevelInspector missing;
+    EXPECT_FALSE(missing.inspect((dir / "missing.dat").string()));
+    EXPECT_EQ(missing.exitStatus(), 2);
+    EXPECT_EQ(missing.getProblems().size(), 1u);
+}
+
+} // namespace
+} // namespace quarnel::tools

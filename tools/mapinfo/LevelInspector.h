@@ -1,0 +1,48 @@
+// Reads a level with the engine's own loader and describes what it holds and what is wrong
+// with it: the readers' own failures and diagnoses (with section and byte offset) and the
+// structural faults the loader cannot see, such as portals into zones that do not exist.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+class Canvas3D;
+}
+
+namespace quarnel::tools {
+
+struct Problem {
+    std::string section;     // "materials", "zones", ... or "structure" for faults across sections
+    std::int64_t offset = -1; // byte offset in the file, -1 when the fault has no single place
+    std::string message;
+};
+
+// The engine's managers are single instances, so only one inspector may exist at a time.
+class LevelInspector {
+public:
+    LevelInspector();
+    ~LevelInspector();
+
+    // Loads the level; false when it cannot be loaded at all (bad header, unreadable file).
+    bool inspect(const std::string& path);
+    // 0 loaded without problems, 1 loaded with problems, 2 not loadable.
+    int exitStatus() const;
+    // Human-readable description and the problem list.
+    std::string report() const;
+    // One JSON document with every section and the problems.
+    std::string json() const;
+    const std::vector<Problem>& getProblems() const { return problems; }
+
+private:
+    void checkStructure();
+
+    std::unique_ptr<Canvas3D> canvas; // owns the engine and with it every manager the loader fills
+    std::string path;
+    bool loaded = false;
+    std::vector<Problem> problems;
+};
+
+} // namespace quarnel::tools
