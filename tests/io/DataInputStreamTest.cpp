@@ -1,6 +1,8 @@
 #include "io/DataInputStream.h"
 #include "io/StreamFailure.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,19 +111,17 @@ TEST(DataInputStream, FailureIsAStreamFailureAndAStandardException) {
 
 class DataInputStreamFile : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarnel-stream-test";
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    test::TempDir dir;
 };
 
 TEST_F(DataInputStreamFile, MissingFileNamesThePathExactly) {
-    std::string path = (dir / "Map.dat").string();
+    std::string path = dir.file("Map.dat");
     EXPECT_EQ(failureOf([&] { DataInputStream in(path.c_str()); }), "Error open file for reading: " + path);
     EXPECT_EQ(failureOf([] { DataInputStream in("Map.dat"); }), "Error open file for reading: Map.dat");
 }
 
 TEST_F(DataInputStreamFile, ReadsAFileAndDetectsItsEnd) {
-    std::string path = (dir / "level.bin").string();
+    std::string path = dir.file("level.bin");
     const std::uint8_t bytes[] = {0x00, 0x0B, 0x04, 0x2B, 0x00, 0x00};
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

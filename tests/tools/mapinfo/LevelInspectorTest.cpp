@@ -1,6 +1,7 @@
 #include "mapinfo/LevelInspector.h"
 
 #include "io/MapWriter.h"
+#include "support/TempDir.h"
 #include "support/TestLevels.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,10 @@ namespace {
 
 class LevelInspectorTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarnel-mapinfo-test";
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    test::TempDir dir;
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::string path = (dir / name).string();
+        std::string path = dir.file(name);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
@@ -90,7 +89,7 @@ TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
         EXPECT_EQ(notALevel.exitStatus(), 2);
     }
     LevelInspector missing;
-    EXPECT_FALSE(missing.inspect((dir / "missing.dat").string()));
+    EXPECT_FALSE(missing.inspect(dir.file("missing.dat")));
     EXPECT_EQ(missing.exitStatus(), 2);
     EXPECT_EQ(missing.getProblems().size(), 1u);
 }
