@@ -1,0 +1,75 @@
+// The cache of lit and unlit surfaces: up to 3000 of them, each owned by its slot and named by
+// tiles through a SurfaceHandle; surfaces no tile has used for 2000 frames are freed.
+#pragma once
+
+#include "engine/SingleInstance.h"
+#include "lighting/Surface.h"
+#include "lighting/SurfaceHandle.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace quarnel {
+
+class LightMap;
+class Texture;
+
+class SurfaceCache : public SingleInstance<SurfaceCache> {
+public:
+    static constexpr int capacity = 3000;
+    static constexpr int maxAge = 2000;       // a surface older than this at endFrame is freed
+    static constexpr int lastId = 2147483646; // ids run 0 .. lastId and start again
+
+    // The engine's destructor: frees every surface.
+    ~SurfaceCache();
+    SurfaceCache(const SurfaceCache&) = delete;
+    SurfaceCache& operator=(const SurfaceCache&) = delete;
+
+    // The sky pass: an unlit surface of the texture. With the cache full, or a texture that
+    // cannot be converted (none, no palette or texels), nothing is made and the result (id, 0)
+    // names no surface; the id is used up either way.
+    SurfaceHandle makeSurface(const Texture* texture);
+    // The tile pass: a surface lit at `level` plus the light map's byte per texel (8-bit sum that
+    // wraps), or at `level` alone when lightMap is null. Fails as makeSurface does.
+    SurfaceHandle makeLitSurface(const Texture* texture, const LightMap* lightMap, std::uint8_t level);
+    // The tile pass, for tiles whose texture shifts: makes the surface named by (id, slot) again
+    // under the same handle. (-1, 0) when the handle names no live surface, or when the new
+    // surface cannot be made (the old one is then gone).
+    SurfaceHandle rebuildLitSurface(const Texture* texture, const LightMap* lightMap, std::uint8_t level,
+                                    int id, int slot);
+    // The tile pass and the texture mapper: the live surface the handle names, else null. A hit
+    // resets the surface's age. Slots outside the cache name nothing.
+    Surface* lookup(int id, int slot);
+    // The engine, once per frame after the tile pass: ages every surface, frees those older than
+    // maxAge and counts the rest.
+    void endFrame();
+    // A light switch toggled, and the destructor: frees every surface. nextId is kept.
+    void clear();
+    // The statistics overlay's "Surfaces=%d": surfaces alive at the last endFrame.
+    int liveCount() const { return liveSurfaces; }
+
+    // Brightness l / 256 applied to colour byte c: (c * l) >> 8.
+    std::uint8_t lightTableEntry(int c, int l) const { return lightTable[256 * c + l]; }
+
+    int nextId = 0;                                       // id of the next make operation
+    std::array<std::unique_ptr<Surface>, capacity> slots; // null marks a free slot
+
+private:
+    friend class SingleInstance<SurfaceCache>;
+    SurfaceCache();
+
+    // Hands out the next id and the first free slot (capacity when the cache is full).
+    int takeId();
+    int freeSlot() const;
+    // The make operations: takes an id, then the first free slot, then builds the surface there.
+    SurfaceHandle make(const Texture* texture, const LightMap* lightMap, std::uint8_t level, bool lit);
+    // A new surface built from the texture, or null when it cannot be converted or allocated.
+    std::unique_ptr<Surface> build(int id, const Texture* texture, const LightMap* lightMap,
+                                   std::uint8_t level, bool lit) const;
+
+    int liveSurfaces = 0;                           // found alive by the last endFrame
+    std::array<std::uint8_t, 256 * 256> lightTable; // entry (c, l) at 256 * c + l
+};
+
+} // namespace quarnel

@@ -1,0 +1,201 @@
+#include "raster/Renderer.h"
+
+#include "effects/Partikel.h"
+#include "engine/Text.h"
+#include "geometry/Triangle.h"
+#include "geometry/Vec.h"
+#include "lighting/MaterialManager.h"
+#include "lighting/SurfaceCache.h"
+#include "lighting/Texture.h"
+#include "raster/SpriteMapper.h"
+#include "raster/TextMapper.h"
+#include "raster/TextureMapper.h"
+#include "visibility/Frustum.h"
+#include "world/Tile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace quarnel {
+
+namespace {
+
+// A truncated texel coordinate clamped to 0 .. size - 1; NaN becomes 0.
+float clampTexel(float value, float size) {
+    value = std::trunc(value);
+    if (!(value >= 0.0f)) {
+        return 0.0f;
+    }
+    return value >= size ? size - 1.0f : value;
+}
+
+} // namespace
+
+void computeTexelCoordinates(Tile& tile) {
+    const int count = std::clamp(tile.clipCount, 0, std::min(Tile::ClipSize, Tile::TexelSize));
+    MaterialManager* materials = MaterialManager::instance();
+    const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
+    if (texture == nullptr) {
+        std::fill_n(tile.texelU.begin(), count, 0.0f);
+        std::fill_n(tile.texelV.begin(), count, 0.0f);
+        return;
+    }
+    const float textureWidth = static_cast<float>(texture->width);
+    const float textureHeight = static_cast<float>(texture->height);
+
+    // The first three working vertices and their texture coordinates in texels.
+    const Vertex& v0 = tile.workVertices[0];
+    const Vertex& v1 = tile.workVertices[1];
+    const Vertex& v2 = tile.workVertices[2];
+    const float u0 = v0.u * textureWidth, u1 = v1.u * textureWidth, u2 = v2.u * textureWidth;
+    const float t0 = v0.v * textureHeight, t1 = v1.v * textureHeight, t2 = v2.v * textureHeight;
+
+    // Per axis, the rates of change along the texture's U and V directions, from the plane
+    // through the three points (position along the axis, U, V).
+    const float positions[3][3] = {{v0.x, v1.x, v2.x}, {v0.y, v1.y, v2.y}, {v0.z, v1.z, v2.z}};
+    float rateU[3] = {0.0f, 0.0f, 0.0f};
+    float rateV[3] = {0.0f, 0.0f, 0.0f};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float* a = positions[axis];
+        const Vec f(a[1] - a[0], u1 - u0, t1 - t0);
+        const Vec g(a[2] - a[0], u2 - u0, t2 - t0);
+        Vec n;
+        Vec::cross(f, g, n);
+        if (n.x != 0.0f) {
+            rateU[axis] = -n.y / n.x;
+            rateV[axis] = -n.z / n.x;
+        }
+    }
+    Vec alongU(rateU[0], rateU[1], rateU[2]);
+    Vec alongV(rateV[0], rateV[1], rateV[2]);
+    alongU.normalize();
+    alongV.normalize();
+
+    for (int i = 0; i < count; ++i) {
+        Vec offset;
+        Vec::difference(v0, tile.clipVertices[static_cast<std::size_t>(i)], offset);
+        const float s = alongU.dot(offset) + 0.5f + u0;
+        const float t = alongV.dot(offset) + 0.5f + t0;
+        tile.texelU[static_cast<std::size_t>(i)] = clampTexel(s, textureWidth);
+        tile.texelV[static_cast<std::size_t>(i)] = clampTexel(t, textureHeight);
+    }
+}
+
+void buildTriangles(Tile& tile) {
+    const int vertices = std::min(tile.clipCount, Tile::ClipSize);
+    const int count = vertices >= 3 ? vertices - 2 : 0;
+    tile.triangleCount = count;
+    for (int i = 0; i < count; ++i) {
+        Triangle& triangle = tile.triangles[static_cast<std::size_t>(i)];
+        const std::size_t corner[3] = {0, static_cast<std::size_t>(i + 1), static_cast<std::size_t>(i + 2)};
+        triangle.setup(tile.materialId, tile.clipVertices[corner[0]], tile.clipVertices[corner[1]],
+                       tile.clipVertices[corner[2]]);
+        for (std::size_t k = 0; k < 3; ++k) {
+            triangle.texCoords[k].u = tile.texelU[corner[k]];
+            triangle.texCoords[k].v = tile.texelV[corner[k]];
+        }
+        triangle.surfaceId = tile.surfaceId;
+        triangle.surfaceSlot = tile.surfaceSlot;
+    }
+}
+
+Renderer::Renderer() {
+    textureMapper.reset(TextureMapper::instance());
+    textMapper.reset(TextMapper::instance());
+    surfaceCache = SurfaceCache::instance();
+    spriteMapper.reset(SpriteMapper::instance());
+    if (textureMapper != nullptr) {
+        textureMapper->setDepthTest(true);
+    }
+}
+
+Renderer::~Renderer() {
+    textureMapper.reset();
+    frustum.reset();
+    spriteMapper.reset();
+    textMapper.reset();
+}
+
+void Renderer::setViewport(int newWidth, int newHeight, std::uint8_t* newFrameBuffer) {
+    width = newWidth;
+    height = newHeight;
+    frameBuffer = newFrameBuffer;
+    depthBuffer = std::vector<float>();
+    frustum.reset();
+    if (width <= 0 || height <= 0) {
+        width = 0;
+        height = 0;
+        return;
+    }
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    try {
+        depthBuffer.resize(pixelCount);
+        frustum = std::make_unique<Frustum>(width, height);
+    } catch (const std::bad_alloc&) {
+        depthBuffer = std::vector<float>();
+        frustum.reset();
+    } catch (const std::length_error&) {
+        depthBuffer = std::vector<float>();
+        frustum.reset();
+    }
+    if (frameBuffer != nullptr) {
+        std::memset(frameBuffer, 128, pixelCount * 3);
+    }
+}
+
+void Renderer::setDepthTest(bool on) {
+    if (textureMapper != nullptr) {
+        textureMapper->setDepthTest(on);
+    }
+}
+
+void Renderer::clearDepth() {
+    if (!depthBuffer.empty()) {
+        std::memset(depthBuffer.data(), 0x50, depthBuffer.size() * sizeof(float));
+    }
+}
+
+void Renderer::drawTiles(std::span<Tile* const> tiles) {
+    triangleCount = 0;
+    const bool canDraw =
+        textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    for (Tile* tile : tiles) {
+        if (tile == nullptr) {
+            continue;
+        }
+        buildTriangles(*tile);
+        for (int i = 0; i < tile->triangleCount; ++i) {
+            ++triangleCount;
+            if (canDraw) {
+                textureMapper->drawTriangle(tile->triangles[static_cast<std::size_t>(i)], height, width,
+                                            distance, frameBuffer, depthBuffer.data());
+            }
+        }
+    }
+}
+
+void Renderer::drawSprites(std::span<Partikel* const> particles) {
+    if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
+        return;
+    }
+    for (Partikel* particle : particles) {
+        if (particle != nullptr) {
+            spriteMapper->drawSprite(frameBuffer, depthBuffer.data(), *particle, width, height);
+        }
+    }
+}
+
+void Renderer::drawTexts(const Text& text) {
+    if (textMapper == nullptr || frameBuffer == nullptr) {
+        return;
+    }
+    for (const auto& line : text.getLines()) {
+        textMapper->drawText(frameBuffer, width, height, line->text.data(), line->x, line->y);
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,84 @@
+// The renderer: owns the depth buffer and the mappers, knows the picture size and the frame
+// buffer, and hands the frame's tiles to the texture mapper. The tile hand-off (texel
+// coordinates and fan triangulation) lives here too.
+#pragma once
+
+#include "engine/SingleInstance.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quarnel {
+
+class Frustum;
+class Partikel;
+class SpriteMapper;
+class SurfaceCache;
+class Text;
+class TextMapper;
+class TextureMapper;
+class Tile;
+
+// The sky and tile passes, after the tile's clip: one texel column (texelU) and row (texelV)
+// per clip vertex, one texel per unit of length along the texture axes that the first three
+// working vertices' u, v give, clamped to the texture of the tile's material (0 without one).
+void computeTexelCoordinates(Tile& tile);
+// drawTiles, per tile: the fan of clip vertices (0, i + 1, i + 2) into the tile's triangles,
+// clipCount - 2 of them (none below 3 vertices), each with the tile's texel coordinates,
+// surface handle and material.
+void buildTriangles(Tile& tile);
+
+class Renderer : public SingleInstance<Renderer> {
+public:
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The engine's resize: the picture size and the frame buffer of width x height pixels of
+    // 3 bytes, rows of 3 x width bytes top first. Makes the depth buffer and the frustum anew
+    // and paints the picture mid grey. A size of 0 or less, or a failed allocation, leaves
+    // nothing to draw into.
+    void setViewport(int newWidth, int newHeight, std::uint8_t* newFrameBuffer);
+    // The sky pass turns the depth test off around the sky box and on again.
+    void setDepthTest(bool on);
+    // The frame driver, before the tile pass: every byte 0x50, every entry 13979697152.0.
+    void clearDepth();
+    // The sky and tile passes: fans each tile and draws its triangles in list order; a triangle
+    // whose surface is not cached is counted but not drawn.
+    void drawTiles(std::span<Tile* const> tiles);
+    // The particle pass, with the frame's visible particles: each drawn by the sprite mapper in
+    // list order, tested against the depth buffer without writing it.
+    void drawSprites(std::span<Partikel* const> particles);
+    // The statistics overlay: every line record of the text, in order, by the text mapper.
+    void drawTexts(const Text& text);
+    // The statistics overlay's "Triangles=%d": triangles of the last drawTiles.
+    int getTriangleCount() const { return triangleCount; }
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    // Null until a viewport has been set.
+    const float* getDepthBuffer() const { return depthBuffer.empty() ? nullptr : depthBuffer.data(); }
+    const Frustum* getFrustum() const { return frustum.get(); }
+    TextureMapper* getTextureMapper() const { return textureMapper.get(); }
+    TextMapper* getTextMapper() const { return textMapper.get(); }
+    SpriteMapper* getSpriteMapper() const { return spriteMapper.get(); }
+
+private:
+    friend class SingleInstance<Renderer>;
+    Renderer();
+
+    std::unique_ptr<Frustum> frustum; // for the picture size; only its projection distance is used
+    std::unique_ptr<TextureMapper> textureMapper;
+    std::unique_ptr<TextMapper> textMapper;
+    SurfaceCache* surfaceCache = nullptr; // the engine's; not owned
+    std::unique_ptr<SpriteMapper> spriteMapper;
+    int height = 0;
+    int width = 0;
+    std::uint8_t* frameBuffer = nullptr; // the facade's; not owned
+    std::vector<float> depthBuffer;      // width x height entries, in pixel order
+    int triangleCount = 0;
+};
+
+} // namespace quarnel
