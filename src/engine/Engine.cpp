@@ -8,6 +8,8 @@
 #include "engine/Camera.h"
 #include "io/EngineIO.h"
 #include "lighting/MaterialManager.h"
+#include "lighting/Texture.h"
+#include "visibility/Frustum.h"
 #include "world/Map.h"
 
 namespace quarnel {
@@ -21,6 +23,7 @@ Engine::~Engine() {
     map.reset();
     engineIO.reset(); // takes the material manager with it
     materialManager = nullptr;
+    frustum.reset();
     skyBox.reset();
     animationManager.reset();
     partikelManager.reset();
@@ -32,6 +35,7 @@ bool Engine::loadLevel(const char* path) { return engineIO && engineIO->load(pat
 void Engine::prepareLighting() {}
 
 void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
+    frustum = std::make_unique<Frustum>(pictureWidth, pictureHeight);
     framePixels = pixels;
     width = pictureWidth;
     height = pictureHeight;
@@ -53,6 +57,19 @@ void Engine::buildViewMatrices() {
     pitchRotation.rotationX(pitchAngle);
 }
 
+void Engine::shiftTextures() {
+    if (materialManager == nullptr) {
+        return;
+    }
+    for (Tile* tile : visibleTiles) {
+        if (tile->shiftMode != 0) {
+            if (Texture* texture = materialManager->getTexture(tile->materialId)) {
+                texture->shift(tile->shiftMode);
+            }
+        }
+    }
+}
+
 void Engine::renderFrame() {
     if (ready == 0) {
         return;
@@ -61,7 +78,12 @@ void Engine::renderFrame() {
     inFrame = 1;                  // 2. (the frame timer lands with the overlay)
     buildViewMatrices();          // 3. to 7.
     visibleTiles.clear();         // 8.
-    // 9. portal traversal; 10. texture shifting; then every animation advances once.
+    if (map) {                    // 9.
+        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation, placement,
+                              width, height, visibleTiles},
+                             camera->currentZone, *frustum);
+    }
+    shiftTextures(); // 10.
     if (animationManager) {
         animationManager->updateAll();
     }

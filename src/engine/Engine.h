@@ -6,6 +6,7 @@
 #include "engine/SingleInstance.h"
 #include "geometry/Matrix.h"
 #include "geometry/Vec.h"
+#include "visibility/PortalTraversal.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@ namespace quarnel {
 class AnimationManager;
 class Camera;
 class EngineIO;
+class Frustum;
 class Map;
 class MaterialManager;
 class PartikelManager;
@@ -52,10 +54,14 @@ public:
     Camera* getCamera() const { return camera.get(); }
     Map* getMap() const { return map.get(); }
     const std::vector<Tile*>& getVisibleTiles() const { return visibleTiles; }
+    const Frustum* getFrustum() const { return frustum.get(); }
+    const PortalTraversal& getTraversal() const { return traversal; }
     const Matrix& getTranslation() const { return translation; }
     const Matrix& getYawRotation() const { return yawRotation; }
     const Matrix& getPitchRotation() const { return pitchRotation; }
     bool isStatisticsOn() const { return statisticsOn != 0; }
+    // The overlay's averaged frame rate; 0 until the overlay has run.
+    float getFramesPerSecond() const { return framesPerSecond; }
     std::int32_t getMouseTotalX() const { return mouseTotalX; }
     std::int32_t getMouseTotalY() const { return mouseTotalY; }
 
@@ -64,6 +70,8 @@ private:
     Engine();
 
     void buildViewMatrices();
+    // Step 10: every visible tile whose texture shifts asks it to (it moves on its own trigger).
+    void shiftTextures();
     // After a light switch: every cached surface must be made again under the new switches.
     void clearSurfaces();
 
@@ -74,6 +82,7 @@ private:
     std::unique_ptr<Map> map;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<EngineIO> engineIO;
+    std::unique_ptr<Frustum> frustum; // the view frustum, made by resize
     std::unique_ptr<SkyBox> skyBox;
     std::unique_ptr<AnimationManager> animationManager;
     std::unique_ptr<PartikelManager> partikelManager;
@@ -89,6 +98,7 @@ private:
     Matrix placement; // scratch for placing animated tiles during the traversal
     std::uint8_t ready = 0;                 // 1 once resize has run
     std::vector<Tile*> visibleTiles;        // this frame's tiles in traversal order; not owned
+    PortalTraversal traversal;              // keeps its scratch storage from frame to frame
     std::uint8_t* framePixels = nullptr;    // first pixel byte of the facade's frame buffer; not owned
     std::int32_t mouseTotalX = 0; // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
