@@ -33,6 +33,14 @@ public:
     void loadFont(DataInputStream& stream);
     // Whether drawing may read glyphs: all texels present and at least the atlas size.
     bool hasFont() const;
+    // The code whose glyph draws a byte of Windows-1252 text: 32 to 127 themselves, the German
+    // umlauts and sharp s 128 to 134, every other byte 127.
+    static int codeFor(std::uint8_t byte);
+    // Renderer::drawTexts, per overlay line: the zero-terminated text with its first glyph's
+    // top-left pixel at column x, row y of a frame buffer of width x height pixels of 3 bytes,
+    // rows top first, 9 pixels per character. Pixels past the buffer's edges are left out;
+    // nothing is drawn without a usable font.
+    void drawText(std::uint8_t* frameBuffer, int width, int height, const char* text, int x, int y) const;
 
     Texture font;                  // palette indices with a 256-entry palette and a colour key
     std::int32_t glyphWidth = 9;   // pixels per glyph across

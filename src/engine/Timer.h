@@ -1,0 +1,24 @@
+// The frame timer of the statistics overlay: seconds since the frame driver started it, read
+// from the clock seam's high-resolution counter.
+#pragma once
+
+#include <cstdint>
+
+namespace quarnel {
+
+class Timer {
+public:
+    Timer() = default;
+    virtual ~Timer() = default;
+
+    // The frame driver, at the start of the frame's measured passes.
+    void start();
+    // The overlay: seconds from start to now, (now - start) / frequency in extended precision.
+    long double elapsed();
+
+    std::int64_t frequency = 0;  // counts per second, read at each elapsed
+    std::int64_t startCount = 0; // counter at start
+    std::int64_t nowCount = 0;   // counter at the last elapsed
+};
+
+} // namespace quarnel
