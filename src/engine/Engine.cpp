@@ -8,15 +8,20 @@
 #include "engine/Camera.h"
 #include "io/EngineIO.h"
 #include "lighting/MaterialManager.h"
+#include "lighting/SurfaceCache.h"
+#include "raster/Renderer.h"
 #include "lighting/Texture.h"
 #include "visibility/Frustum.h"
 #include "world/Map.h"
+
+#include <cmath>
 
 namespace quarnel {
 
 Engine::Engine()
     : map(Map::instance()), camera(Camera::instance()), engineIO(EngineIO::instance()), skyBox(SkyBox::instance()),
       animationManager(AnimationManager::instance()), partikelManager(PartikelManager::instance()),
+      surfaceCache(SurfaceCache::instance()), renderer(Renderer::instance()),
       materialManager(MaterialManager::instance()) {}
 
 Engine::~Engine() {
@@ -27,6 +32,8 @@ Engine::~Engine() {
     skyBox.reset();
     animationManager.reset();
     partikelManager.reset();
+    surfaceCache.reset();
+    renderer.reset(); // takes the text mapper with it
     camera.reset();
 }
 
@@ -36,6 +43,9 @@ void Engine::prepareLighting() {}
 
 void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
     frustum = std::make_unique<Frustum>(pictureWidth, pictureHeight);
+    if (renderer) {
+        renderer->setViewport(pictureWidth, pictureHeight, pixels);
+    }
     framePixels = pixels;
     width = pictureWidth;
     height = pictureHeight;
@@ -70,6 +80,84 @@ void Engine::shiftTextures() {
     }
 }
 
+std::uint8_t Engine::levelByte(float level) {
+    double scaled = std::trunc(static_cast<double>(level) * 255.0 + 0.5);
+    if (!std::isfinite(scaled)) {
+        return 0; // a broken level has no sensible light; never convert it to an integer
+    }
+    double low = std::fmod(scaled, 256.0); // the low eight bits of the truncated value, for any size
+    if (low < 0.0) {
+        low += 256.0;
+    }
+    return static_cast<std::uint8_t>(static_cast<int>(low));
+}
+
+void Engine::skyPass() {
+    SkyBox* sky = skyBox.get();
+    if (sky == nullptr || !renderer || !frustum) {
+        return;
+    }
+    skyFaces.clear();
+    for (const auto& face : sky->faces) {
+        if (!face) {
+            continue;
+        }
+        face->resetWork();
+        face->transformWork(yawRotation); // no translation: the sky stays centred on the eye
+        face->transformWork(pitchRotation);
+        if (face->classify(frustum->apex) == PlaneSide::Front || !frustum->isTileVisible(*face)) {
+            continue;
+        }
+        frustum->clipTile(*face);
+        computeTexelCoordinates(*face);
+        const Texture* texture = materialManager ? materialManager->getTexture(face->materialId) : nullptr;
+        if (surfaceCache && surfaceCache->lookup(face->surfaceId, face->surfaceSlot) == nullptr) {
+            SurfaceHandle handle = surfaceCache->makeSurface(texture);
+            face->surfaceId = handle.id;
+            face->surfaceSlot = handle.slot;
+        }
+        skyFaces.push_back(face.get());
+    }
+    renderer->setDepthTest(false);
+    renderer->drawTiles(skyFaces);
+    renderer->setDepthTest(true);
+}
+
+void Engine::tilePass() {
+    for (Tile* tile : visibleTiles) {
+        frustum->clipTile(*tile);
+        if (tile->kind == TilePortal && tile->materialId == 0) {
+            continue; // an open portal: nothing to draw
+        }
+        const Texture* texture = materialManager ? materialManager->getTexture(tile->materialId) : nullptr;
+        if (surfaceCache) {
+            if (surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot) == nullptr) {
+                float level = 0.0f;
+                if (map->ambientOn) {
+                    level = tile->ambientLevel;
+                }
+                if (map->directionalOn) {
+                    level += tile->directionalLevel;
+                }
+                const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
+                SurfaceHandle handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
+                tile->surfaceId = handle.id;
+                tile->surfaceSlot = handle.slot;
+            } else if (tile->shiftMode != 0) {
+                // A shifting texture's surface is made again every frame, always with its light map
+                // and both levels, whatever the switches say.
+                SurfaceHandle handle =
+                    surfaceCache->rebuildLitSurface(texture, tile->lightMap.get(),
+                                                    levelByte(tile->directionalLevel + tile->ambientLevel),
+                                                    tile->surfaceId, tile->surfaceSlot);
+                tile->surfaceId = handle.id;
+                tile->surfaceSlot = handle.slot;
+            }
+        }
+        computeTexelCoordinates(*tile);
+    }
+}
+
 void Engine::renderFrame() {
     if (ready == 0) {
         return;
@@ -86,6 +174,18 @@ void Engine::renderFrame() {
     shiftTextures(); // 10.
     if (animationManager) {
         animationManager->updateAll();
+    }
+    Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
+    if (cameraZone != nullptr && cameraZone->skyVisible) {
+        skyPass(); // 11.
+    }
+    if (renderer) {
+        renderer->clearDepth(); // 12.
+        tilePass();             // 13.
+        renderer->drawTiles(visibleTiles);
+    }
+    if (surfaceCache) {
+        surfaceCache->endFrame();
     }
     // 11. sky pass; 12. depth clear; 13. tile pass; 14. particle pass; 15. overlay
     camera->adjustTurnSpeed(framesPerSecond); // 16.
@@ -201,6 +301,10 @@ bool Engine::mouseLook(std::int32_t dx, std::int32_t dy) {
     return true;
 }
 
-void Engine::clearSurfaces() {}
+void Engine::clearSurfaces() {
+    if (surfaceCache) {
+        surfaceCache->clear();
+    }
+}
 
 } // namespace quarnel

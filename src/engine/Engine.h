@@ -21,6 +21,8 @@ class Frustum;
 class Map;
 class MaterialManager;
 class PartikelManager;
+class Renderer;
+class SurfaceCache;
 class SkyBox;
 class Tile;
 
@@ -55,6 +57,8 @@ public:
     Map* getMap() const { return map.get(); }
     const std::vector<Tile*>& getVisibleTiles() const { return visibleTiles; }
     const Frustum* getFrustum() const { return frustum.get(); }
+    Renderer* getRenderer() const { return renderer.get(); }
+    SurfaceCache* getSurfaceCache() const { return surfaceCache.get(); }
     const PortalTraversal& getTraversal() const { return traversal; }
     const Matrix& getTranslation() const { return translation; }
     const Matrix& getYawRotation() const { return yawRotation; }
@@ -72,6 +76,17 @@ private:
     void buildViewMatrices();
     // Step 10: every visible tile whose texture shifts asks it to (it moves on its own trigger).
     void shiftTextures();
+    // Step 11: the sky box's faces around the eye, drawn without depth test.
+    void skyPass();
+    // Step 13: clips each visible tile and gives it a surface lit as the switches say.
+    void tilePass();
+
+public:
+    // The light level byte of a surface: level x 255 + 0.5 truncated, of which only the low eight
+    // bits count (a level above 1 wraps).
+    static std::uint8_t levelByte(float level);
+
+private:
     // After a light switch: every cached surface must be made again under the new switches.
     void clearSurfaces();
 
@@ -86,6 +101,8 @@ private:
     std::unique_ptr<SkyBox> skyBox;
     std::unique_ptr<AnimationManager> animationManager;
     std::unique_ptr<PartikelManager> partikelManager;
+    std::unique_ptr<SurfaceCache> surfaceCache;
+    std::unique_ptr<Renderer> renderer;
     MaterialManager* materialManager = nullptr; // owned by engineIO
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -99,6 +116,7 @@ private:
     std::uint8_t ready = 0;                 // 1 once resize has run
     std::vector<Tile*> visibleTiles;        // this frame's tiles in traversal order; not owned
     PortalTraversal traversal;              // keeps its scratch storage from frame to frame
+    std::vector<Tile*> skyFaces;            // the sky pass's faces to draw; keeps its storage
     std::uint8_t* framePixels = nullptr;    // first pixel byte of the facade's frame buffer; not owned
     std::int32_t mouseTotalX = 0; // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
