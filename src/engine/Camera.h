@@ -41,25 +41,25 @@ public:
     // The frame driver, last thing in a frame: turning speed follows the measured frame rate.
     void adjustTurnSpeed(float fps);
 
-    Vec position;                             // eye, world units, y up
-    Vec heading{-1.0f, 0.0f, 0.0f};           // walking direction; its x-z angle is the view's yaw
-    Vec viewDirection{0.0f, 0.0f, 1.0f};      // its y component gives the view's pitch
-    float turnSpeed = degToRad(2.0f);         // radians per frame
-    float pitchSpeed = degToRad(1.0f);        // radians per frame
-    std::int32_t walkState = Idle;            // Idle, Forward or Backward
-    std::int32_t climbState = Idle;           // Idle, Up or Down
-    std::int32_t strafeState = Idle;          // Idle, Left or Right
-    std::int32_t turnState = Idle;            // Idle, TurnLeft or TurnRight
-    std::int32_t pitchState = Idle;           // Idle, PitchPlus or PitchMinus
-    Vec candidate;                            // where the current walk or strafe step would end
-    Vec step;                                 // displacement of the current walk or strafe step
-    float wallDistance = 30.0f;               // wall probe length
-    float triggerDistance = 200.0f;           // door-trigger probe length
-    float stepLength = 20.0f;                 // per-frame move; also the portal probe length
-    std::int32_t currentZone = 2;             // zone id the camera is in
-    std::int32_t eyeHeight = 0;               // eye above the floor, world units
-    std::int32_t bobCounter = 0;              // head-bob phase, 0..20
-    float bobOffset = 0.0f;                   // bob currently added to position.y
+    Vec position;                        // eye, world units, y up
+    Vec heading{-1.0f, 0.0f, 0.0f};      // walking direction; its x-z angle is the view's yaw
+    Vec viewDirection{0.0f, 0.0f, 1.0f}; // its y component gives the view's pitch
+    float turnSpeed = degToRad(2.0f);    // radians per frame
+    float pitchSpeed = degToRad(1.0f);   // radians per frame
+    std::int32_t walkState = Idle;       // Idle, Forward or Backward
+    std::int32_t climbState = Idle;      // Idle, Up or Down
+    std::int32_t strafeState = Idle;     // Idle, Left or Right
+    std::int32_t turnState = Idle;       // Idle, TurnLeft or TurnRight
+    std::int32_t pitchState = Idle;      // Idle, PitchPlus or PitchMinus
+    Vec candidate;                       // where the current walk or strafe step would end
+    Vec step;                            // displacement of the current walk or strafe step
+    float wallDistance = 30.0f;          // wall probe length
+    float triggerDistance = 200.0f;      // door-trigger probe length
+    float stepLength = 20.0f;            // per-frame move; also the portal probe length
+    std::int32_t currentZone = 2;        // zone id the camera is in
+    std::int32_t eyeHeight = 0;          // eye above the floor, world units
+    std::int32_t bobCounter = 0;         // head-bob phase, 0..20
+    float bobOffset = 0.0f;              // bob currently added to position.y
 
 private:
     friend class SingleInstance<Camera>;

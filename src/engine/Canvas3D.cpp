@@ -103,6 +103,8 @@ bool Canvas3D::keyEvent(int virtualKey, bool pressed) {
     return engine && engine->handleAction(actionFor(virtualKey), pressed);
 }
 
-bool Canvas3D::mouseMove(int dx, int dy) { return engine && engine->mouseLook(dx, dy); }
+bool Canvas3D::mouseMove(int dx, int dy) {
+    return engine && engine->mouseLook(dx, dy);
+}
 
 } // namespace quarnel

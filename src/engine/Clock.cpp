@@ -14,18 +14,30 @@ SteadyTimeSource& steadySource() {
 
 TimeSource* installed = nullptr; // nullptr: the steady clock
 
-TimeSource& current() { return installed != nullptr ? *installed : steadySource(); }
+TimeSource& current() {
+    return installed != nullptr ? *installed : steadySource();
+}
 
 } // namespace
 
-std::uint32_t Clock::tickCount() { return current().tickCount(); }
+std::uint32_t Clock::tickCount() {
+    return current().tickCount();
+}
 
-std::uint64_t Clock::counter() { return current().counter(); }
+std::uint64_t Clock::counter() {
+    return current().counter();
+}
 
-std::uint64_t Clock::frequency() { return current().frequency(); }
+std::uint64_t Clock::frequency() {
+    return current().frequency();
+}
 
-void Clock::setSource(TimeSource* source) { installed = source; }
+void Clock::setSource(TimeSource* source) {
+    installed = source;
+}
 
-TimeSource* Clock::source() { return &current(); }
+TimeSource* Clock::source() {
+    return &current();
+}
 
 } // namespace quarnel

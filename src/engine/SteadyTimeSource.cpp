@@ -14,6 +14,8 @@ std::uint64_t SteadyTimeSource::counter() {
     return static_cast<std::uint64_t>(ns.count());
 }
 
-std::uint64_t SteadyTimeSource::frequency() { return 1000000000ULL; }
+std::uint64_t SteadyTimeSource::frequency() {
+    return 1000000000ULL;
+}
 
 } // namespace quarnel

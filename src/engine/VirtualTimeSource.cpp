@@ -9,6 +9,8 @@ void VirtualTimeSource::advanceMs(std::uint32_t ms) {
     count += static_cast<std::uint64_t>(ms) * (countsPerSecond / 1000);
 }
 
-void VirtualTimeSource::advanceCounter(std::uint64_t counts) { count += counts; }
+void VirtualTimeSource::advanceCounter(std::uint64_t counts) {
+    count += counts;
+}
 
 } // namespace quarnel

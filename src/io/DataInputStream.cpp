@@ -23,7 +23,9 @@ DataInputStream::DataInputStream(const std::uint8_t* data, std::size_t size)
     total = static_cast<std::int64_t>(size);
 }
 
-DataInputStream::~DataInputStream() { close(); }
+DataInputStream::~DataInputStream() {
+    close();
+}
 
 std::size_t DataInputStream::readItem(void* destination, std::size_t count) {
     std::size_t got = 0;
@@ -45,8 +47,8 @@ std::int32_t DataInputStream::readInt() {
     if (readItem(b, 4) != 4) {
         throw StreamFailure("Error in readInt");
     }
-    std::uint32_t value = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
-                          std::uint32_t(b[3]);
+    std::uint32_t value = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                          (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
     return static_cast<std::int32_t>(value);
 }
 
@@ -64,7 +66,9 @@ double DataInputStream::readDouble() {
     return value;
 }
 
-bool DataInputStream::readBool() { return readInt() != 0; }
+bool DataInputStream::readBool() {
+    return readInt() != 0;
+}
 
 void DataInputStream::read(void* destination, std::size_t count) {
     if (count == 0) {

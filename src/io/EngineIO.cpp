@@ -41,14 +41,20 @@ EngineIO::EngineIO()
 
 EngineIO::~EngineIO() = default;
 
-std::int64_t EngineIO::currentOffset() const { return reading != nullptr ? reading->position() : -1; }
+std::int64_t EngineIO::currentOffset() const {
+    return reading != nullptr ? reading->position() : -1;
+}
 
-bool EngineIO::load(const char* path) { return loadFrom(openFile, path, 0); }
+bool EngineIO::load(const char* path) {
+    return loadFrom(openFile, path, 0);
+}
 
-bool EngineIO::load(const std::uint8_t* data, std::size_t size) { return loadFrom(openMemory, data, size); }
+bool EngineIO::load(const std::uint8_t* data, std::size_t size) {
+    return loadFrom(openMemory, data, size);
+}
 
-bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t), const void* source,
-                        std::size_t size) {
+bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t),
+                        const void* source, std::size_t size) {
     if (materialManager) {
         materialManager->clearTextures();
     }
@@ -93,9 +99,9 @@ void EngineIO::readSections(DataInputStream& stream) {
     std::int64_t possible = stream.remaining() / minimumZoneBytes;
     if (zoneCount > possible) {
         Logging::instance()->problem("EngineIO::load", countAt,
-                                     "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
-                                         std::to_string(stream.remaining()) + " bytes can hold; reading " +
-                                         std::to_string(possible));
+                                     "zone count " + std::to_string(zoneCount) +
+                                         " exceeds what the remaining " + std::to_string(stream.remaining()) +
+                                         " bytes can hold; reading " + std::to_string(possible));
         zoneCount = static_cast<std::int32_t>(possible);
     }
     for (std::int32_t i = 0; i < zoneCount; ++i) {

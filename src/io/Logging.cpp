@@ -22,7 +22,8 @@ void Logging::emit(const LogEntry& entry) {
         sink(entry);
         return;
     }
-    if ((entry.level == LogLevel::Info && !infoEnabled) || (entry.level == LogLevel::Debug && !debugEnabled)) {
+    if ((entry.level == LogLevel::Info && !infoEnabled) ||
+        (entry.level == LogLevel::Debug && !debugEnabled)) {
         return;
     }
     std::fprintf(stderr, "%s\n", entry.line.c_str());
@@ -62,6 +63,8 @@ void Logging::problem(const char* source, std::int64_t offset, const std::string
     emit(entry);
 }
 
-void Logging::setSink(Sink newSink) { sink = std::move(newSink); }
+void Logging::setSink(Sink newSink) {
+    sink = std::move(newSink);
+}
 
 } // namespace quarnel

@@ -4,6 +4,8 @@ namespace quarnel {
 
 StreamFailure::StreamFailure(const std::string& message) : std::ios_base::failure(message), text(message) {}
 
-const char* StreamFailure::what() const noexcept { return text.c_str(); }
+const char* StreamFailure::what() const noexcept {
+    return text.c_str();
+}
 
 } // namespace quarnel

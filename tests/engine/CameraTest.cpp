@@ -216,8 +216,11 @@ TEST_F(CameraTest, TurnSpeedFollowsTheFrameRateBetweenTenAndHundred) {
         float fps;
         float speed;
     };
-    const Case cases[] = {{50.0f, degToRad(2.0f) * (40.0f / 50.0f)}, {10.0f, initial}, {100.0f, initial},
-                          {0.0f, initial}, {99.0f, degToRad(2.0f) * (40.0f / 99.0f)}};
+    const Case cases[] = {{50.0f, degToRad(2.0f) * (40.0f / 50.0f)},
+                          {10.0f, initial},
+                          {100.0f, initial},
+                          {0.0f, initial},
+                          {99.0f, degToRad(2.0f) * (40.0f / 99.0f)}};
     for (const Case& c : cases) {
         camera->turnSpeed = initial;
         camera->adjustTurnSpeed(c.fps);
@@ -233,7 +236,8 @@ TEST_F(CameraTest, LoadReadsTheSectionAndKeepsDefaultsWhenItIsMissing) {
         delete camera;
         camera = Camera::instance();
         camera->load(empty);
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: Camera::load - std::ios_base::failure Exception"});
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"ERROR: Camera::load - std::ios_base::failure Exception"});
         EXPECT_EQ(camera->currentZone, 2);
         EXPECT_EQ(camera->heading.x, -1.0f);
         EXPECT_EQ(camera->viewDirection.z, 1.0f);

@@ -10,8 +10,8 @@ namespace quarnel {
 namespace {
 
 std::int32_t little32(const std::uint8_t* at) {
-    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-                                     std::uint32_t(at[3]) << 24);
+    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
+                                     std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24);
 }
 
 TEST(Canvas3D, AccessorReturnsOneObjectUntilItIsDestroyed) {

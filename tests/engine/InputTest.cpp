@@ -29,13 +29,20 @@ TEST_F(InputTest, KeyTableMapsEveryKey) {
         int key;
         std::int32_t withoutMouseLook, withMouseLook;
     };
-    const Case cases[] = {{Key::PageUp, ClimbUp, ClimbUp},        {Key::PageDown, ClimbDown, ClimbDown},
-                          {Key::Left, StrafeLeft, StrafeLeft},    {Key::Up, PitchPlus, PitchPlus},
-                          {Key::Right, StrafeRight, StrafeRight}, {Key::Down, PitchMinus, PitchMinus},
-                          {Key::A, TurnLeft, StrafeLeft},         {Key::D, TurnRight, StrafeRight},
-                          {Key::S, WalkBackward, WalkBackward},   {Key::W, WalkForward, WalkForward},
-                          {0x70, 21, 21},                         {0x74, 25, 25},
-                          {0x7B, 32, 32},                         {0x1B, None, None},
+    const Case cases[] = {{Key::PageUp, ClimbUp, ClimbUp},
+                          {Key::PageDown, ClimbDown, ClimbDown},
+                          {Key::Left, StrafeLeft, StrafeLeft},
+                          {Key::Up, PitchPlus, PitchPlus},
+                          {Key::Right, StrafeRight, StrafeRight},
+                          {Key::Down, PitchMinus, PitchMinus},
+                          {Key::A, TurnLeft, StrafeLeft},
+                          {Key::D, TurnRight, StrafeRight},
+                          {Key::S, WalkBackward, WalkBackward},
+                          {Key::W, WalkForward, WalkForward},
+                          {0x70, 21, 21},
+                          {0x74, 25, 25},
+                          {0x7B, 32, 32},
+                          {0x1B, None, None},
                           {'Q', None, None}};
     for (const Case& c : cases) {
         canvas->setMouseLook(false);

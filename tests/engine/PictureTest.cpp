@@ -92,8 +92,9 @@ TEST_F(PictureTest, TheSkyShowsOnlyFromAZoneThatShowsIt) {
         level.zones[0].tiles.erase(level.zones[0].tiles.begin() + 1); // no ceiling
         level.camera.viewDirection = {0.0, 0.5, 0.8660254};           // looking up by 30 degrees
         render(level);
-        EXPECT_EQ(pixel(320, 2), (sky ? Bgr{200, 200, 0} : Bgr{128, 128, 128})); // sky unlit // the opening above
-        EXPECT_EQ(pixel(320, 300), lit(0, 200, 0));                            // the far wall
+        EXPECT_EQ(pixel(320, 2),
+                  (sky ? Bgr{200, 200, 0} : Bgr{128, 128, 128})); // sky unlit // the opening above
+        EXPECT_EQ(pixel(320, 300), lit(0, 200, 0));               // the far wall
     }
 }
 
@@ -122,7 +123,7 @@ TEST_F(PictureTest, TheLightSwitchesChooseTheLevelOfNewSurfaces) {
     EXPECT_EQ(Engine::levelByte(0.5f), 128);
     EXPECT_EQ(Engine::levelByte(1.0f), 255);
     EXPECT_EQ(Engine::levelByte(0.0f), 0);
-    EXPECT_EQ(Engine::levelByte(-1.0f / 255.0f), 0); // -0.5 truncates to 0
+    EXPECT_EQ(Engine::levelByte(-1.0f / 255.0f), 0);               // -0.5 truncates to 0
     EXPECT_EQ(Engine::levelByte(1e30f), Engine::levelByte(1e30f)); // huge levels are defined, not undefined
     EXPECT_EQ(Engine::levelByte(std::numeric_limits<float>::quiet_NaN()), 0);
 

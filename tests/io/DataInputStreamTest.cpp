@@ -16,7 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-
 // Runs fn and returns the message of the StreamFailure it threw, or "" when it threw nothing.
 template <class F> std::string failureOf(F fn) {
     try {
@@ -46,9 +45,9 @@ TEST(DataInputStream, ReadsBigEndianInts) {
 }
 
 TEST(DataInputStream, ReadsBigEndianDoublesAndBools) {
-    Bytes bytes = {0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0xC0, 0x00, 0, 0, 0, 0, 0, 0,
-                   0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, // pi
-                   0, 0, 0, 2, 0, 0, 0, 0, 0x80, 0, 0, 0};
+    Bytes bytes = {0x3F, 0xF0, 0, 0, 0,    0,    0,    0,    0xC0, 0x00, 0,    0,
+                   0,    0,    0, 0, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, // pi
+                   0,    0,    0, 2, 0,    0,    0,    0,    0x80, 0,    0,    0};
     DataInputStream in(bytes.data(), bytes.size());
     EXPECT_EQ(in.readDouble(), 1.0);
     EXPECT_EQ(in.readDouble(), -2.0);

@@ -33,7 +33,9 @@ class EngineIOTest : public ::testing::Test {
 protected:
     void SetUp() override { canvas.reset(Canvas3D::instance()); }
 
-    bool load(const std::vector<std::uint8_t>& bytes) { return EngineIO::instance()->load(bytes.data(), bytes.size()); }
+    bool load(const std::vector<std::uint8_t>& bytes) {
+        return EngineIO::instance()->load(bytes.data(), bytes.size());
+    }
 
     // The lines the readers themselves log on a failure, without the diagnoses of bad data.
     static Lines readerLines(const test::LogCapture& log) {
@@ -175,7 +177,9 @@ TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
         Lines lines;
     };
     const Case cases[] = {
-        {"after the header", materialsAt, false,
+        {"after the header",
+         materialsAt,
+         false,
          {"ERROR: MaterialManager::load - std::ios_base::failure Exception", loader}},
         {"before the zone count", zonesAt, false, {loader}},
         {"before the camera", cameraAt, true, {camera, lights, sky, animations, particles, font}},

@@ -8,7 +8,9 @@ LogCapture::LogCapture() {
     Logging::instance()->setSink([this](const LogEntry& entry) { captured.push_back(entry); });
 }
 
-LogCapture::~LogCapture() { Logging::instance()->setSink({}); }
+LogCapture::~LogCapture() {
+    Logging::instance()->setSink({});
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::vector<std::string> out;

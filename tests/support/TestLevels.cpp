@@ -74,6 +74,8 @@ LevelData fullLevel() {
     return level;
 }
 
-std::vector<std::uint8_t> bytesOf(const LevelData& level) { return MapWriter().write(level); }
+std::vector<std::uint8_t> bytesOf(const LevelData& level) {
+    return MapWriter().write(level);
+}
 
 } // namespace quarnel::test

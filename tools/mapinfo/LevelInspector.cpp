@@ -49,7 +49,9 @@ std::string format(const char* pattern, double a, double b, double c) {
 
 LevelInspector::LevelInspector() = default;
 
-LevelInspector::~LevelInspector() { Logging::instance()->setSink({}); }
+LevelInspector::~LevelInspector() {
+    Logging::instance()->setSink({});
+}
 
 bool LevelInspector::inspect(const std::string& levelPath) {
     path = levelPath;
@@ -93,9 +95,9 @@ void LevelInspector::checkStructure() {
     }
     Camera* camera = Camera::instance();
     if (map->findZone(camera->currentZone) == nullptr) {
-        problems.push_back({"structure", -1,
-                            "the camera starts in zone " + std::to_string(camera->currentZone) +
-                                ", which does not exist"});
+        problems.push_back(
+            {"structure", -1,
+             "the camera starts in zone " + std::to_string(camera->currentZone) + ", which does not exist"});
     }
 }
 
@@ -158,8 +160,8 @@ std::string LevelInspector::report() const {
         for (const auto& [kind, count] : byKind) {
             out << ", " << count << " " << kindName(kind);
         }
-        out << "; " << zone->lights.size() << " lights; weights ambient " << zone->ambientWeight << ", directional "
-            << zone->directionalWeight << ", point " << zone->pointWeight << "\n";
+        out << "; " << zone->lights.size() << " lights; weights ambient " << zone->ambientWeight
+            << ", directional " << zone->directionalWeight << ", point " << zone->pointWeight << "\n";
         for (const auto& tile : zone->tiles) {
             if (tile->kind == 3) {
                 out << "    portal to zone " << tile->targetZone
@@ -174,7 +176,8 @@ std::string LevelInspector::report() const {
         }
     }
     out << "Camera: zone " << camera->currentZone << ", eye height " << camera->eyeHeight << ", position "
-        << format("(%.2f, %.2f, %.2f)", camera->position.x, camera->position.y, camera->position.z) << ", heading "
+        << format("(%.2f, %.2f, %.2f)", camera->position.x, camera->position.y, camera->position.z)
+        << ", heading "
         << format("(%.3f, %.3f, %.3f)", camera->heading.x, camera->heading.y, camera->heading.z) << "\n";
     out << "Sky materials:";
     for (const auto& face : SkyBox::instance()->faces) {
@@ -184,12 +187,14 @@ std::string LevelInspector::report() const {
     AnimationManager* animations = AnimationManager::instance();
     out << "Animations: " << animations->animations.size() << "\n";
     for (const auto& animation : animations->animations) {
-        out << "  kind " << animation->kind << (Animation::isKnownKind(animation->kind) ? "" : " (unknown)") << "\n";
+        out << "  kind " << animation->kind << (Animation::isKnownKind(animation->kind) ? "" : " (unknown)")
+            << "\n";
     }
     PartikelManager* particles = PartikelManager::instance();
     out << "Sprites: " << particles->sprites.size() << "\n";
     for (std::size_t i = 0; i < particles->sprites.size(); ++i) {
-        out << "  " << i << ": " << particles->sprites[i]->width << " x " << particles->sprites[i]->height << "\n";
+        out << "  " << i << ": " << particles->sprites[i]->width << " x " << particles->sprites[i]->height
+            << "\n";
     }
     out << "Particle systems: " << particles->systems.size() << "\n";
     for (const auto& system : particles->systems) {
@@ -197,8 +202,8 @@ std::string LevelInspector::report() const {
             << " pictures\n";
     }
     TextMapper* text = TextMapper::instance();
-    out << "Font: " << text->font.width << " x " << text->font.height << (text->hasFont() ? "" : " (not usable)")
-        << "\n";
+    out << "Font: " << text->font.width << " x " << text->font.height
+        << (text->hasFont() ? "" : " (not usable)") << "\n";
     out << "Problems: " << problems.size() << "\n";
     for (const Problem& p : problems) {
         out << "  [" << p.section;

@@ -15,7 +15,7 @@ class Canvas3D;
 namespace quarnel::tools {
 
 struct Problem {
-    std::string section;     // "materials", "zones", ... or "structure" for faults across sections
+    std::string section;      // "materials", "zones", ... or "structure" for faults across sections
     std::int64_t offset = -1; // byte offset in the file, -1 when the fault has no single place
     std::string message;
 };

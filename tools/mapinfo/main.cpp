@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         } else if (path.empty() && argv[i][0] != '-') {
             path = argv[i];
         } else {
-            std::fprintf(stderr, "quarnel-mapinfo: unexpected argument %s\nusage: quarnel-mapinfo LEVEL [--json]\n",
+            std::fprintf(stderr,
+                         "quarnel-mapinfo: unexpected argument %s\nusage: quarnel-mapinfo LEVEL [--json]\n",
                          argv[i]);
             return 2;
         }

@@ -19,8 +19,8 @@ protected:
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         std::string path = dir.file(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 };
@@ -37,9 +37,9 @@ TEST_F(LevelInspectorTest, ASoundLevelIsDescribedWithoutProblems) {
     EXPECT_NE(report.find("Problems: 0"), std::string::npos);
 
     std::string json = inspector.json();
-    for (const char* key : {"\"textures\":", "\"materials\":", "\"zones\":", "\"camera\":", "\"lights\":",
-                            "\"sky\":", "\"animations\":", "\"sprites\":", "\"systems\":", "\"font\":",
-                            "\"problems\":[]"}) {
+    for (const char* key :
+         {"\"textures\":", "\"materials\":", "\"zones\":", "\"camera\":", "\"lights\":", "\"sky\":",
+          "\"animations\":", "\"sprites\":", "\"systems\":", "\"font\":", "\"problems\":[]"}) {
         EXPECT_NE(json.find(key), std::string::npos) << key;
     }
     EXPECT_NE(json.find("\"kind\":3,\"material\":0,\"zone\":1,\"target\":2"), std::string::npos);
@@ -49,7 +49,8 @@ TEST_F(LevelInspectorTest, ASoundLevelIsDescribedWithoutProblems) {
 // Whether an inspector reported a problem in the section whose message contains the text.
 bool has(const LevelInspector& from, const std::string& section, const std::string& text, bool withOffset) {
     for (const Problem& p : from.getProblems()) {
-        if (p.section == section && p.message.find(text) != std::string::npos && (p.offset >= 0) == withOffset) {
+        if (p.section == section && p.message.find(text) != std::string::npos &&
+            (p.offset >= 0) == withOffset) {
             return true;
         }
     }
