@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "io/EngineIO.h"
+#include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
@@ -39,7 +40,11 @@ Engine::~Engine() {
 
 bool Engine::loadLevel(const char* path) { return engineIO && engineIO->load(path); }
 
-void Engine::prepareLighting() {}
+void Engine::prepareLighting() {
+    if (map) {
+        LightMapBaker::calcLightMaps(*map);
+    }
+}
 
 void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
     frustum = std::make_unique<Frustum>(pictureWidth, pictureHeight);

@@ -1,0 +1,501 @@
+// The light-map bake: point lights sampled at 33 x 33 points of each tile with attenuation and
+// shadows from the zone's other tiles, stretched bilinearly to the size of the tile's texture.
+// Tiles are independent, so they are sampled on several threads; each thread has its own scratch.
+#include "lighting/LightMapBaker.h"
+
+#include "engine/Clock.h"
+#include "geometry/Matrix.h"
+#include "geometry/Plane.h"
+#include "geometry/Vec.h"
+#include "io/Logging.h"
+#include "lighting/LightMap.h"
+#include "lighting/LightPoint.h"
+#include "lighting/MaterialManager.h"
+#include "lighting/Texture.h"
+#include "visibility/Frustum.h"
+#include "world/Map.h"
+#include "world/Tile.h"
+#include "world/Zone.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int GridSide = LightMapBaker::GridSide;
+constexpr int Cells = LightMapBaker::CellsPerSide;
+constexpr float SampleStep = 0.03125f; // 1 / 32: u and v from one sample to the next
+static_assert(GridSide == Tile::LightGridSide);
+
+int configuredThreads = 0; // setThreadCount; 0 = environment or hardware
+
+// The low 8 bits of value truncated toward zero. A value that is not a number or does not fit a
+// 32-bit int (only from hostile levels) gives 0 instead of an undefined conversion.
+std::uint8_t lowByteOf(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+}
+
+// One tile to sample: its zone's lights go over it in list order, each capped at maxByte.
+struct SampleJob {
+    const Zone* zone;
+    Tile* tile;
+    std::uint8_t maxByte;
+};
+
+// One light map to stretch, with the size of its texture.
+struct StretchJob {
+    Tile* tile;
+    int width;
+    int height;
+};
+
+// One triangle of an occluder with the parts of the one-sided ray test that do not depend on the
+// ray's direction, for rays from one light. hits() is rayTriangle with the same float operations
+// in the same order, so it gives the same answers bit for bit.
+struct PreparedTriangle {
+    Vec e1;       // b - a
+    Vec e2;       // c - a
+    Vec toOrigin; // light - a
+    Vec q;        // toOrigin x e1
+    float e2q;    // e2 . q
+
+    void prepare(const Vec& origin, const Vec& a, const Vec& b, const Vec& c) {
+        Vec::difference(a, b, e1);
+        Vec::difference(a, c, e2);
+        Vec::difference(a, origin, toOrigin);
+        Vec::cross(toOrigin, e1, q);
+        e2q = e2.dot(q);
+    }
+    bool hits(const Vec& direction, float& t) const {
+        Vec p;
+        Vec::cross(direction, e2, p);
+        const float det = e1.dot(p);
+        if (det > -0.0001f && det < 0.0001f) {
+            return false;
+        }
+        const float u = toOrigin.dot(p);
+        if (u < 0.0f || u > det) {
+            return false;
+        }
+        const float v = direction.dot(q);
+        if (v < 0.0f || u + v > det) {
+            return false;
+        }
+        t = e2q * (1.0f / det);
+        return true;
+    }
+};
+
+// An occluder's stored quad prepared for one light: segmentHitsQuad from the light, whose
+// direction and length the caller computes once per sample.
+struct PreparedOccluder {
+    PreparedTriangle first;  // vertices 0, 1, 2
+    PreparedTriangle second; // vertices 2, 3, 0
+
+    void prepare(const Vec& origin, const Tile& tile) {
+        const Vertex* w = tile.vertices.data();
+        first.prepare(origin, w[0], w[1], w[2]);
+        second.prepare(origin, w[2], w[3], w[0]);
+    }
+    bool blocks(const Vec& direction, float dist) const {
+        float t = 0.0f;
+        bool hit = first.hits(direction, t);
+        if (!hit) {
+            hit = second.hits(direction, t);
+        }
+        if (hit && std::fabs(t) > std::fabs(dist)) {
+            return false;
+        }
+        return hit;
+    }
+};
+
+// The scratch of one baking thread: the light frustum and the occluder list, reused from pair to pair.
+class TileLighter {
+public:
+    explicit TileLighter(std::size_t maxTiles) { occluders.reserve(maxTiles); }
+
+    // The bake, per tile and light of its zone: adds what the light gives each sample, capped at maxByte;
+    // the zone's other tiles shadow it when it casts shadows.
+    void light(const Zone& zone, Tile& tile, const LightPoint& light, std::uint8_t maxByte);
+
+private:
+    Frustum frustum;
+    std::vector<PreparedOccluder> occluders; // in zone order
+};
+
+void TileLighter::light(const Zone& zone, Tile& tile, const LightPoint& light, std::uint8_t maxByte) {
+    const Vec& lightPos = light.position;
+    if (tile.classify(lightPos) == PlaneSide::Front) {
+        return;
+    }
+
+    // The tiles that can lie between the light and this tile.
+    occluders.clear();
+    if (light.castsShadows == 1) {
+        frustum.fromPointAndPolygon(lightPos, tile);
+        for (const std::unique_ptr<Tile>& other : zone.tiles) {
+            if (other.get() == &tile) {
+                continue;
+            }
+            if (other->classify(lightPos) != PlaneSide::Front && frustum.intersectsTile(*other)) {
+                occluders.emplace_back();
+                occluders.back().prepare(lightPos, *other);
+            }
+        }
+    }
+
+    // Texture coordinates to world space: per axis, the change of the coordinate per unit of u and of v.
+    const Vertex& va = tile.vertices[0];
+    const Vertex& vb = tile.vertices[1];
+    const Vertex& vc = tile.vertices[2];
+    const float pa[3] = {va.x, va.y, va.z};
+    const float pb[3] = {vb.x, vb.y, vb.z};
+    const float pc[3] = {vc.x, vc.y, vc.z};
+    float du[3] = {0.0f, 0.0f, 0.0f};
+    float dv[3] = {0.0f, 0.0f, 0.0f};
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vec f(pb[axis] - pa[axis], vb.u - va.u, vb.v - va.v);
+        const Vec g(pc[axis] - pa[axis], vc.u - va.u, vc.v - va.v);
+        Vec n;
+        Vec::cross(f, g, n);
+        if (n.x != 0.0f) {
+            du[axis] = -n.y / n.x;
+            dv[axis] = -n.z / n.x;
+        }
+    }
+    const Vec uAxis(du[0], du[1], du[2]);
+    const Vec vAxis(dv[0], dv[1], dv[2]);
+    Vec normalAxis;
+    Vec::cross(uAxis, vAxis, normalAxis);
+    Matrix toWorld;
+    toWorld.fromColumns(uAxis, vAxis, normalAxis);
+    toWorld.setTranslation(va);
+
+    std::uint8_t* grid = tile.lightGrid.data();
+    std::size_t lastBlocker = 0;
+    float v = 0.0f;
+    for (int b = 0; b < GridSide; ++b) {
+        float u = 0.0f;
+        for (int a = 0; a < GridSide; ++a) {
+            Vec sample(u - va.u, v - va.v, 0.0f);
+            toWorld.transform(sample);
+
+            std::uint8_t& cell = grid[a * GridSide + b];
+            Vec toLight;
+            Vec::difference(sample, lightPos, toLight);
+            const float distance = toLight.length();
+            const float intensity = light.attenuation(distance);
+            std::uint8_t add = lowByteOf(static_cast<double>(intensity) * 255.0 + 0.5);
+
+            // Whether the light reaches the sample matters only when it would change it. Any
+            // blocking occluder will do, so the last one that blocked is asked first.
+            if (add != 0 && cell < maxByte && !occluders.empty()) {
+                Vec nudged(sample);
+                nudged.x = nudged.x > lightPos.x ? nudged.x - 1.0f : nudged.x + 1.0f;
+                nudged.y = nudged.y > lightPos.y ? nudged.y - 1.0f : nudged.y + 1.0f;
+                nudged.z = nudged.z > lightPos.z ? nudged.z - 1.0f : nudged.z + 1.0f;
+                // The segment from the light to the nudged sample, as segmentHitsQuad takes it.
+                Vec direction;
+                Vec::difference(lightPos, nudged, direction);
+                const float dist = direction.length();
+                direction.normalize();
+                if (occluders[lastBlocker].blocks(direction, dist)) {
+                    add = 0;
+                } else {
+                    for (std::size_t i = 0; i < occluders.size(); ++i) {
+                        if (i != lastBlocker && occluders[i].blocks(direction, dist)) {
+                            add = 0;
+                            lastBlocker = i;
+                            break;
+                        }
+                    }
+                }
+            }
+
+            const int sum = static_cast<int>(cell) + static_cast<int>(add);
+            cell = static_cast<std::uint8_t>(std::min(sum, static_cast<int>(maxByte)));
+            if (cell != 0) {
+                tile.lightGridUsed = true;
+            }
+            u += SampleStep;
+        }
+        v += SampleStep;
+    }
+}
+
+// The progress line of a long bake: shown on a terminal once the bake has run about a second.
+class BakeProgress {
+public:
+    explicit BakeProgress(std::size_t total)
+        : total(total), terminal(isatty(STDERR_FILENO) == 1), frequency(Clock::frequency()),
+          start(Clock::counter()) {}
+
+    // The reporting thread, after each tile it finished.
+    void update(std::size_t done) {
+        if (!terminal || frequency == 0) {
+            return;
+        }
+        const std::uint64_t now = Clock::counter();
+        if (now - start < frequency || (shown && now - lastDrawn < frequency / 10)) {
+            return;
+        }
+        std::fprintf(stderr, "\rBaking light maps: %zu of %zu tiles", done, total);
+        std::fflush(stderr);
+        shown = true;
+        lastDrawn = now;
+    }
+    // After the last tile: completes the line if one was shown.
+    void finish() {
+        if (shown) {
+            std::fprintf(stderr, "\rBaking light maps: %zu of %zu tiles\n", total, total);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    std::size_t total;
+    bool terminal;
+    std::uint64_t frequency;
+    std::uint64_t start;
+    std::uint64_t lastDrawn = 0;
+    bool shown = false;
+};
+
+// Runs work(scratch, i) for i = 0 .. count - 1 on up to threads threads, the calling one among
+// them; each thread takes the next index until none is left and has a scratch of its own.
+// The calling thread reports to progress, if any, after each of its jobs.
+template <class Scratch, class Work>
+void runJobs(std::size_t count, int threads, std::size_t maxTiles, BakeProgress* progress, Work work) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    auto loop = [&](bool reporting) {
+        Scratch scratch(maxTiles);
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count) {
+                break;
+            }
+            work(scratch, i);
+            const std::size_t finished = done.fetch_add(1) + 1;
+            if (reporting && progress != nullptr) {
+                progress->update(finished);
+            }
+        }
+    };
+
+    const std::size_t helperCount =
+        std::min(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0), count > 0 ? count - 1 : 0);
+    std::vector<std::thread> helpers;
+    helpers.reserve(helperCount);
+    for (std::size_t t = 0; t < helperCount; ++t) {
+        try {
+            helpers.emplace_back(loop, false);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the ones running take the remaining jobs
+        }
+    }
+    loop(true);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+// The stretch needs no scratch.
+struct NoScratch {
+    explicit NoScratch(std::size_t) {}
+};
+
+// The grid sample nearest to texel position x of a texture extent long (0 to 32).
+int nearestSample(int x, int extent) {
+    const long long scaled = (2LL * x * Cells + extent) / (2LL * extent);
+    return static_cast<int>(std::min<long long>(scaled, Cells));
+}
+
+} // namespace
+
+float LightMapBaker::computeDirectionalLevel(const Zone& zone, const Tile& tile) {
+    float k = tile.normal.dot(zone.lightDirection);
+    if (!(k >= 0.0f)) {
+        k = 0.0f;
+    }
+    float level = k * zone.directionalWeight;
+    if (level > zone.directionalWeight) {
+        level = zone.directionalWeight;
+    }
+    return level;
+}
+
+std::uint8_t LightMapBaker::maxByteFor(float pointWeight) {
+    return lowByteOf(static_cast<double>(pointWeight) * 255.0);
+}
+
+void LightMapBaker::buildLightMap(Tile& tile) {
+    MaterialManager* materials = MaterialManager::instance();
+    const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
+    if (texture == nullptr) {
+        return;
+    }
+    buildLightMap(tile, texture->getWidth(), texture->getHeight());
+}
+
+void LightMapBaker::buildLightMap(Tile& tile, int width, int height) {
+    auto map = std::make_unique<LightMap>(width, height);
+    width = map->width;
+    height = map->height;
+    const std::uint8_t* grid = tile.lightGrid.data();
+    const int cellW = width / Cells;
+    const int cellH = height / Cells;
+    const float stepU = 1.0f / static_cast<float>(cellW);
+    const float stepV = 1.0f / static_cast<float>(cellH);
+
+    for (int b = 0; b < Cells; ++b) {
+        for (int a = 0; a < Cells; ++a) {
+            const float c00 = grid[a * GridSide + b];
+            const float c10 = grid[(a + 1) * GridSide + b];
+            const float c01 = grid[a * GridSide + b + 1];
+            const float c11 = grid[(a + 1) * GridSide + b + 1];
+            float w = 1.0f;
+            for (int r = 0; r < cellH; ++r) {
+                float fx = 0.0f;
+                for (int q = 0; q < cellW; ++q) {
+                    const int x = a * cellW + q;
+                    const int y = b * cellH + r;
+                    if (x < width && y < height) {
+                        const float value = c01 * (1.0f - w) * (1.0f - fx) + c11 * (1.0f - w) * fx +
+                                            c00 * w * (1.0f - fx) + c10 * w * fx;
+                        map->set(x, y, static_cast<std::uint8_t>(static_cast<int>(value)));
+                    }
+                    fx += stepU;
+                }
+                w -= stepV;
+            }
+        }
+    }
+
+    // Bytes past the last cell: the covered edge is repeated, so the texture shows no seam there.
+    const int coveredW = Cells * cellW;
+    const int coveredH = Cells * cellH;
+    std::uint8_t* data = map->data.data();
+    const auto row = [&](int y) {
+        return data + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    };
+    if (coveredW > 0 && coveredH > 0) {
+        for (int y = 0; y < coveredH; ++y) {
+            std::fill(row(y) + coveredW, row(y) + width, row(y)[coveredW - 1]);
+        }
+        for (int y = coveredH; y < height; ++y) {
+            std::copy(row(coveredH - 1), row(coveredH - 1) + width, row(y));
+        }
+    } else {
+        for (int y = 0; y < height; ++y) {
+            const int b = nearestSample(y, height);
+            for (int x = 0; x < width; ++x) {
+                row(y)[x] = grid[nearestSample(x, width) * GridSide + b];
+            }
+        }
+    }
+    tile.lightMap = std::move(map);
+}
+
+void LightMapBaker::setThreadCount(int count) {
+    configuredThreads = count > 0 ? count : 0;
+}
+
+int LightMapBaker::threadCount() {
+    int count = configuredThreads;
+    if (count <= 0) {
+        if (const char* setting = std::getenv("QUARNEL_BAKE_THREADS")) {
+            char* end = nullptr;
+            const long value = std::strtol(setting, &end, 10);
+            if (end != setting && *end == '\0' && value > 0) {
+                count = static_cast<int>(std::min<long>(value, MaxThreads));
+            }
+        }
+    }
+    if (count <= 0) {
+        count = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(count, 1, MaxThreads);
+}
+
+void LightMapBaker::calcLightMaps(Map& map) {
+    if (Logging* log = Logging::instance()) {
+        log->info("Start calcLightMaps");
+    }
+
+    // Levels, cleared grids and the constant terms, zone by zone; then one job per tile that has lights.
+    std::vector<SampleJob> sampleJobs;
+    std::size_t maxTiles = 0;
+    for (const std::unique_ptr<Zone>& zone : map.zones) {
+        const float share = zone->pointWeight;
+        const std::uint8_t maxByte = maxByteFor(share);
+        for (const std::unique_ptr<Tile>& tile : zone->tiles) {
+            tile->ambientLevel = zone->ambientWeight;
+            tile->directionalLevel = computeDirectionalLevel(*zone, *tile);
+            tile->lightGridUsed = false;
+            tile->lightGrid.fill(0);
+            tile->lightMap.reset();
+        }
+        for (const std::unique_ptr<LightPoint>& light : zone->lights) {
+            light->constantAttenuation = 1.0f / share;
+        }
+        if (zone->lights.empty()) {
+            continue;
+        }
+        maxTiles = std::max(maxTiles, zone->tiles.size());
+        for (const std::unique_ptr<Tile>& tile : zone->tiles) {
+            sampleJobs.push_back(SampleJob{zone.get(), tile.get(), maxByte});
+        }
+    }
+
+    const int threads = threadCount();
+    BakeProgress progress(sampleJobs.size());
+    runJobs<TileLighter>(sampleJobs.size(), threads, maxTiles, &progress,
+                         [&sampleJobs](TileLighter& lighter, std::size_t i) {
+                             const SampleJob& job = sampleJobs[i];
+                             for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
+                                 lighter.light(*job.zone, *job.tile, *light, job.maxByte);
+                             }
+                         });
+    progress.finish();
+
+    // Textures are looked up on this thread only, zone by zone in list order, as flip-books advance there.
+    std::vector<StretchJob> stretchJobs;
+    MaterialManager* materials = MaterialManager::instance();
+    for (const std::unique_ptr<Zone>& zone : map.zones) {
+        for (const std::unique_ptr<Tile>& tile : zone->tiles) {
+            if (!tile->lightGridUsed) {
+                continue;
+            }
+            const Texture* texture = materials != nullptr ? materials->getTexture(tile->materialId) : nullptr;
+            if (texture != nullptr) {
+                stretchJobs.push_back(StretchJob{tile.get(), texture->getWidth(), texture->getHeight()});
+            }
+        }
+    }
+    runJobs<NoScratch>(stretchJobs.size(), threads, 0, nullptr, [&stretchJobs](NoScratch&, std::size_t i) {
+        const StretchJob& job = stretchJobs[i];
+        buildLightMap(*job.tile, job.width, job.height);
+    });
+
+    if (Logging* log = Logging::instance()) {
+        log->info("End calcLightMaps");
+    }
+}
+
+} // namespace quarnel

@@ -1,0 +1,51 @@
+// The light-map bake, run once after loading: every tile gets its ambient and directional level,
+// and the tiles its zone's point lights reach get a light map of their texture's size, with shadows.
+#pragma once
+
+#include <cstdint>
+
+namespace quarnel {
+
+class LightPoint;
+class Map;
+class Tile;
+class Zone;
+
+class LightMapBaker {
+public:
+    // Samples per side of a tile's light grid and the bilinear cells between them.
+    static constexpr int GridSide = 33;
+    static constexpr int CellsPerSide = GridSide - 1;
+    // Bakes at most this many tiles at once, whatever the setting asks for.
+    static constexpr int MaxThreads = 256;
+
+    // Engine::prepareLighting, once after a successful load and before the first frame: every zone
+    // in list order, each light's constant term replaced by 1 / pointWeight. Tiles are sampled on
+    // threadCount() threads; the result is the same byte for byte whatever that count is.
+    static void calcLightMaps(Map& map);
+
+    // calcLightMaps, per tile: normal . lightDirection, at least 0, times directionalWeight, at
+    // most directionalWeight. A normal that is not a number gives 0.
+    static float computeDirectionalLevel(const Zone& zone, const Tile& tile);
+
+    // calcLightMaps, for a tile whose lightGridUsed is set: stretches the 33 x 33 samples over a
+    // light map of the size of the texture its material shows. A tile without a drawable texture
+    // gets no light map.
+    static void buildLightMap(Tile& tile);
+    // The same for a texture of width x height texels. Bytes that no 32-by-32 cell covers (the last
+    // width mod 32 columns or height mod 32 rows) repeat the nearest covered column or row; a size
+    // below 32 in either direction gives each byte the grid sample nearest to it.
+    static void buildLightMap(Tile& tile, int width, int height);
+
+    // The cap of a zone's samples: pointWeight x 255 in double, truncated, its low 8 bits (0 when
+    // the product is not a number or lies outside the 32-bit range).
+    static std::uint8_t maxByteFor(float pointWeight);
+
+    // Hosts, tools and tests: how many threads the next bake uses. 0 (the start value) means the
+    // environment's QUARNEL_BAKE_THREADS when that is a positive number, else the hardware's count.
+    static void setThreadCount(int count);
+    // The count the next bake uses, from 1 to MaxThreads.
+    static int threadCount();
+};
+
+} // namespace quarnel
