@@ -16,6 +16,7 @@
 #include "world/Map.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace quarnel {
 
@@ -163,14 +164,73 @@ void Engine::tilePass() {
     }
 }
 
+void Engine::particlePass() {
+    if (!partikelManager || !frustum) {
+        return;
+    }
+    const float distance = static_cast<float>(frustum->projectionDistance);
+    for (const auto& system : partikelManager->systems) {
+        if (!system || system->zone != camera->currentZone) {
+            continue; // systems of other zones neither move nor show
+        }
+        system->update();
+        system->transform(translation, yawRotation, pitchRotation);
+        system->project(distance);
+        for (const auto& particle : system->particles) {
+            if (particle && frustum->containsPoint(particle->eyePosition)) {
+                visibleParticles.push_back(particle.get());
+            }
+        }
+    }
+}
+
+void Engine::overlayPass() {
+    if (statisticsOn != 1) {
+        return;
+    }
+    const long double seconds = timer.elapsed();
+    rateSum = static_cast<float>(static_cast<long double>(rateSum) + 1.0L / seconds);
+    ++rateCount;
+    if (rateCount == 10) {
+        framesPerSecond = rateSum * 0.1f;
+        rateSum = 0.0f;
+        rateCount = 0;
+    }
+
+    text.clear();
+    char line[Text::lineChars];
+    std::snprintf(line, sizeof line, "Frames=%.1lf, Tiles=%d, Triangles=%d, Surfaces=%d Zone=%d",
+                  static_cast<double>(framesPerSecond), static_cast<int>(visibleTiles.size()),
+                  renderer ? renderer->getTriangleCount() : 0, surfaceCache ? surfaceCache->liveCount() : 0,
+                  static_cast<int>(camera->currentZone));
+    text.add(10, line);
+    const bool ambient = map && map->ambientOn;
+    const bool directional = map && map->directionalOn;
+    const bool lightMaps = map && map->lightMapsOn;
+    std::snprintf(line, sizeof line, "%s%s%s", ambient ? "Ambient Light = ON, " : "Ambient Light = OFF, ",
+                  directional ? "Directional Light = ON, " : "Directional Light = OFF, ",
+                  lightMaps ? "Lightmaps = ON" : "Lightmaps = OFF");
+    text.add(22, line);
+    std::snprintf(line, sizeof line, "Camera x=%.1f, y=%.1f, z=%.1f - Mouse: X=%ld, Y=%ld",
+                  static_cast<double>(camera->position.x), static_cast<double>(camera->position.y),
+                  static_cast<double>(camera->position.z), static_cast<long>(mouseTotalX),
+                  static_cast<long>(mouseTotalY));
+    text.add(34, line);
+    if (renderer) {
+        renderer->drawTexts(text);
+    }
+}
+
 void Engine::renderFrame() {
     if (ready == 0) {
         return;
     }
     camera->update(); // 1.
-    inFrame = 1;                  // 2. (the frame timer lands with the overlay)
+    inFrame = 1;                  // 2.
+    timer.start();
     buildViewMatrices();          // 3. to 7.
     visibleTiles.clear();         // 8.
+    visibleParticles.clear();
     if (map) {                    // 9.
         traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation, placement,
                               width, height, visibleTiles},
@@ -192,7 +252,11 @@ void Engine::renderFrame() {
     if (surfaceCache) {
         surfaceCache->endFrame();
     }
-    // 11. sky pass; 12. depth clear; 13. tile pass; 14. particle pass; 15. overlay
+    particlePass(); // 14.
+    if (renderer) {
+        renderer->drawSprites(visibleParticles);
+    }
+    overlayPass(); // 15.
     camera->adjustTurnSpeed(framesPerSecond); // 16.
     ++frameCount;
     inFrame = 0; // 17.

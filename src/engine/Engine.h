@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/SingleInstance.h"
+#include "engine/Text.h"
+#include "engine/Timer.h"
 #include "geometry/Matrix.h"
 #include "geometry/Vec.h"
 #include "visibility/PortalTraversal.h"
@@ -20,6 +22,7 @@ class EngineIO;
 class Frustum;
 class Map;
 class MaterialManager;
+class Partikel;
 class PartikelManager;
 class Renderer;
 class SurfaceCache;
@@ -68,6 +71,10 @@ public:
     float getFramesPerSecond() const { return framesPerSecond; }
     std::int32_t getMouseTotalX() const { return mouseTotalX; }
     std::int32_t getMouseTotalY() const { return mouseTotalY; }
+    // The particles of the camera's zone inside the view frustum this frame, in the order found.
+    const std::vector<Partikel*>& getVisibleParticles() const { return visibleParticles; }
+    // The overlay's lines as the last overlay frame left them.
+    const Text& getText() const { return text; }
 
 private:
     friend class SingleInstance<Engine>;
@@ -80,6 +87,12 @@ private:
     void skyPass();
     // Step 13: clips each visible tile and gives it a surface lit as the switches say.
     void tilePass();
+    // Step 14: the systems of the camera's zone move and are projected; the particles inside the
+    // view frustum are collected in visibleParticles.
+    void particlePass();
+    // Step 15, while the statistics switch is on: times the frame, keeps the ten-frame mean of
+    // the frame rate and draws the three lines.
+    void overlayPass();
 
 public:
     // The light level byte of a surface: level x 255 + 0.5 truncated, of which only the low eight
@@ -92,6 +105,7 @@ private:
 
     std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
+    Timer timer;                   // started at step 2 of every frame
     float framesPerSecond = 0.0f;  // written by the overlay, read by the turn-speed adjustment
     // The managers the engine owns, destroyed in the order of ~Engine.
     std::unique_ptr<Map> map;
@@ -112,15 +126,21 @@ private:
     Matrix translation;
     Matrix yawRotation;
     Matrix pitchRotation;
-    Matrix placement; // scratch for placing animated tiles during the traversal
-    std::uint8_t ready = 0;                 // 1 once resize has run
-    std::vector<Tile*> visibleTiles;        // this frame's tiles in traversal order; not owned
-    PortalTraversal traversal;              // keeps its scratch storage from frame to frame
-    std::vector<Tile*> skyFaces;            // the sky pass's faces to draw; keeps its storage
-    std::uint8_t* framePixels = nullptr;    // first pixel byte of the facade's frame buffer; not owned
-    std::int32_t mouseTotalX = 0; // sums of every mouse movement under mouse look
+    Matrix placement;                        // scratch for placing animated tiles during the traversal
+    std::uint8_t ready = 0;                  // 1 once resize has run
+    std::vector<Partikel*> visibleParticles; // this frame's particles inside the view; not owned
+    Text text;                               // the overlay's lines
+    std::vector<Tile*> visibleTiles;         // this frame's tiles in traversal order; not owned
+    PortalTraversal traversal;               // keeps its scratch storage from frame to frame
+    std::vector<Tile*> skyFaces;             // the sky pass's faces to draw; keeps its storage
+    std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
+    std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;
+    // The overlay's frame-rate accumulator: the sum of per-frame rates and how many were added
+    // since framesPerSecond was last set (it is set every tenth overlay frame).
+    float rateSum = 0.0f;
+    std::int32_t rateCount = 0;
 };
 
 } // namespace quarnel

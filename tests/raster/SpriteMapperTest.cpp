@@ -191,6 +191,7 @@ TEST_F(SpriteMapperTest, OpacityBlendsWithTheExactFloatArithmetic) {
         {255, {0, 255, 1}, {255, 0, 254}, {0, 255, 1}},     // every byte value survives
         {128, {0, 0, 0}, {255, 255, 255}, {126, 126, 126}}, // 126.99999 truncates
         {128, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}},
+        {3, {212, 212, 212}, {127, 127, 127}, {128, 128, 128}}, // 3 x (1/255), not 3 / 255
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.opacity));
@@ -415,9 +416,16 @@ TEST_F(SpriteMapperTest, TheClippedLoopMatchesThePlainLoop) {
         float left, top, right, bottom;
     };
     const Case cases[] = {
-        {3.25f, 2.75f, 20.5f, 15.1f},   {-13.7f, -9.2f, 11.3f, 8.8f},           {50.1f, 40.9f, 90.4f, 70.2f},
-        {-500.5f, 10.0f, 30.3f, 20.0f}, {10.0f, -700.2f, 14.9f, 33.3f},         {-3.0f, -3.0f, 67.0f, 51.0f},
-        {20.0f, 20.0f, 23.0f, 21.0f},   {-2000.0f, -1500.0f, 2000.0f, 1500.0f},
+        {3.25f, 2.75f, 20.5f, 15.1f},
+        {-13.7f, -9.2f, 11.3f, 8.8f},
+        {50.1f, 40.9f, 90.4f, 70.2f},
+        {-500.5f, 10.0f, 30.3f, 20.0f},
+        {10.0f, -700.2f, 14.9f, 33.3f},
+        {-3.0f, -3.0f, 67.0f, 51.0f},
+        {20.0f, 20.0f, 23.0f, 21.0f},
+        {-2000.0f, -1500.0f, 2000.0f, 1500.0f},
+        // 9 cut-off steps of 7 / 21 sum to 2.9999998 (texel 2), where 9 x 7 / 21 gives texel 3.
+        {-9.0f, -9.0f, 12.0f, 12.0f},
     };
     const std::vector<float> depthBefore = depth;
     for (const Case& c : cases) {
