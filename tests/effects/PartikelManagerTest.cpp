@@ -1,9 +1,9 @@
 #include "effects/PartikelManager.h"
 
-#include "LevelBytes.h"
 #include "effects/Random.h"
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 #include "world/Map.h"
 
@@ -40,9 +40,9 @@ protected:
 
     // Loads the section and returns where the stream stopped.
     std::int64_t load(const LevelBytes& bytes) {
-        DataInputStream in = bytes.stream();
-        manager->load(in);
-        return in.position();
+        auto in = bytes.stream();
+        manager->load(*in);
+        return in->position();
     }
 
     VirtualTimeSource clock{1000};

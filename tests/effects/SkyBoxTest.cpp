@@ -1,9 +1,9 @@
 #include "effects/SkyBox.h"
 
-#include "LevelBytes.h"
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
 #include "lighting/MaterialManager.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -93,18 +93,18 @@ TEST_F(SkyBoxTest, BuildsSixOutwardFacesAroundTheEye) {
 TEST_F(SkyBoxTest, LoadsOneMaterialPerFaceInFaceOrder) {
     LogCapture log;
     const LevelBytes bytes = LevelBytes().ints({4, 4, 4, 4, 5, 4, 99});
-    DataInputStream in = bytes.stream();
-    sky->load(in);
+    auto in = bytes.stream();
+    sky->load(*in);
     EXPECT_EQ(materialIds(), (std::vector<std::int32_t>{4, 4, 4, 4, 5, 4}));
-    EXPECT_EQ(in.position(), 24);
+    EXPECT_EQ(in->position(), 24);
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(SkyBoxTest, ATruncatedSectionLeavesTheRestOnMaterialZero) {
     LogCapture log;
     const LevelBytes bytes = LevelBytes().ints({3, 2});
-    DataInputStream in = bytes.stream();
-    sky->load(in);
+    auto in = bytes.stream();
+    sky->load(*in);
     EXPECT_EQ(materialIds(), (std::vector<std::int32_t>{3, 2, 0, 0, 0, 0}));
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"ERROR: SkyBox::load - std::ios_base::failure Exception"}));
@@ -113,8 +113,8 @@ TEST_F(SkyBoxTest, ATruncatedSectionLeavesTheRestOnMaterialZero) {
 TEST_F(SkyBoxTest, MaterialsOutsideTheListLeaveTheFaceOnMaterialZero) {
     LogCapture log;
     const LevelBytes bytes = LevelBytes().ints({1, 6, 2, -1, 5, 3});
-    DataInputStream in = bytes.stream();
-    sky->load(in);
+    auto in = bytes.stream();
+    sky->load(*in);
     EXPECT_EQ(materialIds(), (std::vector<std::int32_t>{1, 0, 2, 0, 5, 3}));
     EXPECT_EQ(
         log.lines(),

@@ -1,8 +1,8 @@
 #include "raster/TextMapper.h"
 
-#include "LevelBytes.h"
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +44,9 @@ TEST_F(TextMapperTest, LoadsTheFontAsOneTextureRecord) {
     EXPECT_EQ(text->glyphHeight, 13);
     LogCapture log;
     const LevelBytes bytes = fontRecord(144, 122, 0);
-    DataInputStream in = bytes.stream();
-    text->loadFont(in);
-    EXPECT_EQ(in.position(), static_cast<std::int64_t>(bytes.size()));
+    auto in = bytes.stream();
+    text->loadFont(*in);
+    EXPECT_EQ(in->position(), static_cast<std::int64_t>(bytes.size()));
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(text->hasFont());
     EXPECT_EQ(text->font.width, 144);
@@ -67,8 +67,8 @@ TEST_F(TextMapperTest, AFontThatCannotHoldEveryGlyphIsNotUsed) {
         text = TextMapper::instance();
         LogCapture log;
         const LevelBytes bytes = fontRecord(c.width, c.height, -1);
-        DataInputStream in = bytes.stream();
-        text->loadFont(in);
+        auto in = bytes.stream();
+        text->loadFont(*in);
         EXPECT_FALSE(text->hasFont());
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(log.lines(), (std::vector<std::string>{
@@ -82,8 +82,8 @@ TEST_F(TextMapperTest, ATruncatedFontLogsTheTextureReadersLine) {
     LogCapture log;
     LevelBytes bytes = fontRecord(144, 122, 0);
     bytes.cut(bytes.size() - 6); // ends inside the height
-    DataInputStream in = bytes.stream();
-    text->loadFont(in);
+    auto in = bytes.stream();
+    text->loadFont(*in);
     EXPECT_FALSE(text->hasFont());
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"ERROR: Texture::load - std::ios_base::failure Exception"}));

@@ -3,7 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
 #include "io/DataInputStream.h"
-#include "lighting/LevelBytes.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ TEST_F(MaterialManagerTest, IsOneInstanceUntilDestroyed) {
 
 TEST_F(MaterialManagerTest, LoadsTexturesThenMaterialsInFileOrder) {
     LevelBytes level;
-    level.putInt(2).putTexture(32, 2, 5, Bytes(64, 1)).putTexture(64, 1, -1, Bytes(64, 2));
-    level.putInt(2).putMaterial(10, {1}).putMaterial(11, {0, 1}).putInt(99);
+    level.i32(2).texture(32, 2, 5, Bytes(64, 1)).texture(64, 1, -1, Bytes(64, 2));
+    level.i32(2).material(10, {1}).material(11, {0, 1}).i32(99);
     load(level);
     EXPECT_TRUE(log.lines().empty());
     ASSERT_EQ(manager->textures.size(), 2u);
@@ -65,9 +65,9 @@ TEST_F(MaterialManagerTest, LoadsTexturesThenMaterialsInFileOrder) {
 
 TEST_F(MaterialManagerTest, GetTextureIsNullWhereThereIsNothingToDraw) {
     LevelBytes level;
-    level.putInt(3).putTexture(32, 1, -1, Bytes(32, 0)).putTexture(100, 1, -1, Bytes(100, 0));
-    level.putTexture(64, 1, -1, Bytes(64, 0));
-    level.putInt(3).putMaterial(1, {0}).putMaterial(2, {}).putMaterial(3, {1});
+    level.i32(3).texture(32, 1, -1, Bytes(32, 0)).texture(100, 1, -1, Bytes(100, 0));
+    level.texture(64, 1, -1, Bytes(64, 0));
+    level.i32(3).material(1, {0}).material(2, {}).material(3, {1});
     load(level);
     EXPECT_NE(manager->getTexture(0), nullptr);
     for (int material : {-1, 3, 1000, 1, 2}) { // unknown, unknown, unknown, no texture, width 100
@@ -90,42 +90,38 @@ TEST_F(MaterialManagerTest, BadSectionDataIsLoggedAndMended) {
     };
     Case cases[] = {
         {"negative texture count",
-         LevelBytes().putInt(-1).putInt(1).putMaterial(1, {}),
+         LevelBytes().i32(-1).i32(1).material(1, {}),
          {prefix + "texture count -1 is negative; none read (offset 4)",
           "ERROR: Material::load: material 1 has no texture; its tiles are not drawn (offset 16)"},
          0,
          1},
         {"texture count beyond the file",
-         LevelBytes().putInt(1000000).putTexture(32, 1, 0, Bytes(32, 0)).putInt(0),
+         LevelBytes().i32(1000000).texture(32, 1, 0, Bytes(32, 0)).i32(0),
          {prefix + "texture count 1000000 exceeds the 1 records the remaining 816 bytes can hold; reading 1 "
                    "(offset 4)"},
          1,
          0},
         {"texture count of a cut file",
-         LevelBytes().putInt(3).putTexture(32, 1, 0, Bytes(32, 0)),
+         LevelBytes().i32(3).texture(32, 1, 0, Bytes(32, 0)),
          {prefix +
               "texture count 3 exceeds the 1 records the remaining 812 bytes can hold; reading 1 (offset 4)",
           prefix.substr(0, 7) + "MaterialManager::load - std::ios_base::failure Exception"},
          1,
          0},
         {"negative material count",
-         LevelBytes().putInt(0).putInt(-5),
+         LevelBytes().i32(0).i32(-5),
          {prefix + "material count -5 is negative; none read (offset 8)"},
          0,
          0},
         {"material count beyond the file",
-         LevelBytes().putInt(1).putTexture(32, 1, 0, Bytes(32, 0)).putInt(0x7FFFFFFF).putMaterial(1, {0}),
+         LevelBytes().i32(1).texture(32, 1, 0, Bytes(32, 0)).i32(0x7FFFFFFF).material(1, {0}),
          {prefix +
           "material count 2147483647 exceeds the 1 records the remaining 12 bytes can hold; reading 1 "
           "(offset 820)"},
          1,
          1},
         {"width the mappers cannot address",
-         LevelBytes()
-             .putInt(2)
-             .putTexture(32, 1, 0, Bytes(32, 0))
-             .putTexture(1024, 1, 0, Bytes(1024, 0))
-             .putInt(0),
+         LevelBytes().i32(2).texture(32, 1, 0, Bytes(32, 0)).texture(1024, 1, 0, Bytes(1024, 0)).i32(0),
          {prefix + "texture 1 has width 1024, not 32, 64, 128, 256 or 512; it is never drawn (offset 816)"},
          2,
          0},
@@ -148,7 +144,7 @@ TEST_F(MaterialManagerTest, FileEndingInsideATextureKeepsItAndGoesOn) {
         texels[i] = static_cast<std::uint8_t>(i + 1);
     }
     LevelBytes level;
-    level.putInt(2).putTexture(32, 2, 0, Bytes(64, 7)).putTexture(32, 32, 0, texels);
+    level.i32(2).texture(32, 2, 0, Bytes(64, 7)).texture(32, 32, 0, texels);
     load(level);
     EXPECT_EQ(
         log.errors(),

@@ -3,7 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
 #include "io/DataInputStream.h"
-#include "lighting/LevelBytes.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(MaterialTest, FlipBookShowsEachTextureForOneTriggerPeriodInTurn) {
     Material material; // trigger started at tick 1000
-    load(material, LevelBytes().putMaterial(12, {4, 7, 9}), 10);
+    load(material, LevelBytes().material(12, {4, 7, 9}), 10);
     EXPECT_EQ(material.id, 12);
     struct Step {
         std::uint32_t tick;
@@ -48,7 +48,7 @@ TEST_F(MaterialTest, FlipBookShowsEachTextureForOneTriggerPeriodInTurn) {
 
 TEST_F(MaterialTest, SingleTextureIsAlwaysShown) {
     Material material;
-    load(material, LevelBytes().putMaterial(1, {3}), 4);
+    load(material, LevelBytes().material(1, {3}), 4);
     for (std::uint32_t tick : {1000u, 1101u, 1202u, 5000u}) {
         clock.setTick(tick);
         EXPECT_EQ(material.currentTextureIndex(), 3);
@@ -65,25 +65,25 @@ TEST_F(MaterialTest, BadPositionsAndCountsAreLoggedAndNeverIndexed) {
     const std::string prefix = "ERROR: Material::load: material 5 ";
     Case cases[] = {
         {"negative count",
-         LevelBytes().putInt(5).putInt(-2).putInt(1),
+         LevelBytes().i32(5).i32(-2).i32(1),
          {prefix + "has a negative texture count -2; its tiles are not drawn (offset 8)"},
          {}},
         {"no positions",
-         LevelBytes().putMaterial(5, {}),
+         LevelBytes().material(5, {}),
          {prefix + "has no texture; its tiles are not drawn (offset 8)"},
          {}},
         {"positions outside the list",
-         LevelBytes().putMaterial(5, {1, 3, -1, 2}),
+         LevelBytes().material(5, {1, 3, -1, 2}),
          {prefix + "names texture 3 but there are 3 textures; dropped (offset 16)",
           prefix + "names texture -1 but there are 3 textures; dropped (offset 20)"},
          {1, 2}},
         {"only positions outside the list",
-         LevelBytes().putMaterial(5, {7}),
+         LevelBytes().material(5, {7}),
          {prefix + "names texture 7 but there are 3 textures; dropped (offset 12)",
           prefix + "has no texture; its tiles are not drawn (offset 12)"},
          {}},
         {"count beyond the file",
-         LevelBytes().putInt(5).putInt(0x7FFFFFFF).putInt(2).putInt(0),
+         LevelBytes().i32(5).i32(0x7FFFFFFF).i32(2).i32(0),
          {prefix + "claims 2147483647 texture positions but only 8 bytes remain (offset 8)",
           "ERROR: Material::load - std::ios_base::failure Exception"},
          {2, 0}},
@@ -105,7 +105,7 @@ TEST_F(MaterialTest, BadPositionsAndCountsAreLoggedAndNeverIndexed) {
 
 TEST_F(MaterialTest, TruncatedRecordLogsTheStreamFailureAndKeepsWhatWasRead) {
     LevelBytes level;
-    level.putInt(8).putInt(3).putInt(1).putInt(2); // the third position is missing
+    level.i32(8).i32(3).i32(1).i32(2); // the third position is missing
     Material material;
     load(material, level, 3);
     EXPECT_EQ(

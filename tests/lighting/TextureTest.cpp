@@ -3,7 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/VirtualTimeSource.h"
 #include "io/DataInputStream.h"
-#include "lighting/LevelBytes.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -49,17 +49,17 @@ protected:
 
 TEST_F(TextureTest, LoadReadsTheRecordAndStoresPaletteEntriesBlueGreenRed) {
     LevelBytes level;
-    level.putInt(64).putInt(2).putInt(13);
+    level.i32(64).i32(2).i32(13);
     Bytes red(256), green(256), blue(256);
     for (int i = 0; i < 256; ++i) {
         red[i] = static_cast<std::uint8_t>(i);
         green[i] = static_cast<std::uint8_t>(255 - i);
         blue[i] = static_cast<std::uint8_t>(i ^ 0x5A);
     }
-    level.putBytes(red).putBytes(green).putBytes(blue);
+    level.raw(red).raw(green).raw(blue);
     Bytes texels(128);
     std::iota(texels.begin(), texels.end(), 0);
-    level.putBytes(texels).putInt(77);
+    level.raw(texels).i32(77);
 
     DataInputStream in(level.bytes.data(), level.size());
     Texture texture;
@@ -81,7 +81,7 @@ TEST_F(TextureTest, LoadReadsTheRecordAndStoresPaletteEntriesBlueGreenRed) {
 
 TEST_F(TextureTest, AllRedPlaneGivesRedInTheLastByteOfEachEntry) {
     LevelBytes level;
-    level.putInt(32).putInt(1).putInt(-1).putFill(256, 255).putFill(512, 0).putFill(32, 0);
+    level.i32(32).i32(1).i32(-1).fill(256, 255).fill(512, 0).fill(32, 0);
     DataInputStream in(level.bytes.data(), level.size());
     Texture texture;
     texture.load(in);
@@ -91,7 +91,7 @@ TEST_F(TextureTest, AllRedPlaneGivesRedInTheLastByteOfEachEntry) {
 
 TEST_F(TextureTest, AnyPositiveWidthLoadsForTheFontButIsNotDrawable) {
     LevelBytes level;
-    level.putTexture(144, 3, 0, Bytes(432, 9));
+    level.texture(144, 3, 0, Bytes(432, 9));
     DataInputStream in(level.bytes.data(), level.size());
     Texture texture;
     texture.load(in);
@@ -113,36 +113,36 @@ TEST_F(TextureTest, BadSizesAreLoggedAndMendedToWhatTheStreamHolds) {
     const std::string prefix = "ERROR: Texture::load: texture size ";
     Case cases[] = {
         {"zero width",
-         LevelBytes().putTexture(0, 5, 1, {}).putInt(77),
+         LevelBytes().texture(0, 5, 1, {}).i32(77),
          {prefix + "0 x 5 is not positive; the texture gets no texels (offset 8)"},
          0,
          0},
         {"negative width",
-         LevelBytes().putTexture(-3, 4, 1, {}).putInt(77),
+         LevelBytes().texture(-3, 4, 1, {}).i32(77),
          {prefix + "-3 x 4 is not positive; the texture gets no texels (offset 8)"},
          0,
          0},
         {"negative height",
-         LevelBytes().putTexture(64, -1, 1, {}).putInt(77),
+         LevelBytes().texture(64, -1, 1, {}).i32(77),
          {prefix + "64 x -1 is not positive; the texture gets no texels (offset 8)"},
          0,
          0},
         {"pixel count overflows",
-         LevelBytes().putTexture(0x7FFFFFFF, 0x7FFFFFFF, 1, Bytes(100, 1)),
+         LevelBytes().texture(0x7FFFFFFF, 0x7FFFFFFF, 1, Bytes(100, 1)),
          {prefix + "2147483647 x 2147483647 overflows the pixel count; keeping the 0 whole rows present "
                    "(offset 8)",
           streamFailure},
          0,
          0},
         {"more texels than the file holds",
-         LevelBytes().putTexture(32, 1000, 1, Bytes(112, 4)),
+         LevelBytes().texture(32, 1000, 1, Bytes(112, 4)),
          {prefix + "32 x 1000 needs 32000 texel bytes but only 112 remain; keeping the 3 whole rows present "
                    "(offset 8)",
           streamFailure},
          32,
          3},
         {"file ends in the palette",
-         LevelBytes().putInt(32).putInt(2).putInt(1).putFill(300, 0),
+         LevelBytes().i32(32).i32(2).i32(1).fill(300, 0),
          {prefix +
               "32 x 2 needs 64 texel bytes but only 0 remain; keeping the 0 whole rows present (offset 8)",
           streamFailure},
@@ -170,7 +170,7 @@ TEST_F(TextureTest, TruncatedTexelsKeepTheWholeRowsRead) {
     Bytes texels(112);
     std::iota(texels.begin(), texels.end(), 0);
     LevelBytes level;
-    level.putTexture(32, 1000, 1, texels);
+    level.texture(32, 1000, 1, texels);
     DataInputStream in(level.bytes.data(), level.size());
     Texture texture;
     texture.load(in);

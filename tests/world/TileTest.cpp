@@ -2,8 +2,8 @@
 
 #include "geometry/Matrix.h"
 #include "geometry/Plane.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
-#include "world/LevelBytes.h"
 
 #include <gtest/gtest.h>
 

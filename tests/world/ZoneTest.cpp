@@ -1,7 +1,7 @@
 #include "world/Zone.h"
 
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
-#include "world/LevelBytes.h"
 
 #include <gtest/gtest.h>
 
