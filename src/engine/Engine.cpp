@@ -10,8 +10,8 @@
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
-#include "raster/Renderer.h"
 #include "lighting/Texture.h"
+#include "raster/Renderer.h"
 #include "visibility/Frustum.h"
 #include "world/Map.h"
 
@@ -21,10 +21,10 @@
 namespace quarnel {
 
 Engine::Engine()
-    : map(Map::instance()), camera(Camera::instance()), engineIO(EngineIO::instance()), skyBox(SkyBox::instance()),
-      animationManager(AnimationManager::instance()), partikelManager(PartikelManager::instance()),
-      surfaceCache(SurfaceCache::instance()), renderer(Renderer::instance()),
-      materialManager(MaterialManager::instance()) {}
+    : map(Map::instance()), camera(Camera::instance()), engineIO(EngineIO::instance()),
+      skyBox(SkyBox::instance()), animationManager(AnimationManager::instance()),
+      partikelManager(PartikelManager::instance()), surfaceCache(SurfaceCache::instance()),
+      renderer(Renderer::instance()), materialManager(MaterialManager::instance()) {}
 
 Engine::~Engine() {
     map.reset();
@@ -39,7 +39,9 @@ Engine::~Engine() {
     camera.reset();
 }
 
-bool Engine::loadLevel(const char* path) { return engineIO && engineIO->load(path); }
+bool Engine::loadLevel(const char* path) {
+    return engineIO && engineIO->load(path);
+}
 
 void Engine::prepareLighting() {
     if (map) {
@@ -152,10 +154,9 @@ void Engine::tilePass() {
             } else if (tile->shiftMode != 0) {
                 // A shifting texture's surface is made again every frame, always with its light map
                 // and both levels, whatever the switches say.
-                SurfaceHandle handle =
-                    surfaceCache->rebuildLitSurface(texture, tile->lightMap.get(),
-                                                    levelByte(tile->directionalLevel + tile->ambientLevel),
-                                                    tile->surfaceId, tile->surfaceSlot);
+                SurfaceHandle handle = surfaceCache->rebuildLitSurface(
+                    texture, tile->lightMap.get(), levelByte(tile->directionalLevel + tile->ambientLevel),
+                    tile->surfaceId, tile->surfaceSlot);
                 tile->surfaceId = handle.id;
                 tile->surfaceSlot = handle.slot;
             }
@@ -226,14 +227,14 @@ void Engine::renderFrame() {
         return;
     }
     camera->update(); // 1.
-    inFrame = 1;                  // 2.
+    inFrame = 1;      // 2.
     timer.start();
-    buildViewMatrices();          // 3. to 7.
-    visibleTiles.clear();         // 8.
+    buildViewMatrices();  // 3. to 7.
+    visibleTiles.clear(); // 8.
     visibleParticles.clear();
-    if (map) {                    // 9.
-        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation, placement,
-                              width, height, visibleTiles},
+    if (map) { // 9.
+        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
+                              placement, width, height, visibleTiles},
                              camera->currentZone, *frustum);
     }
     shiftTextures(); // 10.
@@ -256,7 +257,7 @@ void Engine::renderFrame() {
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
-    overlayPass(); // 15.
+    overlayPass();                            // 15.
     camera->adjustTurnSpeed(framesPerSecond); // 16.
     ++frameCount;
     inFrame = 0; // 17.
@@ -355,8 +356,10 @@ bool Engine::handleAction(std::int32_t action, bool pressed) {
 
 bool Engine::mouseLook(std::int32_t dx, std::int32_t dy) {
     // Sums wrap like the 32-bit integers they are, rather than overflow.
-    mouseTotalX = static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalX) + static_cast<std::uint32_t>(dx));
-    mouseTotalY = static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalY) + static_cast<std::uint32_t>(dy));
+    mouseTotalX =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalX) + static_cast<std::uint32_t>(dx));
+    mouseTotalY =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalY) + static_cast<std::uint32_t>(dy));
     const float k = degToRad(0.5f);
     const float yaw = static_cast<float>(mouseTotalX) * k;
     const float pitch = static_cast<float>(mouseTotalY) * k;
