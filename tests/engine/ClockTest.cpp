@@ -21,6 +21,18 @@ TEST(Clock, VirtualSourceDrivesEveryReading) {
     Clock::setSource(nullptr);
 }
 
+TEST(Clock, AVirtualReadStepGivesEveryMeasuredSpanTheSameLength) {
+    VirtualTimeSource virtualTime(0);
+    Clock::setSource(&virtualTime);
+    virtualTime.setReadStep(2500);
+    std::uint64_t start = Clock::counter();
+    std::uint64_t end = Clock::counter();
+    EXPECT_EQ(end - start, 2500u);
+    EXPECT_EQ(start, 2500u);
+    EXPECT_EQ(Clock::tickCount(), 0u); // the tick count only moves when advanced
+    Clock::setSource(nullptr);
+}
+
 TEST(Clock, VirtualTickWrapsLikeTheSystemTick) {
     VirtualTimeSource virtualTime(0xFFFFFFF0u);
     Clock::setSource(&virtualTime);
