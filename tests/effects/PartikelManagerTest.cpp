@@ -225,7 +225,7 @@ TEST_F(PartikelManagerTest, LogsBadInputAndNeverReadsPastIt) {
          2},
         {"zone id naming no zone",
          withSprite().i32(1).system(9, 3, 0, 0, 0, {0}),
-         {"ERROR: PartikelSystem::load: zone 9 names no zone; the system never shows (offset 24)"},
+         {"ERROR: PartikelSystem::load: zone 9 names no zone of the level; the system shows only while the camera is in a zone of that id (offset 24)"},
          1,
          1},
         {"particles without pictures",
