@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     // The demo level, loaded as the engine loads it; its zones are kept aside between runs.
     static std::vector<std::unique_ptr<Zone>> demo;
     const char* path = std::getenv("QUARNEL_BAKE_LEVEL");
-    const std::string demoPath = path != nullptr ? path : QUARNEL_DEMO_LEVEL;
+    const std::string demoPath = path != nullptr ? path : QUARNEL_BAKE_DEMO_MAP;
     EngineIO* io = EngineIO::instance();
     if (io != nullptr && io->load(demoPath.c_str())) {
         std::swap(Map::instance()->zones, demo);
