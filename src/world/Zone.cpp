@@ -1,6 +1,8 @@
 // Reading a zone record with its tiles, and the zone's light members.
 #include "world/Zone.h"
 
+#include <cmath>
+
 #include "io/DataInputStream.h"
 #include "io/Logging.h"
 
@@ -59,7 +61,8 @@ void Zone::load(DataInputStream& stream) {
 
 void Zone::setLightWeights(float ambient, float directional, float point) {
     float sum = ambient + directional + point;
-    if (sum > 0.01f) {
+    // A sum that is not finite (infinite or NaN weights in the file) would make NaN levels.
+    if (std::isfinite(sum) && sum > 0.01f) {
         float scale = 1.0f / sum;
         ambientWeight = ambient * scale;
         directionalWeight = directional * scale;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -192,6 +194,8 @@ TEST(Zone, LightWeightsAreScaledToSumOne) {
         {0, 3, 1, 0, 0.75f, 0.25f},
         {0, 0, 0.02f, 0, 0, 1},
         {-1, -1, 0, 1, 0, 0},
+        {INFINITY, 1, 1, 1, 0, 0}, // not finite: the weights would be NaN
+        {NAN, 1, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         Zone zone;
