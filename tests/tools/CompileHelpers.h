@@ -1,0 +1,82 @@
+// Helpers of the level tool tests: compiling a description from a string, and the geometry
+// questions the tests ask of the tiles.
+#pragma once
+
+#include "io/LevelData.h"
+#include "mapc/Diagnostics.h"
+#include "mapc/Geometry.h"
+#include "mapc/LevelCompiler.h"
+
+#include <string>
+#include <vector>
+
+namespace quarnel::test {
+
+struct Compiled {
+    bool ok = false;
+    LevelData level;
+    mapc::Diagnostics diagnostics;
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (const mapc::Diagnostic& d : diagnostics.entries()) {
+            if (d.isError) {
+                out.push_back(mapc::Diagnostics::format(d));
+            }
+        }
+        return out;
+    }
+};
+
+// Compiles text as the file "test.toml" in directory base.
+inline Compiled compileText(const std::string& text, const std::string& base = "") {
+    Compiled out;
+    mapc::LevelCompiler compiler(out.diagnostics);
+    out.ok = compiler.compileText(text, "test.toml", base, out.level);
+    return out;
+}
+
+inline mapc::V3 positionOf(const VertexRecord& v) {
+    return {v.x, v.y, v.z};
+}
+
+// Signed distance of p from the tile's plane, the normal taken from vertices 0, 2, 1 as the
+// engine does: negative means behind, the side the tile is seen from.
+inline double sideOf(const TileRecord& tile, const mapc::V3& p) {
+    const mapc::V3 a = positionOf(tile.vertices[0]);
+    const mapc::V3 n =
+        mapc::normalized(mapc::cross(positionOf(tile.vertices[2]) - a, positionOf(tile.vertices[1]) - a));
+    return mapc::dot(n, p - a);
+}
+
+inline mapc::V3 centreOf(const TileRecord& tile) {
+    mapc::V3 sum;
+    for (const VertexRecord& v : tile.vertices) {
+        sum = sum + positionOf(v);
+    }
+    return sum * (1.0 / double(tile.vertices.size()));
+}
+
+// Texture pieces every test level needs: a 64 × 64 texture, a portal material and a wall material.
+inline std::string basicTextures() {
+    return R"(
+[[textures]]
+name = "plain"
+generator = "noise"
+size = [64, 64]
+
+[[textures]]
+name = "wide"
+generator = "bricks"
+size = [128, 32]
+
+[[materials]]
+name = "portal"
+textures = ["plain"]
+
+[[materials]]
+name = "wall"
+textures = ["plain"]
+)";
+}
+
+} // namespace quarnel::test

@@ -1,0 +1,91 @@
+// quarnel-mapc: compiles a level description into the engine's level file, or turns a level
+// file back into a description with its pictures.
+#include "io/LevelReader.h"
+#include "io/MapWriter.h"
+#include "mapc/Decompiler.h"
+#include "mapc/Diagnostics.h"
+#include "mapc/LevelCompiler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const Usage = "usage: quarnel-mapc LEVEL.toml -o Map.dat\n"
+                          "       quarnel-mapc --decompile Map.dat -o DIRECTORY\n";
+
+int compile(const std::string& input, const std::string& output) {
+    quarnel::mapc::Diagnostics diagnostics;
+    quarnel::mapc::LevelCompiler compiler(diagnostics);
+    quarnel::LevelData level;
+    const bool ok = compiler.compileFile(input, level);
+    std::fputs(diagnostics.format().c_str(), stderr);
+    if (!ok) {
+        std::fprintf(stderr, "%s: %d error%s; nothing written\n", input.c_str(), diagnostics.getErrorCount(),
+                     diagnostics.getErrorCount() == 1 ? "" : "s");
+        return 1;
+    }
+    // Written beside the target first, so that a failed write leaves no half file behind.
+    const std::string partial = output + ".part";
+    std::string error;
+    if (!quarnel::MapWriter().writeFile(level, partial, &error)) {
+        std::remove(partial.c_str());
+        std::fprintf(stderr, "%s: error: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    if (std::rename(partial.c_str(), output.c_str()) != 0) {
+        std::remove(partial.c_str());
+        std::fprintf(stderr, "%s: error: cannot write the level file\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int decompile(const std::string& input, const std::string& directory) {
+    quarnel::LevelData level;
+    std::string error;
+    quarnel::LevelReader reader;
+    if (!reader.readFile(input, level, &error)) {
+        std::fprintf(stderr, "%s: error: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    if (reader.trailingBytes() > 0) {
+        std::fprintf(stderr, "%s: warning: %lld bytes after the font are not kept\n", input.c_str(),
+                     static_cast<long long>(reader.trailingBytes()));
+    }
+    if (!quarnel::mapc::Decompiler::decompile(level, directory, &error)) {
+        std::fprintf(stderr, "%s: error: %s\n", directory.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string input, output;
+    bool decompiling = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--decompile") {
+            decompiling = true;
+        } else if (arg == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
+            input = arg;
+        } else {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    return decompiling ? decompile(input, output) : compile(input, output);
+}
