@@ -12,9 +12,15 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include "io/LevelReader.h"
+#include "mapc/Decompiler.h"
+#include "world/Map.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
 
 namespace quarnel::test {
 namespace {
@@ -174,6 +180,148 @@ yaw = -90
     }
     EXPECT_EQ(camera().currentZone, 1);
     EXPECT_LT(camera().position.x, -1.0f - 29.0f + 20.0f);
+}
+
+// The demo level, compiled once for all the tests that look at it.
+class DemoLevel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        compiled = new Compiled();
+        mapc::LevelCompiler compiler(compiled->diagnostics);
+        compiled->ok = compiler.compileFile(QUARNEL_DEMO_LEVEL, compiled->level);
+    }
+    static void TearDownTestSuite() {
+        delete compiled;
+        compiled = nullptr;
+    }
+    static const LevelData& level() { return compiled->level; }
+
+    static Compiled* compiled;
+};
+
+Compiled* DemoLevel::compiled = nullptr;
+
+TEST_F(DemoLevel, CompilesWithoutErrorsOrWarnings) {
+    EXPECT_TRUE(compiled->ok);
+    EXPECT_EQ(compiled->diagnostics.format(), "");
+}
+
+TEST_F(DemoLevel, LoadsThroughTheEngineWithoutAProblem) {
+    ASSERT_TRUE(compiled->ok);
+    const std::vector<std::uint8_t> bytes = MapWriter().write(level());
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    LogCapture log;
+    ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
+    EXPECT_EQ(Map::instance()->zones.size(), level().zones.size());
+}
+
+TEST_F(DemoLevel, ShowsEveryFeatureOfTheEngine) {
+    ASSERT_TRUE(compiled->ok);
+    const LevelData& demo = level();
+    EXPECT_GE(demo.zones.size(), 6u);
+    std::set<std::int32_t> particleKinds, animationKinds;
+    for (const ParticleSystemRecord& system : demo.particleSystems) {
+        particleKinds.insert(system.kind);
+    }
+    EXPECT_EQ(particleKinds, (std::set<std::int32_t>{2, 3, 4, 5, 6, 7}));
+    for (const AnimationRecord& animation : demo.animations) {
+        animationKinds.insert(animation.kind);
+    }
+    EXPECT_EQ(animationKinds.count(30), 1u);                                   // the tumbling object
+    EXPECT_EQ(animationKinds.count(14), 1u);                                   // the raising gate
+    EXPECT_TRUE(animationKinds.count(1) == 1 && animationKinds.count(2) == 1); // the sliding pair
+
+    bool skyWithoutCeiling = false, shifting = false, flipBook = false, window = false, slope = false;
+    std::set<double> floorHeights;
+    for (const ZoneRecord& zone : demo.zones) {
+        // A ceiling: tiles at the zone's top, seen from below.
+        double top = -1e300;
+        for (const TileRecord& tile : zone.tiles) {
+            for (const VertexRecord& v : tile.vertices) {
+                top = std::max(top, v.y);
+            }
+        }
+        bool ceiling = false;
+        for (const TileRecord& tile : zone.tiles) {
+            const mapc::V3 a = positionOf(tile.vertices[0]);
+            const mapc::V3 n = mapc::normalized(
+                mapc::cross(positionOf(tile.vertices[2]) - a, positionOf(tile.vertices[1]) - a));
+            ceiling = ceiling || (n.y > 0.99 && a.y >= top - 1e-6);
+            shifting = shifting || tile.shiftMode != 0;
+            const MaterialRecord& material = demo.materials[std::size_t(tile.materialId)];
+            flipBook = flipBook || material.textureIndices.size() > 1;
+            window = window || (tile.kind == 3 && tile.materialId != 0 &&
+                                demo.textures[std::size_t(material.textureIndices[0])].colorKey >= 0);
+            if (tile.kind == 1) {
+                slope = slope || std::fabs(n.y) < 0.999;
+                floorHeights.insert(a.y);
+            }
+        }
+        skyWithoutCeiling = skyWithoutCeiling || (zone.skyVisible && !ceiling);
+    }
+    EXPECT_TRUE(skyWithoutCeiling);
+    EXPECT_TRUE(shifting);
+    EXPECT_TRUE(flipBook);
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(slope);
+    EXPECT_GE(floorHeights.size(), 4u);
+    // A zone lit by several shadow-casting lights.
+    std::size_t shadowLights = 0;
+    for (const ZoneLightRecord& entry : demo.lightZones) {
+        std::size_t count = 0;
+        for (const LightRecord& light : entry.lights) {
+            count += light.castsShadows != 0;
+        }
+        shadowLights = std::max(shadowLights, count);
+    }
+    EXPECT_GE(shadowLights, 4u);
+}
+
+TEST_F(DemoLevel, DecompilingAndCompilingGivesTheSameBytes) {
+    ASSERT_TRUE(compiled->ok);
+    const std::vector<std::uint8_t> bytes = MapWriter().write(level());
+    TempDir dir;
+    std::string error;
+    LevelData read;
+    ASSERT_TRUE(LevelReader().read(bytes.data(), bytes.size(), read, &error)) << error;
+    ASSERT_TRUE(mapc::Decompiler::decompile(read, dir.path().string(), &error)) << error;
+    Compiled again;
+    mapc::LevelCompiler compiler(again.diagnostics);
+    ASSERT_TRUE(compiler.compileFile(dir.file("level.toml"), again.level)) << again.diagnostics.format();
+    EXPECT_TRUE(MapWriter().write(again.level) == bytes);
+}
+
+TEST_F(DemoLevel, CompilingAgainGivesTheSameBytes) {
+    ASSERT_TRUE(compiled->ok);
+    Compiled again;
+    mapc::LevelCompiler compiler(again.diagnostics);
+    ASSERT_TRUE(compiler.compileFile(QUARNEL_DEMO_LEVEL, again.level));
+    EXPECT_TRUE(MapWriter().write(again.level) == MapWriter().write(level()));
+}
+
+class DemoWalk : public HeadlessRun {};
+
+TEST_F(DemoWalk, TheNorthDoorsOpenAndLeadThroughThePorchIntoTheHall) {
+    Compiled compiled;
+    mapc::LevelCompiler compiler(compiled.diagnostics);
+    ASSERT_TRUE(compiler.compileFile(QUARNEL_DEMO_LEVEL, compiled.level));
+    LevelData level = compiled.level;
+    // Standing in the courtyard in front of the doors, looking at them.
+    level.camera.currentZone = 1;
+    level.camera.position = {80.0, 112.0, 150.0};
+    level.camera.heading = {0.0, 0.0, 1.0};
+    level.camera.viewDirection = {0.0, 0.0, 1.0};
+    start(level);
+    canvas->keyEvent(Key::W, true);
+    std::set<std::int32_t> zones;
+    for (int i = 0; i < 600 && camera().currentZone != 3; ++i) {
+        frame();
+        zones.insert(camera().currentZone);
+    }
+    EXPECT_EQ(camera().currentZone, 3);
+    EXPECT_EQ(zones.count(2), 1u) << "the camera passed through the porch";
+    EXPECT_GT(camera().position.z, 576.0f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace quarnel::test {
 namespace {
@@ -434,6 +435,24 @@ TEST(LevelCompiler, CompilingTwiceGivesTheSameBytes) {
     const Compiled second = compileText(Pair);
     ASSERT_TRUE(first.ok && second.ok);
     EXPECT_EQ(MapWriter().write(first.level), MapWriter().write(second.level));
+}
+
+TEST(LevelCompiler, TheExampleOfTheDocumentationCompiles) {
+    std::ifstream in(QUARNEL_LEVEL_FORMAT_DOC);
+    ASSERT_TRUE(in) << QUARNEL_LEVEL_FORMAT_DOC;
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    const std::size_t section = text.find("## A complete example");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = text.find("```toml\n", section);
+    const std::size_t end = text.find("```", begin + 8);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const Compiled compiled = compileText(text.substr(begin + 8, end - begin - 8));
+    EXPECT_TRUE(compiled.ok);
+    EXPECT_EQ(compiled.diagnostics.format(), "");
+    EXPECT_EQ(compiled.level.zones.size(), 2u);
 }
 
 TEST(LevelCompiler, TheToolWritesNothingWhenTheDescriptionHasErrors) {

@@ -181,8 +181,9 @@ TEST(TextureGenerators, EveryGeneratorPaintsAndRepeatsWithoutASeam) {
         if (name != "solid") {
             EXPECT_GT(colours.size(), 8u) << name;
         }
-        // Doors, windows, grilles with their spikes and the sky are pictures, not patterns.
-        if (name != "door" && name != "window" && name != "sky" && name != "fire" && name != "grille") {
+        // Doors, windows, banners, grilles with their spikes and the sky are pictures, not patterns.
+        if (name != "door" && name != "window" && name != "sky" && name != "fire" && name != "grille" &&
+            name != "banner") {
             EXPECT_LT(seamRatio(picture), 3.0) << name;
         }
     }

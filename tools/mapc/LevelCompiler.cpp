@@ -931,7 +931,7 @@ private:
             light.linearAttenuation = (*attenuation)[1];
             light.quadraticAttenuation = (*attenuation)[2];
         } else {
-            // At the radius the light has fallen to a sixteenth of its strength at the centre.
+            // At the radius the light has fallen to a tenth of its strength at the centre.
             const double r = radius.value_or(400.0);
             if (r <= 0.0) {
                 diag.error(t.placeOf("radius"), "the radius must be positive");
@@ -941,7 +941,7 @@ private:
                 light.constantAttenuation = 1.0;
             } else {
                 light.constantAttenuation = 1.0 / pointShare;
-                light.quadraticAttenuation = 15.0 / (pointShare * r * r);
+                light.quadraticAttenuation = 9.0 / (pointShare * r * r);
             }
         }
         if (const std::optional<std::vector<double>> unused = t.reals("unused", 2)) {

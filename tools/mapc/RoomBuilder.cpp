@@ -661,6 +661,12 @@ void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneT
             return;
         }
     }
+    // A moving block is an object: its texture starts afresh at each face's corner. Blocks that
+    // stand still share the world's texture grid, so neighbouring faces and the room line up.
+    auto frameOf = [animated](const TextureFrame& base, const FaceSpec& face,
+                              const std::vector<V3>& corners) {
+        return animated ? anchored(base, face, corners) : flipped(base, face);
+    };
     auto withAnimation = [&](TileRecord tile) {
         tile.animationId = block.animation;
         return tile;
@@ -673,8 +679,8 @@ void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneT
             highest = std::max(highest, topAt(p));
         }
         const V3 up = normalized(V3{-block.top.slopeX, 1.0, -block.top.slopeZ});
-        SurfaceTiler::tile(polygon, -up, flipped(SurfaceTiler::flatFrame(up), block.topFace), width, height,
-                           withAnimation(prototype(animated ? 2 : 1, block.topFace, zone.id)), true,
+        SurfaceTiler::tile(polygon, -up, frameOf(SurfaceTiler::flatFrame(up), block.topFace, polygon), width,
+                           height, withAnimation(prototype(animated ? 2 : 1, block.topFace, zone.id)), true,
                            tiles.tops);
         tiles.topHeights.resize(tiles.tops.size(), highest);
     }
@@ -685,8 +691,9 @@ void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneT
             polygon.push_back(lift(p, block.bottom));
         }
         const V3 up{0.0, 1.0, 0.0};
-        SurfaceTiler::tile(polygon, up, flipped(SurfaceTiler::flatFrame(up), block.bottomFace), width, height,
-                           withAnimation(prototype(2, block.bottomFace, zone.id)), true, tiles.sides);
+        SurfaceTiler::tile(polygon, up, frameOf(SurfaceTiler::flatFrame(up), block.bottomFace, polygon),
+                           width, height, withAnimation(prototype(2, block.bottomFace, zone.id)), true,
+                           tiles.sides);
     }
     if (!textureOf(block.sideFace, block.place, "the block's sides", width, height)) {
         return;
@@ -702,8 +709,9 @@ void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneT
         }
         const std::vector<V3> polygon = {lift(p, block.bottom), lift(q, block.bottom), lift(q, topAt(q)),
                                          lift(p, topAt(p))};
-        SurfaceTiler::tile(polygon, -normal, flipped(SurfaceTiler::wallFrame(-normal), block.sideFace), width,
-                           height, withAnimation(prototype(2, block.sideFace, zone.id)), true, tiles.sides);
+        SurfaceTiler::tile(polygon, -normal,
+                           frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width, height,
+                           withAnimation(prototype(2, block.sideFace, zone.id)), true, tiles.sides);
     }
 }
 

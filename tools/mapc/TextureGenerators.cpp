@@ -340,14 +340,25 @@ void metal(Ctx& c) {
     });
 }
 
-// Rippling water that repeats both ways, so it can flow in any direction.
+// Rippling water that repeats both ways, so it can flow in any direction: long waves colour it
+// from deep to shallow and a web of bright caustic lines plays over them. With falls set the
+// ripples are drawn out along v into the streaks of falling water.
 void water(Ctx& c) {
     const Colour deep = c.params.colour("color", {18, 74, 104});
     const Colour shallow = c.params.colour("color2", {60, 150, 176});
     const Colour foam = c.params.colour("foam_color", {210, 240, 250});
-    const double sparkle = c.params.number("sparkle", 0.6);
+    const double sparkle = c.params.number("sparkle", 0.7);
+    const bool falls = c.params.number("falls", 0.0) != 0.0;
     static const int waves[6][2] = {{1, 2}, {2, -1}, {3, 1}, {-1, 3}, {4, 2}, {2, 5}};
     c.each([&](int x, int y) {
+        if (falls) {
+            const double streak = c.fbm2(x, y, c.w / 6.0, 1.0, 4, 1);
+            const double fine = c.fbm2(x, y, c.w / 2.0, 2.0, 3, 2);
+            Colour base = mix(deep, shallow, smoothstep(-0.5, 0.6, streak + 0.3 * fine));
+            const double white = smoothstep(0.25, 0.6, streak * 0.8 + fine * 0.6);
+            c.put(x, y, mix(base, foam, white * sparkle));
+            return;
+        }
         const double wx = x + 0.5 + 10.0 * c.fbm(x, y, 2.0, 3, 1);
         const double wy = y + 0.5 + 10.0 * c.fbm(x, y, 2.0, 3, 2);
         double sum = 0.0, norm = 0.0, amplitude = 1.0;
@@ -359,8 +370,12 @@ void water(Ctx& c) {
         }
         const double n = sum / norm;
         Colour base = mix(deep, shallow, smoothstep(-0.7, 0.8, n));
-        const double caustic = std::pow(0.5 + 0.5 * std::sin(9.0 * n + 3.0 * c.fbm(x, y, 4.0, 2, 4)), 14.0);
-        base = mix(base, foam, caustic * sparkle);
+        // Caustics: the ridges where warped noise crosses zero, thin and bright.
+        const double a = std::fabs(c.fbm(wx, wy, 3.0, 3, 4));
+        const double b = std::fabs(c.fbm(wx + 37.0, wy + 11.0, 5.0, 2, 5));
+        const double caustic = std::pow(1.0 - std::min(1.0, a * 3.2), 6.0) * 0.8 +
+                               std::pow(1.0 - std::min(1.0, b * 4.0), 8.0) * 0.5;
+        base = mix(base, foam, std::min(1.0, caustic) * sparkle * (0.6 + 0.4 * smoothstep(-0.3, 0.8, n)));
         c.put(x, y, base);
     });
 }
@@ -520,10 +535,11 @@ void sky(Ctx& c) {
                 Noise::fractal(px, pz, 10000, 10000, 10000.0 / 700.0, 6, 0.55, c.seed * 31u + 5u);
             const double n2 =
                 Noise::fractal(px, pz, 10000, 10000, 10000.0 / 180.0, 3, 0.5, c.seed * 31u + 9u);
-            const double density = smoothstep(0.45 - cover * 0.6, 0.75 - cover * 0.5, 0.5 + 0.8 * n);
+            const double density = smoothstep(1.0 - cover - 0.08, 1.0 - cover + 0.22, 0.5 + 0.9 * n);
             const double fade = smoothstep(0.0, 0.25, elevation);
-            const double lit = 0.78 + 0.22 * n2 + 0.25 * std::exp(-angle * 3.0);
-            colour = mix(colour, scaled(cloudColour, std::min(1.0, lit)), density * fade * 0.92);
+            // Thick parts are a little grey underneath; near the sun the clouds glow.
+            const double lit = 0.8 + 0.2 * (1.0 - density) + 0.12 * n2 + 0.3 * std::exp(-angle * 3.0);
+            colour = mix(colour, scaled(cloudColour, std::min(1.0, lit)), density * fade * 0.95);
         }
         c.put(x, y, colour);
     });
@@ -649,14 +665,65 @@ void window(Ctx& c) {
     });
 }
 
+// A hanging banner: cloth with a border, a round emblem and a swallow-tailed lower edge; the cut
+// away part of the tail is transparent.
+void banner(Ctx& c) {
+    const Colour cloth = c.params.colour("color", {150, 24, 30});
+    const Colour trim = c.params.colour("trim_color", {222, 178, 70});
+    const double border = c.params.number("border", 6.0);
+    const double tail = c.params.number("tail", 0.18); // depth of the tail's notch, a share of the height
+    c.each([&](int x, int y) {
+        const double xf = x + 0.5, yf = y + 0.5;
+        const double u = xf / c.w;
+        const double notch = c.h * (1.0 - tail * (1.0 - std::fabs(2.0 * u - 1.0)));
+        if (yf > notch) {
+            c.put(x, y, Colour{0, 0, 0}, 0.0);
+            return;
+        }
+        // Folds: soft vertical shading, and the weave.
+        const double fold =
+            0.88 + 0.12 * std::sin(2.0 * Pi * 3.0 * u + 1.3) + 0.05 * c.fbm2(x, y, 3.0, 1.0, 2, 1);
+        const double weave =
+            1.0 + 0.06 * ((x + y) % 2 == 0 ? 1.0 : -1.0) + 0.05 * c.fbm(x, y, c.w / 4.0, 2, 2);
+        Colour colour = cloth;
+        const double edge = std::min({xf, c.w - xf, yf, notch - yf});
+        if (edge < border && edge > border * 0.35) {
+            colour = trim;
+        }
+        const double cx = c.w / 2.0, cy = c.h * 0.38;
+        const double r = std::hypot(xf - cx, yf - cy);
+        const double radius = c.w * 0.3;
+        if (std::fabs(r - radius) < 2.5 || r < radius * 0.45) {
+            colour = trim;
+        }
+        // A diamond inside the ring.
+        if (std::fabs(xf - cx) + std::fabs(yf - cy) < radius * 0.8 && r > radius * 0.45 && r < radius - 4.0) {
+            colour = mix(cloth, trim, 0.55);
+        }
+        c.put(x, y, scaled(colour, fold * weave));
+    });
+}
+
 using Generator = void (*)(Ctx&);
 
 const std::map<std::string, Generator>& table() {
-    static const std::map<std::string, Generator> generators = {
-        {"bricks", bricks}, {"door", door},     {"fire", fire},     {"flagstones", flagstones},
-        {"grass", grass},   {"grille", grille}, {"lava", lava},     {"marble", marble},
-        {"metal", metal},   {"noise", noise},   {"planks", planks}, {"sky", sky},
-        {"solid", solid},   {"tiles", tiles},   {"water", water},   {"window", window}};
+    static const std::map<std::string, Generator> generators = {{"banner", banner},
+                                                                {"bricks", bricks},
+                                                                {"door", door},
+                                                                {"fire", fire},
+                                                                {"flagstones", flagstones},
+                                                                {"grass", grass},
+                                                                {"grille", grille},
+                                                                {"lava", lava},
+                                                                {"marble", marble},
+                                                                {"metal", metal},
+                                                                {"noise", noise},
+                                                                {"planks", planks},
+                                                                {"sky", sky},
+                                                                {"solid", solid},
+                                                                {"tiles", tiles},
+                                                                {"water", water},
+                                                                {"window", window}};
     return generators;
 }
 
