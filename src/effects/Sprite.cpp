@@ -38,12 +38,15 @@ void Sprite::load(DataInputStream& stream) {
                                              " is not positive; the sprite has no pixels");
             return;
         }
-        const std::int64_t bytes = static_cast<std::int64_t>(w) * h * bytesPerSpritePixel;
-        if (bytes > maxPixelBytes) {
+        // w x h is exact in 64 bits; times the pixel size it could overflow them, so the count is checked
+        // first.
+        const std::int64_t pixelCount = static_cast<std::int64_t>(w) * h;
+        if (pixelCount > maxPixelBytes / bytesPerSpritePixel) {
             Logging::instance()->problem("Sprite::load", stream.position(),
                                          "sprite size " + size + " overflows the pixel storage");
             skipToEndAndFail(stream);
         }
+        const std::int64_t bytes = pixelCount * bytesPerSpritePixel;
         if (bytes > stream.remaining()) {
             Logging::instance()->problem("Sprite::load", stream.position(),
                                          "sprite size " + size + " needs " + std::to_string(bytes) +
