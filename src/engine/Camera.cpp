@@ -136,7 +136,8 @@ void Camera::followFloor() {
     if (map == nullptr) {
         return;
     }
-    const float reach = static_cast<float>(2 * eyeHeight);
+    // Twice the eye height taken in 64 bits: any height the file gives doubles without overflow.
+    const float reach = static_cast<float>(2 * static_cast<std::int64_t>(eyeHeight));
     const Vec start(0.0f, -bobOffset, 0.0f);
     const Vec end(0.0f, -bobOffset - reach, 0.0f);
     for (const auto& zone : map->zones) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace quarnel {
@@ -184,6 +185,25 @@ TEST_F(CameraTest, FloorFollowingKeepsTheEyeAboveTheFloor) {
     camera->position.setZero();
     camera->update();
     EXPECT_EQ(camera->position.y, 0.0f);
+}
+
+TEST_F(CameraTest, FloorFollowingTakesAnyEyeHeightTheFileGives) {
+    // Twice these heights does not fit an int: the probe still reaches twice as far, and the eye
+    // still ends eyeHeight above the floor (up to float rounding).
+    for (std::int32_t height :
+         {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+        map->zones.clear();
+        zone(1).tiles.push_back(floorAt(-40.0f));
+        camera->position.setZero();
+        camera->eyeHeight = height;
+        camera->walkState = Camera::Backward;
+        camera->update();
+        if (height > 0) {
+            EXPECT_FLOAT_EQ(camera->position.y, static_cast<float>(height)) << height;
+        } else {
+            EXPECT_EQ(camera->position.y, 0.0f) << height; // a probe upwards finds no floor
+        }
+    }
 }
 
 TEST_F(CameraTest, ClimbTurnAndPitch) {
