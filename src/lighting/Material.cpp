@@ -22,6 +22,15 @@ Material::Material() {
 }
 
 void Material::load(DataInputStream& in, std::size_t textureCount) {
+    int dropped = 0; // positions outside the texture list; only the first few get a line each
+    const auto reportFurtherDrops = [&]() {
+        if (dropped > reportedDrops) {
+            Logging::instance()->problem(
+                loadSource, in.position(),
+                "material " + std::to_string(id) + " names " + std::to_string(dropped - reportedDrops) +
+                    " more textures outside the " + std::to_string(textureCount) + " there are; dropped");
+        }
+    };
     try {
         id = in.readInt();
         const int count = in.readInt();
@@ -41,20 +50,24 @@ void Material::load(DataInputStream& in, std::size_t textureCount) {
         for (int i = 0; i < count; ++i) {
             const int position = in.readInt();
             if (position < 0 || static_cast<std::size_t>(position) >= textureCount) {
-                Logging::instance()->problem(loadSource, in.position(),
-                                             "material " + std::to_string(id) + " names texture " +
-                                                 std::to_string(position) + " but there are " +
-                                                 std::to_string(textureCount) + " textures; dropped");
+                if (++dropped <= reportedDrops) {
+                    Logging::instance()->problem(loadSource, in.position(),
+                                                 "material " + std::to_string(id) + " names texture " +
+                                                     std::to_string(position) + " but there are " +
+                                                     std::to_string(textureCount) + " textures; dropped");
+                }
                 continue;
             }
             textureIndices.push_back(position);
         }
+        reportFurtherDrops();
         if (count >= 0 && textureIndices.empty()) {
             Logging::instance()->problem(loadSource, in.position(),
                                          "material " + std::to_string(id) +
                                              " has no texture; its tiles are not drawn");
         }
     } catch (const std::ios_base::failure&) {
+        reportFurtherDrops();
         Logging::instance()->error("Material::load - std::ios_base::failure Exception");
     } catch (const std::exception&) {
         Logging::instance()->error("Material::load - std::exception Exception");

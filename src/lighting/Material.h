@@ -14,6 +14,9 @@ class DataInputStream;
 class Material {
 public:
     static constexpr int framePeriodMs = 100;
+    // Positions outside the texture list that get a log line each; the rest are counted in one line,
+    // so a record of garbage costs one line per few bytes no longer.
+    static constexpr int reportedDrops = 8;
 
     // Made by the material manager while it reads the level; the frame trigger starts now.
     Material();
@@ -21,7 +24,8 @@ public:
 
     // Reads one material record (id, count, texture positions) for the manager, which passes
     // how many textures it holds. Never throws: a failed read is logged and what was read is
-    // kept. Positions outside 0 .. textureCount - 1 are logged and dropped, and a material
+    // kept. Positions outside 0 .. textureCount - 1 are logged (the first reportedDrops one by
+    // one, the others in a count) and dropped, and a material
     // left without textures is logged; its tiles are not drawn.
     void load(DataInputStream& in, std::size_t textureCount);
 

@@ -63,6 +63,10 @@ TEST_F(MaterialTest, BadPositionsAndCountsAreLoggedAndNeverIndexed) {
         std::vector<int> kept;
     };
     const std::string prefix = "ERROR: Material::load: material 5 ";
+    LevelBytes runOfNines = LevelBytes().i32(5).i32(20);
+    for (int i = 0; i < 20; ++i) {
+        runOfNines.i32(9);
+    }
     Case cases[] = {
         {"negative count",
          LevelBytes().i32(5).i32(-2).i32(1),
@@ -81,6 +85,19 @@ TEST_F(MaterialTest, BadPositionsAndCountsAreLoggedAndNeverIndexed) {
          LevelBytes().material(5, {7}),
          {prefix + "names texture 7 but there are 3 textures; dropped (offset 12)",
           prefix + "has no texture; its tiles are not drawn (offset 12)"},
+         {}},
+        {"a run of positions outside the list: the first eight logged one by one, the rest counted",
+         runOfNines,
+         {prefix + "names texture 9 but there are 3 textures; dropped (offset 12)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 16)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 20)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 24)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 28)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 32)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 36)",
+          prefix + "names texture 9 but there are 3 textures; dropped (offset 40)",
+          prefix + "names 12 more textures outside the 3 there are; dropped (offset 88)",
+          prefix + "has no texture; its tiles are not drawn (offset 88)"},
          {}},
         {"count beyond the file",
          LevelBytes().i32(5).i32(0x7FFFFFFF).i32(2).i32(0),
