@@ -52,9 +52,9 @@ void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
     tile.transformWork3(frame.translation, frame.yawRotation, frame.pitchRotation);
 }
 
-bool PortalTraversal::onChain(const Tile* portal) const {
+bool PortalTraversal::onChain(const Zone* zone) const {
     for (const Visit& visit : chain) {
-        if (visit.portal == portal) {
+        if (visit.zone == zone) {
             return true;
         }
     }
@@ -105,9 +105,11 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
         }
         if (visit.zoneId != -1 && tile.kind == TilePortal) {
             current.clipTile(tile);
-            // A line of sight crosses a portal's plane at most once, so nothing can be seen through a
-            // portal that is already on the chain; refusing it ends every cycle of portals.
-            bool follow = !onChain(&tile);
+            // A zone already on the chain was traversed there through a wider frustum than this
+            // portal's: going in again could only repeat tiles and portals collected then. Refusing
+            // it ends every cycle of portals, narrowing or not, and bounds the chain by the zone count.
+            const Zone* target = frame.map.findZone(tile.targetZone);
+            bool follow = target != nullptr && !onChain(target);
             if (follow && visitCount >= budget) {
                 follow = false;
                 if (!budgetHit) {
@@ -130,14 +132,11 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
                 Frustum& through = narrowed[next];
                 through = Frustum(frame.width, frame.height);
                 through.fromPortal(tile);
-                const Zone* target = frame.map.findZone(tile.targetZone);
-                if (target != nullptr) {
-                    // visit and current may move with the push; neither is used past this point.
-                    chain.push_back(Visit{target, tile.targetZone, 0, &tile});
-                    ++visitCount;
-                    deepest = std::max(deepest, static_cast<std::int32_t>(chain.size()));
-                    continue;
-                }
+                // visit and current may move with the push; neither is used past this point.
+                chain.push_back(Visit{target, tile.targetZone, 0, &tile});
+                ++visitCount;
+                deepest = std::max(deepest, static_cast<std::int32_t>(chain.size()));
+                continue;
             }
         }
         frame.visibleTiles.push_back(&tile);

@@ -41,9 +41,9 @@ public:
 
     // The frame driver, once per frame after emptying visibleTiles: traverses from zoneId through
     // `frustum`, the view frustum, whose apex is the eye of the facing test. Tiles behind a portal are
-    // appended before the portal, after the tiles of its zone that precede it. A portal already on the
-    // chain of portals being looked through is not followed again, and no more zones are entered
-    // once the frame's visit budget is spent; such portals are still appended.
+    // appended before the portal, after the tiles of its zone that precede it. A portal into a zone
+    // already on the chain of zones being looked through is not followed, and no more zones are
+    // entered once the frame's visit budget is spent; such portals are still appended.
     void renderZone(const TraversalFrame& frame, std::int32_t zoneId, const Frustum& frustum);
 
     // The zone visits one frame of this map may make.
@@ -67,7 +67,7 @@ private:
     // Restores the tile's working vertices, places them by the tile's animation, and brings them
     // into view space.
     static void moveToView(const TraversalFrame& frame, Tile& tile);
-    bool onChain(const Tile* portal) const;
+    bool onChain(const Zone* zone) const;
 
     std::vector<Visit> chain;      // the zones being traversed, the first zone at the front
     std::vector<Frustum> narrowed; // narrowed[k] is the frustum of chain[k], k >= 1; storage kept

@@ -246,8 +246,9 @@ TEST_P(AnimatedTileTest, PlacesTheWorkingVerticesBeforeTheViewTransform) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, AnimatedTileTest, ::testing::ValuesIn(placementCases));
 
-// Portals that each fill the whole view do not narrow it, so the two zones keep seeing each other.
-TEST_F(PortalTraversalTest, CycleThroughPortalsThatDoNotNarrowEndsAtTheRepeatedPortal) {
+// Portals that each fill the whole view do not narrow it, so the two zones keep seeing each other;
+// the portal back into the first zone, which is on the chain already, is appended but not followed.
+TEST_F(PortalTraversalTest, CycleThroughPortalsThatDoNotNarrowEndsAtAZoneOnTheChain) {
     Zone& a = zone(1);
     Zone& b = zone(2);
     Tile* wa = add(a, square(0, 0, 300, 10));
@@ -255,9 +256,9 @@ TEST_F(PortalTraversalTest, CycleThroughPortalsThatDoNotNarrowEndsAtTheRepeatedP
     Tile* wb = add(b, square(0, 0, 400, 10));
     Tile* pb = add(b, portal(0, 0, 200, 1000, 1));
     run(1);
-    EXPECT_EQ(visible, (std::vector<Tile*>{wa, wb, wa, pa, pb, pa}));
-    EXPECT_EQ(traversal.zoneVisits(), 3);
-    EXPECT_EQ(traversal.deepestChain(), 3);
+    EXPECT_EQ(visible, (std::vector<Tile*>{wa, wb, pb, pa}));
+    EXPECT_EQ(traversal.zoneVisits(), 2);
+    EXPECT_EQ(traversal.deepestChain(), 2);
     EXPECT_FALSE(traversal.budgetExhausted());
 }
 
@@ -274,24 +275,40 @@ TEST_F(PortalTraversalTest, RingOfSkippedNarrowingsGoesRoundOnce) {
     }
     run(1);
     std::vector<Tile*> expected = walls;
-    expected.push_back(walls[0]);
-    expected.push_back(portals[0]);
     for (int i = ringSize - 1; i >= 0; --i) {
         expected.push_back(portals[i]);
     }
     EXPECT_EQ(visible, expected);
-    EXPECT_EQ(traversal.zoneVisits(), ringSize + 1);
+    EXPECT_EQ(traversal.zoneVisits(), ringSize);
 }
 
-TEST_F(PortalTraversalTest, BranchingCycleStopsAtTheVisitBudget) {
-    // Five parallel view-filling portals each way: the chains without a repeated portal number
-    // in the millions, so only the budget ends the frame.
-    constexpr int portalsEachWay = 5;
+// Stacked view-filling portals between two zones: each is followed once from the first zone, and
+// none back, however many there are (each chain of distinct portals used to be a visit of its own).
+TEST_F(PortalTraversalTest, StackedPortalsBetweenTwoZonesAreFollowedOnce) {
+    constexpr int portalsEachWay = 8;
     Zone& a = zone(1);
     Zone& b = zone(2);
     for (int i = 0; i < portalsEachWay; ++i) {
         add(a, portal(0, 0, 100, 1000, 2));
         add(b, portal(0, 0, 200, 1000, 1));
+    }
+    run(1);
+    EXPECT_EQ(traversal.zoneVisits(), 1 + portalsEachWay);
+    EXPECT_EQ(traversal.deepestChain(), 2);
+    EXPECT_EQ(visible.size(), static_cast<std::size_t>(portalsEachWay * (portalsEachWay + 1)));
+}
+
+TEST_F(PortalTraversalTest, BranchingPortalsStopAtTheVisitBudget) {
+    // Every zone has a view-filling portal into every other: the chains of distinct zones from the
+    // first number 7! x e (about 13700), so only the budget ends the frame.
+    constexpr int zoneCount = 8;
+    for (int id = 1; id <= zoneCount; ++id) {
+        Zone& z = zone(id);
+        for (int target = 1; target <= zoneCount; ++target) {
+            if (target != id) {
+                add(z, portal(0, 0, 100.0f + id, 1000, target));
+            }
+        }
     }
     Logging::instance()->setDebugEnabled(true);
     test::LogCapture log;
@@ -300,9 +317,9 @@ TEST_F(PortalTraversalTest, BranchingCycleStopsAtTheVisitBudget) {
     EXPECT_EQ(budget, PortalTraversal::MinVisitBudget);
     EXPECT_EQ(traversal.zoneVisits(), budget);
     EXPECT_TRUE(traversal.budgetExhausted());
-    EXPECT_LE(traversal.deepestChain(), 2 * portalsEachWay + 1);
+    EXPECT_LE(traversal.deepestChain(), zoneCount);
     // Every visit appends at most its zone's tiles and the portal that led into it.
-    EXPECT_LE(visible.size(), static_cast<std::size_t>((portalsEachWay + 1) * budget));
+    EXPECT_LE(visible.size(), static_cast<std::size_t>(zoneCount * budget));
     EXPECT_EQ(log.lines(),
               std::vector<std::string>{"DEBUG: Portal traversal stopped after 1024 zone visits"});
 
