@@ -1,0 +1,18 @@
+// Facade creation and level load with the message for a level that cannot be loaded.
+#include "host/LevelLoader.h"
+
+#include "engine/Canvas3D.h"
+
+namespace quarnel {
+
+std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err) {
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    if (!canvas || !canvas->loadLevel(path.c_str())) {
+        canvas.reset();
+        err << "Level could not be loaded: " << path << "\n";
+        return nullptr;
+    }
+    return canvas;
+}
+
+} // namespace quarnel

@@ -1,0 +1,41 @@
+// The command line of the quarnel program, shared by the window host and the headless mode:
+// what to load, how to run and what to write. Parsed with CLI11.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+
+class Options {
+public:
+    virtual ~Options() = default;
+
+    // main: parses the arguments after the program name. Returns an exit status when the program
+    // must end now (--help and --version print to out and give 0; a bad command line prints the
+    // reason and the usage to err and gives ExitUsage); nothing when the program should run.
+    std::optional<int> parse(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+    // The version line --version prints.
+    static std::string versionText();
+
+    std::string level;                 // first argument; empty: Map.dat beside the executable
+    bool headless = false;             // render without a window, driven by the virtual clock
+    std::uint32_t frames = 1;          // frames a headless run renders (see framesGiven)
+    bool framesGiven = false;          // --frames was given; otherwise the input script sets the length
+    std::uint32_t tickMs = 10;         // virtual milliseconds added before each headless frame
+    std::string inputFile;             // headless input script; empty: none
+    std::string screenshotFile;        // PNG of the last headless frame; empty: none
+    std::uint32_t screenshotEvery = 0; // K of --screenshot-every; 0: off
+    std::string screenshotDir;         // DIR of --screenshot-every
+    std::string statsFile;             // JSON lines, one per frame; "-" is standard output; empty: none
+    bool bench = false;                // headless benchmark with real-clock timing
+    int scale = 1;                     // window: integer zoom of the 640 x 400 picture
+    bool fullscreen = false;           // window: start fullscreen
+    std::string recordFile;            // window: write the session's input as an input script
+};
+
+} // namespace quarnel

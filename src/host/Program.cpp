@@ -1,0 +1,33 @@
+// Start-up shared by both modes: options, level path, existence check.
+#include "host/Program.h"
+
+#include "host/ExitStatus.h"
+#include "host/HeadlessRunner.h"
+#include "host/LevelPath.h"
+#include "host/Options.h"
+#include "host/WindowHost.h"
+
+namespace quarnel {
+
+int Program::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    Options options;
+    if (std::optional<int> status = options.parse(arguments, out, err)) {
+        return *status;
+    }
+    const std::string path = LevelPath::resolve(options.level, LevelPath::executablePath());
+    if (!LevelPath::opens(path)) {
+        const std::string message = "Map file not found:\n" + path;
+        err << message << "\n";
+        err.flush();
+        if (!options.headless) {
+            WindowHost::showMessage("ERROR", message);
+        }
+        return ExitMissingFile;
+    }
+    if (options.headless) {
+        return HeadlessRunner(options, path, out, err).run();
+    }
+    return WindowHost(options, path, err).run();
+}
+
+} // namespace quarnel

@@ -1,0 +1,80 @@
+// The window host on SDL2: one window titled "Quarnel_win32" showing the 640 x 400 frame buffer
+// (integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that asks for at
+// most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look in
+// SDL's relative mouse mode. SDL is included here and in the host's helpers only.
+#pragma once
+
+#include "host/InputRecorder.h"
+#include "host/NumberedFile.h"
+#include "host/Options.h"
+#include "host/StatsWriter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_KeyboardEvent;
+union SDL_Event;
+
+namespace quarnel {
+
+class Canvas3D;
+
+class WindowHost {
+public:
+    static constexpr const char* title = "Quarnel_win32";
+    static constexpr int tickMs = 10;   // period of the frame tick
+    static constexpr int windowX = 100; // where the window opens on the desktop
+    static constexpr int windowY = 100;
+
+    WindowHost(const Options& options, std::string levelPath, std::ostream& err);
+    virtual ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // The program's entry point in window mode, once the level file is known to open: loads the
+    // level, opens the window and runs until Escape or close. Returns the exit status.
+    int run();
+
+    // Start-up errors: a modal box with an OK button, when a display can be reached at all.
+    static void showMessage(const std::string& caption, const std::string& text);
+
+private:
+    bool openWindow();
+    void closeWindow();
+    void handle(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& key, bool pressed);
+    // Renders a frame when one is due, then presents the frame buffer and its outline.
+    void paint();
+    void setMouseLook(bool on);
+    void toggleFullscreen();
+    void saveScreenshot();
+    static std::uint32_t onTick(std::uint32_t interval, void* host);
+
+    const Options& options;
+    std::string levelPath;
+    std::ostream& err;
+    std::unique_ptr<Canvas3D> canvas;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int timer = 0;                        // SDL timer id; 0: none
+    std::uint32_t tickEvent = 0;          // SDL user event type of the tick
+    std::atomic<bool> tickPending{false}; // a tick is queued and not yet handled (ticks coalesce)
+    bool sized = false;                   // the facade has been given the client size
+    bool dirty = true;                    // a frame must be rendered at the next repaint
+    bool repaintRequested = true;         // present once the event queue is empty
+    bool captured = false;                // mouse look is on
+    bool running = false;
+    std::uint32_t framesRendered = 0;
+    StatsWriter stats;
+    InputRecorder recorder;
+    NumberedFile screenshots{"", "quarnel-", ".png"};
+};
+
+} // namespace quarnel

@@ -1,0 +1,294 @@
+// The window host of the real program on an X server of its own (Xvfb): real key and mouse events
+// through xdotool, screenshots read from the server, and the recording replayed headless.
+#include "host/ExitStatus.h"
+
+#include "HostTestSupport.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace quarnel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using WindowId = test::XServer::WindowId;
+
+// The first file called `name` in PATH, or empty.
+std::string findTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::string::size_type at = 0;
+    while (at <= folders.size()) {
+        std::string::size_type end = folders.find(':', at);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string candidate = folders.substr(at, end - at) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+// Polls `done` every 20 ms for at most `seconds`; true once it holds.
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    const Clock::time_point until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < until) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// The environment of a window-mode program on `display` (":N", or nullopt for none). SDL 2.26 never
+// shuts libdbus down and libX11 keeps allocations past SDL_Quit, so under the sanitizers the window
+// process runs without leak checking; address and undefined-behaviour checks stay on, and the
+// engine and the host's own classes are leak-checked by the headless runs and in-process tests.
+test::EnvChanges windowEnvironment(const std::optional<std::string>& display) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string();
+    return {{"DISPLAY", display},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"ASAN_OPTIONS", options + "detect_leaks=0"}};
+}
+
+class WindowHostOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string xvfb = findTool("Xvfb");
+        xdotoolPath = findTool("xdotool");
+        if (xvfb.empty() || xdotoolPath.empty()) {
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup.sh installs both): "
+                            "the window host cannot be tested without an X server";
+        }
+        std::string error;
+        ASSERT_TRUE(x.start(xvfb, dir.path(), error)) << error;
+        level = dir.file("level.dat");
+        test::writeLevel(test::testLevel(), level);
+    }
+
+    test::EnvChanges environment() const { return windowEnvironment(x.name()); }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{xdotoolPath};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        test::ChildProcess tool;
+        ASSERT_TRUE(tool.start(argv, dir.path(), environment()));
+        ASSERT_EQ(tool.wait(20000), 0) << "xdotool " << arguments[0] << ": " << tool.errors();
+    }
+
+    // Starts the window host and waits for its window and first frames.
+    WindowId startProgram(test::ChildProcess& program, std::vector<std::string> arguments) {
+        std::vector<std::string> argv{test::programPath()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EXPECT_TRUE(program.start(argv, dir.path(), environment()));
+        WindowId window = 0;
+        EXPECT_TRUE(
+            waitUntil([&] { return (window = x.find("Quarnel_win32")) != 0 || !program.running(); }, 30))
+            << program.errors();
+        EXPECT_NE(window, 0u) << "no window; the program said: " << program.errors();
+        return window;
+    }
+
+    std::vector<std::string> stats() const { return test::readLines(dir.file("window.jsonl")); }
+
+    // Waits until `frames` more frames have been rendered and the camera has not moved in the last ten.
+    bool settle(std::size_t frames) {
+        const std::size_t from = stats().size();
+        return waitUntil(
+            [&] {
+                const std::vector<std::string> lines = stats();
+                if (lines.size() < from + frames || lines.size() < 10) {
+                    return false;
+                }
+                for (std::size_t i = lines.size() - 10; i < lines.size(); ++i) {
+                    if (test::statsVector(lines[i], "position") !=
+                            test::statsVector(lines.back(), "position") ||
+                        test::statsVector(lines[i], "heading") !=
+                            test::statsVector(lines.back(), "heading")) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            20);
+    }
+
+    test::TempDir dir;
+    test::XServer x;
+    std::string xdotoolPath;
+    std::string level;
+};
+
+// Rows and columns where the window's picture differs from the frame, except for the outline
+// (the picture's top row and left column, black) that the window draws over it.
+int differences(const test::Png& window, const test::Png& frame, int scale) {
+    int wrong = 0;
+    for (int y = 0; y < 400 * scale; ++y) {
+        for (int x = 0; x < 640 * scale; ++x) {
+            const bool outline = y < scale || x < scale;
+            const std::array<std::uint8_t, 3> expected =
+                outline ? std::array<std::uint8_t, 3>{0, 0, 0} : frame.at(x / scale, y / scale);
+            wrong += window.at(x, y) != expected;
+        }
+    }
+    return wrong;
+}
+
+TEST_F(WindowHostOnXvfb, KeysAndMouseDriveTheEngineAndTheRecordingReplaysHeadlessToTheSamePicture) {
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {level, "--stats", "window.jsonl", "--record", "session.txt"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return stats().size() >= 3; }, 20)) << program.errors();
+    x.focus(window);
+    const test::Png before = x.capture(window);
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(before.height, 400);
+
+    // Walking: W held until the camera has moved, then released.
+    xdotool({"keydown", "w"});
+    const bool walked = waitUntil(
+        [&] {
+            const std::vector<std::string> lines = stats();
+            const auto position = lines.empty() ? std::nullopt : test::statsVector(lines.back(), "position");
+            return position && (*position)[2] > 0.0;
+        },
+        20);
+    xdotool({"keyup", "w"});
+    ASSERT_TRUE(walked) << "W did not move the camera: " << (stats().empty() ? "" : stats().back());
+    ASSERT_TRUE(settle(20));
+
+    // Mouse look: a click captures the mouse, a movement turns the view, a second click releases it.
+    const auto headingBefore = test::statsVector(stats().back(), "heading");
+    xdotool({"click", "1"});
+    ASSERT_TRUE(
+        waitUntil([&] { return stats().back().find("\"mouseLook\":true") != std::string::npos; }, 20));
+    xdotool({"mousemove_relative", "--", "40", "0"});
+    const bool looked =
+        waitUntil([&] { return test::statsVector(stats().back(), "heading") != headingBefore; }, 20);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(looked) << "mouse movement under mouse look did not turn the view";
+    ASSERT_TRUE(
+        waitUntil([&] { return stats().back().find("\"mouseLook\":false") != std::string::npos; }, 20));
+    ASSERT_TRUE(settle(20));
+
+    const test::Png after = x.capture(window);
+    // F12 saves numbered screenshots of the frame buffer and never overwrites one.
+    xdotool({"key", "F12"});
+    xdotool({"key", "F12"});
+    EXPECT_TRUE(waitUntil([&] { return test::fileExists(dir.file("quarnel-0002.png")); }, 20));
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+
+    // The recording holds what the engine got and replays headless to the same frames.
+    const std::string recording = test::readFile(dir.file("session.txt"));
+    for (const char* line : {" W down\n", " W up\n", " click\n", " mouse ", " F12 down\n", " end\n"}) {
+        EXPECT_NE(recording.find(line), std::string::npos) << line << "\n" << recording;
+    }
+    const test::RunResult replay = test::runProgram({"--headless", "--input", "session.txt", "--stats",
+                                                     "replay.jsonl", "--screenshot", "replay.png", level},
+                                                    dir.path());
+    ASSERT_EQ(replay.status, ExitNormal) << replay.err;
+    const std::vector<std::string> windowFrames = stats();
+    const std::vector<std::string> replayFrames = test::readLines(dir.file("replay.jsonl"));
+    ASSERT_EQ(replayFrames.size(), windowFrames.size());
+    for (std::size_t i = 0; i < windowFrames.size(); ++i) {
+        ASSERT_EQ(test::withoutTick(replayFrames[i]), test::withoutTick(windowFrames[i]))
+            << "frame " << i + 1;
+    }
+    test::Png headless;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("replay.png"), headless, error)) << error;
+    EXPECT_EQ(differences(after, headless, 1), 0) << "the 1x window shows the headless frame pixel for pixel";
+    EXPECT_EQ(test::readFile(dir.file("quarnel-0001.png")), test::readFile(dir.file("replay.png")))
+        << "F12 saved the frame buffer";
+    EXPECT_TRUE(test::fileExists(dir.file("quarnel-0002.png")));
+    EXPECT_FALSE(test::fileExists(dir.file("quarnel-0003.png")));
+
+    if (!test::engineDraws()) {
+        GTEST_SKIP() << test::waitsForRenderer << " (the picture-change check of this test)";
+    }
+    EXPECT_GT(differences(after, before, 1), 1000) << "walking and turning changed the picture";
+}
+
+TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--scale", "2", "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(settle(5));
+    const test::Png shown = x.capture(window);
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 800);
+    const test::RunResult headless =
+        test::runProgram({"--headless", "--screenshot", "frame.png", level}, dir.path());
+    ASSERT_EQ(headless.status, ExitNormal) << headless.err;
+    test::Png frame;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("frame.png"), frame, error)) << error;
+    EXPECT_EQ(differences(shown, frame, 2), 0);
+}
+
+TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return stats().size() >= 2; }, 20));
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
+TEST_F(WindowHostOnXvfb, AMissingLevelShowsTheErrorBoxAndEndsWith255) {
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("missing.dat")}, dir.path(), environment()));
+    WindowId box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = x.find("ERROR")) != 0 || !program.running(); }, 30))
+        << program.errors();
+    ASSERT_NE(box, 0u) << "no message box; the program said: " << program.errors();
+    EXPECT_TRUE(program.running()) << "the box waits for OK";
+    x.focus(box);
+    xdotool({"key", "Return"});
+    EXPECT_EQ(program.wait(30000), ExitMissingFile);
+    EXPECT_EQ(program.errors().rfind("Map file not found:\n" + dir.file("missing.dat") + "\n", 0), 0u)
+        << program.errors();
+    EXPECT_EQ(x.find("Quarnel_win32"), 0u);
+}
+
+TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
+    test::TempDir dir;
+    test::writeLevel(test::testLevel(), dir.file("level.dat"));
+    const test::RunResult result =
+        test::runProgram({dir.file("level.dat")}, dir.path(), windowEnvironment(std::nullopt));
+    ASSERT_TRUE(result.status);
+    EXPECT_NE(*result.status, 0);
+    // One line of its own among the engine's log lines (which start "INFO: " or "ERROR: ").
+    std::vector<std::string> lines;
+    std::istringstream text(result.err);
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("INFO: ", 0) != 0 && line.rfind("ERROR: ", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+} // namespace
+} // namespace quarnel
