@@ -1,10 +1,17 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_HOURS ?= 4
+FUZZ_JOBS ?= $(shell nproc)
+SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize bench clean
+.PHONY: all setup configure build run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench clean
+
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 all: build
 
@@ -23,17 +30,42 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (with the level
+# fuzzer's corpus replay and the 5000-frame soaks), then the libFuzzer build; any report fails.
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
 		-DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# The level fuzzer in its own clang build (libFuzzer with both sanitizers; see docs/hardening.md).
+fuzz-build: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BUILD_TESTS=OFF -DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzzer fuzz_seeds
+
+# Replays the seeds and the regressions, then fuzzes for 60 s; prints the rate.
+fuzz: fuzz-build
+	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L libfuzzer
+
+# FUZZ_HOURS on FUZZ_JOBS processes, then the findings merged into $(FUZZ_BUILD)/long/corpus.
+fuzz-long: fuzz-build
+	$(SANITIZER_ENV) FUZZ_HOURS=$(FUZZ_HOURS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORK=$(abspath $(FUZZ_BUILD))/long \
+		FUZZ_CORPUS=$(abspath $(FUZZ_BUILD))/long/corpus tests/fuzz/run-fuzzer.sh long \
+		$(FUZZ_BUILD)/tests/fuzz/level_fuzzer $(FUZZ_BUILD)/tests/fuzz/seeds tests/fuzz/regressions
+
+# The long soak: SOAK_FRAMES frames of every sample level under the sanitizers.
+soak-long: setup
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
+		-DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target quarnel_soak
+	for level in minimal full halls cycle; do \
+		$(SANITIZER_ENV) ./$(SANITIZE_BUILD)/tests/soak/quarnel_soak --level $$level --frames $(SOAK_FRAMES) || exit 1; \
+	done
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

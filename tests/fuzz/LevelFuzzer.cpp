@@ -1,0 +1,109 @@
+// The level fuzz target: any bytes are loaded as a level by the engine's own loader, its light maps
+// are baked and a few frames are rendered from its camera with a fixed input script, all in memory.
+// libFuzzer drives it in the clang build; FuzzReplay.cpp feeds it files in every other build.
+#include "FuzzTarget.h"
+
+#include "effects/Random.h"
+#include "engine/Action.h"
+#include "engine/Canvas3D.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/VirtualTimeSource.h"
+#include "io/EngineIO.h"
+#include "io/Logging.h"
+#include "lighting/LightMapBaker.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quarnel::fuzz {
+
+namespace {
+
+// One frame of the input script: keys pressed before it, keys released before it, mouse movement.
+struct ScriptFrame {
+    int press[3];
+    int release[3];
+    int mouseDx;
+    int mouseDy;
+    bool mouseLook;
+};
+
+// Walking both ways, strafing, climbing, a turn and a pitch, mouse look, the overlay and two light
+// switches (each makes every surface again under the new switches).
+constexpr int F2 = Key::F1 + 1; // ambient light switch
+constexpr int F4 = Key::F1 + 3; // light-map switch
+
+constexpr ScriptFrame script[] = {
+    {{Key::F1, Key::W, Key::A}, {0, 0, 0}, 0, 0, false},
+    {{Key::Right, Key::PageUp, F4}, {Key::W, Key::A, 0}, 37, -11, true},
+    {{Key::S, Key::Down, F2}, {Key::Right, Key::PageUp, 0}, -90, 200, false},
+};
+
+constexpr std::uint32_t frameMs = 16; // one frame's worth of virtual time
+
+// The picture is a sixteenth of the real one across and down, with the same shape: the frame runs
+// every pass the same way at a fraction of the pixels, so the fuzzer keeps its speed. The frame
+// buffer has exactly its size, so AddressSanitizer reports any write past it. (The soak runs the
+// full 640 x 400 picture with guard bytes.)
+constexpr int pictureWidth = Canvas3D::pictureWidthPixels / 16;
+constexpr int pictureHeight = Canvas3D::pictureHeightPixels / 16;
+
+} // namespace
+
+void initialize() {
+    Logging* log = Logging::instance();
+    // Every line is still composed, including the debug ones; none is printed.
+    log->setSink([](const LogEntry&) {});
+    log->setDebugEnabled(true);
+    LightMapBaker::setThreadCount(1);
+}
+
+int runLevel(const std::uint8_t* data, std::size_t size) {
+    VirtualTimeSource time(1000);
+    Clock::setSource(&time);
+    Random::reset(); // the same bytes always draw the same particle motion
+    {
+        std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+        Engine* engine = canvas ? canvas->getEngine() : nullptr;
+        EngineIO* loader = EngineIO::instance();
+        if (engine != nullptr && loader != nullptr && loader->load(data, size)) {
+            engine->prepareLighting();
+            std::vector<std::uint8_t> frameBuffer(static_cast<std::size_t>(pictureWidth) * pictureHeight * 3);
+            engine->resize(pictureWidth, pictureHeight, frameBuffer.data());
+            for (const ScriptFrame& frame : script) {
+                for (int key : frame.release) {
+                    if (key != 0) {
+                        canvas->keyEvent(key, false);
+                    }
+                }
+                for (int key : frame.press) {
+                    if (key != 0) {
+                        canvas->keyEvent(key, true);
+                    }
+                }
+                canvas->setMouseLook(frame.mouseLook);
+                if (frame.mouseLook) {
+                    canvas->mouseMove(frame.mouseDx, frame.mouseDy);
+                }
+                canvas->renderFrame();
+                time.advanceMs(frameMs);
+            }
+        }
+    }
+    Clock::setSource(nullptr);
+    return 0;
+}
+
+} // namespace quarnel::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    quarnel::fuzz::initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return quarnel::fuzz::runLevel(data, size);
+}
