@@ -14,11 +14,15 @@
 
 #include "io/LevelReader.h"
 #include "mapc/Decompiler.h"
+#include "mapc/LevelChecker.h"
 #include "world/Map.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -278,6 +282,30 @@ TEST_F(DemoLevel, ShowsEveryFeatureOfTheEngine) {
     EXPECT_GE(shadowLights, 4u);
 }
 
+TEST_F(DemoLevel, EveryDrawnTileLiesWithinItsTexture) {
+    ASSERT_TRUE(compiled->ok);
+    const LevelData& demo = level();
+    std::size_t checked = 0;
+    for (const ZoneRecord& zone : demo.zones) {
+        for (const TileRecord& tile : zone.tiles) {
+            if (tile.kind == 3 && tile.materialId == 0) {
+                continue; // never drawn
+            }
+            const TextureRecord& texture =
+                demo.textures[std::size_t(demo.materials[std::size_t(tile.materialId)].textureIndices[0])];
+            const mapc::LevelChecker::TexelSpan span =
+                mapc::LevelChecker::texelSpan(tile, texture.width, texture.height);
+            EXPECT_TRUE(span.consistent);
+            EXPECT_GE(span.minS, -1e-6);
+            EXPECT_LE(span.maxS, texture.width + 1e-6);
+            EXPECT_GE(span.minT, -1e-6);
+            EXPECT_LE(span.maxT, texture.height + 1e-6);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
 TEST_F(DemoLevel, DecompilingAndCompilingGivesTheSameBytes) {
     ASSERT_TRUE(compiled->ok);
     const std::vector<std::uint8_t> bytes = MapWriter().write(level());
@@ -322,6 +350,31 @@ TEST_F(DemoWalk, TheNorthDoorsOpenAndLeadThroughThePorchIntoTheHall) {
     EXPECT_EQ(camera().currentZone, 3);
     EXPECT_EQ(zones.count(2), 1u) << "the camera passed through the porch";
     EXPECT_GT(camera().position.z, 576.0f);
+}
+
+// The program's own headless mode on the built demo level, driven by the view script that walks
+// through the north doors: the statistics must show the camera pass from the courtyard through
+// the porch into the hall, and the last frame must be written.
+TEST(DemoHeadless, TheHallViewScriptWalksThroughThePorchIntoTheHall) {
+    TempDir dir;
+    const std::string stats = dir.file("stats.jsonl");
+    const std::string picture = dir.file("hall.png");
+    const std::string command = std::string(QUARNEL_PROGRAM) + " --headless --input " + QUARNEL_DEMO_VIEWS +
+                                "/hall.txt --stats " + stats + " --screenshot " + picture + " " +
+                                QUARNEL_DEMO_MAP + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(stats);
+    std::vector<int> zones;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find("\"zone\":");
+        ASSERT_NE(at, std::string::npos) << line;
+        const int zone = std::atoi(line.c_str() + at + 7);
+        if (zones.empty() || zones.back() != zone) {
+            zones.push_back(zone);
+        }
+    }
+    EXPECT_EQ(zones, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 } // namespace

@@ -417,6 +417,55 @@ material = "plain"
                   "test.toml:6:11: error: polygon is not convex"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+struct WarningCase {
+    const char* name;
+    std::string text;
+    std::string expected; // a part of the one warning
+};
+
+class CompileWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(CompileWarnings, LetTheLevelCompileButSayWhatLooksWrong) {
+    const Compiled compiled = compileText(GetParam().text);
+    EXPECT_TRUE(compiled.ok) << compiled.diagnostics.format();
+    ASSERT_EQ(compiled.diagnostics.entries().size(), 1u) << compiled.diagnostics.format();
+    EXPECT_FALSE(compiled.diagnostics.entries()[0].isError);
+    EXPECT_NE(compiled.diagnostics.entries()[0].message.find(GetParam().expected), std::string::npos)
+        << compiled.diagnostics.format();
+}
+
+const std::string Neighbour = R"(
+[[zones]]
+name = "b"
+box = [256, 0, 512, 256]
+ceiling = 200
+material = "plain"
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelCompiler, CompileWarnings,
+    ::testing::Values(
+        WarningCase{"window_without_key",
+                    "[[materials]]\nname = \"nothing\"\ntextures = [\"plain\"]\n" + Room + Neighbour +
+                        "[[openings]]\nzones = [\"a\", \"b\"]\nat = [256, 128]\nwidth = 64\n"
+                        "bottom = 100\nheight = 64\nwindow = \"plain\"\n" +
+                        Camera,
+                    "which has no colour key"},
+        WarningCase{"low_window",
+                    Room + Neighbour +
+                        "[[textures]]\nname = \"bars\"\ngenerator = \"window\"\nsize = [64, 64]\n"
+                        "[[openings]]\nzones = [\"a\", \"b\"]\nat = [256, 128]\nwidth = 64\nbottom = 20\n"
+                        "height = 64\nwindow = \"bars\"\n" +
+                        Camera,
+                    "the camera can walk through it"},
+        WarningCase{"small_sky",
+                    Room +
+                        "sky = true\n[sky]\nmaterials = [\"plain\", \"plain\", \"plain\", \"plain\", "
+                        "\"plain\", \"plain\"]\n" +
+                        Camera,
+                    "clamps at its edge"}),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
 TEST(LevelCompiler, ReportsEveryErrorAtOnce) {
     const Compiled compiled =
         compileText(Room + "floor_material = \"stone\"\nceiling_material = \"wood\"\nflor = 2\n" +

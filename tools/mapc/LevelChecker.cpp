@@ -235,6 +235,7 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
     }
 
     std::set<std::int32_t> zoneIds;
+    std::set<std::int32_t> keylessPortals; // materials already reported
     for (std::size_t z = 0; z < level.zones.size(); ++z) {
         const ZoneRecord& zone = level.zones[z];
         const SourcePlace zonePlace = pick(places.zones, z, file);
@@ -282,6 +283,15 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
                     } else {
                         diagnostics.error(place, message);
                     }
+                }
+            }
+            if (tile.kind == 3 && tile.materialId != 0 && keylessPortals.count(tile.materialId) == 0) {
+                const MaterialRecord& material = level.materials[std::size_t(tile.materialId)];
+                if (level.textures[std::size_t(material.textureIndices[0])].colorKey < 0) {
+                    keylessPortals.insert(tile.materialId);
+                    diagnostics.warning(place,
+                                        "portals show material " + std::to_string(tile.materialId) +
+                                            ", which has no colour key: they hide the zones behind them");
                 }
             }
             if (tile.kind == 3) {
@@ -333,11 +343,24 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
         }
     }
 
+    bool skyShown = false;
+    for (const ZoneRecord& zone : level.zones) {
+        skyShown = skyShown || zone.skyVisible;
+    }
+    bool clampingSky = false;
     for (std::size_t f = 0; f < 6; ++f) {
+        int width = 0, height = 0;
         if (level.skyBoxMaterials[f] < 0 || level.skyBoxMaterials[f] >= materialCount) {
             diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names material " +
                                               std::to_string(level.skyBoxMaterials[f]) +
                                               ", which does not exist");
+        } else if (skyShown && !clampingSky && textureOf(level.skyBoxMaterials[f], width, height) &&
+                   (width < 512 || height < 512)) {
+            // The faces are 512 units wide and the engine lays one texel per unit.
+            diagnostics.warning(places.sky, "sky face " + std::to_string(f) + " shows a " +
+                                                std::to_string(width) + "x" + std::to_string(height) +
+                                                " texture; the faces are 512 wide, so it clamps at its edge");
+            clampingSky = true;
         }
     }
 

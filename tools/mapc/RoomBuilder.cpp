@@ -322,6 +322,10 @@ void RoomBuilder::buildOpening(const std::vector<ZoneSpec>& zones, const Opening
         ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
         SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals);
     }
+    if (window && face.material == 0) {
+        diagnostics.warning(opening.place,
+                            "the window shows material 0, which the engine never draws on portals");
+    }
     if (window && bottom < double(eyeHeight) + 1.0 + floor) {
         diagnostics.warning(opening.place,
                             "the window's sill (" + number(bottom) +
