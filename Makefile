@@ -48,6 +48,7 @@ fuzz-build: setup
 # Replays the seeds and the regressions, then fuzzes for 60 s; prints the rate.
 fuzz: fuzz-build
 	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L libfuzzer
+	@grep -h -E "^(replayed|worker|fuzz rate)" $(FUZZ_BUILD)/Testing/Temporary/LastTest.log || true
 
 # FUZZ_HOURS on FUZZ_JOBS processes, then the findings merged into $(FUZZ_BUILD)/long/corpus.
 fuzz-long: fuzz-build

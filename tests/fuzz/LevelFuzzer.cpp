@@ -3,6 +3,8 @@
 // libFuzzer drives it in the clang build; FuzzReplay.cpp feeds it files in every other build.
 #include "FuzzTarget.h"
 
+#include "animation/Animation.h"
+#include "animation/AnimationManager.h"
 #include "effects/Random.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
@@ -73,6 +75,13 @@ int runLevel(const std::uint8_t* data, std::size_t size) {
             engine->prepareLighting();
             std::vector<std::uint8_t> frameBuffer(static_cast<std::size_t>(pictureWidth) * pictureHeight * 3);
             engine->resize(pictureWidth, pictureHeight, frameBuffer.data());
+            // Every animation starts, as walking up to its tiles would start it, so the frames run
+            // their programs over whatever tiles the level gives them.
+            if (AnimationManager* animations = AnimationManager::instance()) {
+                for (std::size_t i = 0; i < animations->animations.size(); ++i) {
+                    animations->trigger(animations->animations[i]->kind);
+                }
+            }
             for (const ScriptFrame& frame : script) {
                 for (int key : frame.release) {
                     if (key != 0) {

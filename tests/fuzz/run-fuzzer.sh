@@ -8,7 +8,7 @@
 #       inputs up to 8 KiB, on FUZZ_WORKERS processes (4, or fewer cores) with seeds 1, 2, ...; fails
 #       on any finding and when their summed rate is below FUZZ_MIN_RATE (1000) executions per second.
 #   run-fuzzer.sh long FUZZER SEEDS REGRESSIONS
-#       FUZZ_HOURS (4) on FUZZ_JOBS processes (all cores) in fork mode, going on after findings,
+#       FUZZ_HOURS (4, fractions allowed) on FUZZ_JOBS processes (all cores) in fork mode, going on after findings,
 #       then merges what it found back into FUZZ_CORPUS; findings are kept in FUZZ_WORK/artifacts.
 # FUZZ_WORK names the working directory (a fresh temporary one by default).
 set -euo pipefail
@@ -90,7 +90,7 @@ long)
     mkdir -p "$work/running" "$work/artifacts" "$corpus"
     echo "fuzzing for $hours h on $jobs processes; log in $work/fuzz-long.log"
     status=0
-    "$fuzzer" "${limits[@]}" -max_total_time=$((hours * 3600)) -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
+    "$fuzzer" "${limits[@]}" -max_total_time="$(awk "BEGIN { print int($hours * 3600) }")" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
         -ignore_ooms=1 -dict="$here/level.dict" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
         -max_len=65536 "$work/running" "$corpus" "$seeds/small" "$seeds/large" "$regressions" \
         >"$work/fuzz-long.log" 2>&1 || status=$?

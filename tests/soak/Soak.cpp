@@ -314,7 +314,8 @@ int run(const Options& options) {
         }
         time.advanceMs(10 + static_cast<std::uint32_t>(frame % 3));
     }
-    checkpoint(options.frames);
+    const auto framesRun = static_cast<std::int64_t>(engine->getFrameCount());
+    checkpoint(framesRun);
 
     const Checkpoint& first = checkpoints.front();
     const Checkpoint& last = checkpoints.back();
@@ -344,7 +345,8 @@ int run(const Options& options) {
                 static_cast<int>(camera.currentZone), static_cast<double>(camera.position.x),
                 static_cast<double>(camera.position.y), static_cast<double>(camera.position.z));
     std::printf("soak: %.1f tiles a frame on average, %" PRId64 " frames showed none\n",
-                static_cast<double>(tilesDrawn) / static_cast<double>(options.frames), emptyFrames);
+                static_cast<double>(tilesDrawn) / static_cast<double>(std::max<std::int64_t>(framesRun, 1)),
+                emptyFrames);
     std::printf("soak: heap after the warm-up (frame %" PRId64 ") %" PRId64 " blocks, %" PRId64
                 " bytes; at the end %+" PRId64 " blocks, %+" PRId64 " bytes (at most %+" PRId64 ", %+" PRId64
                 " at %zu checkpoints); peak %" PRId64 " bytes; %" PRId64 " error lines logged\n",
