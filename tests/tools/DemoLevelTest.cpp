@@ -377,5 +377,10 @@ TEST(DemoHeadless, TheHallViewScriptWalksThroughThePorchIntoTheHall) {
     EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+TEST(DemoHeadless, TheInspectorFindsNoProblemInTheBuiltDemo) {
+    const std::string command = std::string(QUARNEL_MAPINFO) + " " + QUARNEL_DEMO_MAP + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 } // namespace
 } // namespace quarnel::test
