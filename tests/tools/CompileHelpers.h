@@ -1,5 +1,5 @@
-// Helpers of the level tool tests: compiling a description from a string, and the geometry
-// questions the tests ask of the tiles.
+// Helpers of the level tool tests: compiling a description from a string or a file, the sections
+// the test descriptions are made of, and the geometry questions the tests ask of the tiles.
 #pragma once
 
 #include "io/LevelData.h"
@@ -32,6 +32,14 @@ inline Compiled compileText(const std::string& text, const std::string& base = "
     Compiled out;
     mapc::LevelCompiler compiler(out.diagnostics);
     out.ok = compiler.compileText(text, "test.toml", base, out.level);
+    return out;
+}
+
+// Compiles the description file at path.
+inline Compiled compileFile(const std::string& path) {
+    Compiled out;
+    mapc::LevelCompiler compiler(out.diagnostics);
+    out.ok = compiler.compileFile(path, out.level);
     return out;
 }
 
@@ -78,5 +86,25 @@ name = "wall"
 textures = ["plain"]
 )";
 }
+
+// Tests of the tiler: expects the tile's texel span on the texture of its material to be
+// consistent and to lie within the texture (to 1e-6).
+void expectWithinTexture(const LevelData& level, const TileRecord& tile);
+
+// The sections below each start with an empty line and end with a newline, so that they join up
+// after basicTextures() and each other. `more` holds further lines of the section, one per line
+// without the last newline, or nothing.
+
+// A generated texture.
+std::string textureSection(const std::string& name, const std::string& generator, const std::string& size);
+// A zone walled in "wall": its name and box, the floor and ceiling lines, then `more`.
+std::string zoneSection(const std::string& name, const std::string& box,
+                        const std::string& heights = "ceiling = 256", const std::string& more = "");
+// An opening between zones `from` and `to` at a point of the wall between them, then `more`
+// (its height or bottom and top, a door, a window).
+std::string openingSection(const std::string& from, const std::string& to, const std::string& at, int width,
+                           const std::string& more);
+// The camera's zone and position, then `more`.
+std::string cameraSection(const std::string& zone, const std::string& position, const std::string& more = "");
 
 } // namespace quarnel::test

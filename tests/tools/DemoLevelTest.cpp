@@ -14,7 +14,6 @@
 
 #include "io/LevelReader.h"
 #include "mapc/Decompiler.h"
-#include "mapc/LevelChecker.h"
 #include "world/Map.h"
 
 #include <gtest/gtest.h>
@@ -59,36 +58,18 @@ protected:
     std::unique_ptr<Canvas3D> canvas;
 };
 
-const std::string TwoRooms = basicTextures() + R"(
-[[zones]]
-name = "west"
-box = [-512, -256, 0, 256]
-ceiling = 256
-material = "wall"
-
-[[zones]]
-name = "east"
-box = [0, -256, 512, 256]
-floor = 24
-ceiling = 280
-material = "wall"
-stairs = [{ box = [0, -256, 64, 256], towards = "-x", steps = 1, rise = 0.5, bottom = 24 }]
-
-[[openings]]
-zones = ["west", "east"]
-at = [0, 0]
-width = 128
-height = 160
-)";
+// Two rooms joined by a doorway, the east one with its floor 24 higher.
+const std::string TwoRooms =
+    basicTextures() + zoneSection("west", "[-512, -256, 0, 256]") +
+    zoneSection(
+        "east", "[0, -256, 512, 256]", "floor = 24\nceiling = 280",
+        R"(stairs = [{ box = [0, -256, 64, 256], towards = "-x", steps = 1, rise = 0.5, bottom = 24 }])") +
+    openingSection("west", "east", "[0, 0]", 128, "height = 160");
+// The camera in the west room, looking east at the doorway.
+const std::string WestCamera = cameraSection("west", "[-300, 0]", "eye_height = 64\nyaw = -90");
 
 TEST_F(HeadlessRun, TheCameraWalksThroughAPortalIntoTheNextRoom) {
-    const Compiled compiled = compileText(TwoRooms + R"(
-[camera]
-zone = "west"
-position = [-300, 0]
-eye_height = 64
-yaw = -90
-)");
+    const Compiled compiled = compileText(TwoRooms + WestCamera);
     ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
     start(compiled.level);
     ASSERT_EQ(camera().currentZone, 1);
@@ -109,37 +90,12 @@ yaw = -90
 }
 
 TEST_F(HeadlessRun, WalkingTowardsSlidingDoorsOpensThemAndLetsTheCameraThrough) {
-    const Compiled compiled = compileText(basicTextures() + R"(
-[[textures]]
-name = "door"
-generator = "door"
-size = [128, 128]
-
-[[zones]]
-name = "west"
-box = [-768, -256, 0, 256]
-ceiling = 256
-material = "wall"
-
-[[zones]]
-name = "east"
-box = [0, -256, 512, 256]
-ceiling = 256
-material = "wall"
-
-[[openings]]
-zones = ["west", "east"]
-at = [0, 0]
-width = 192
-height = 160
-door = { type = "sliding", material = "door" }
-
-[camera]
-zone = "west"
-position = [-600, 0]
-eye_height = 64
-yaw = -90
-)");
+    const Compiled compiled =
+        compileText(basicTextures() + textureSection("door", "door", "[128, 128]") +
+                    zoneSection("west", "[-768, -256, 0, 256]") + zoneSection("east", "[0, -256, 512, 256]") +
+                    openingSection("west", "east", "[0, 0]", 192,
+                                   "height = 160\ndoor = { type = \"sliding\", material = \"door\" }") +
+                    cameraSection("west", "[-600, 0]", "eye_height = 64\nyaw = -90"));
     ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
     start(compiled.level);
     canvas->keyEvent(Key::W, true);
@@ -159,13 +115,7 @@ yaw = -90
 TEST_F(HeadlessRun, AClosedDoorStopsTheCameraShortOfThePortal) {
     // The door never opens: its kinds are not free to trigger because the level has no
     // animation records for them, so the leaves stay where they are.
-    const Compiled compiled = compileText(TwoRooms + R"(
-[camera]
-zone = "west"
-position = [-300, 0]
-eye_height = 64
-yaw = -90
-)");
+    const Compiled compiled = compileText(TwoRooms + WestCamera);
     ASSERT_TRUE(compiled.ok);
     LevelData level = compiled.level;
     // A wall right in front of the opening, on the west side: the camera must stop at it.
@@ -189,11 +139,7 @@ yaw = -90
 // The demo level, compiled once for all the tests that look at it.
 class DemoLevel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        compiled = new Compiled();
-        mapc::LevelCompiler compiler(compiled->diagnostics);
-        compiled->ok = compiler.compileFile(QUARNEL_DEMO_LEVEL, compiled->level);
-    }
+    static void SetUpTestSuite() { compiled = new Compiled(compileFile(QUARNEL_DEMO_LEVEL)); }
     static void TearDownTestSuite() {
         delete compiled;
         compiled = nullptr;
@@ -291,15 +237,7 @@ TEST_F(DemoLevel, EveryDrawnTileLiesWithinItsTexture) {
             if (tile.kind == 3 && tile.materialId == 0) {
                 continue; // never drawn
             }
-            const TextureRecord& texture =
-                demo.textures[std::size_t(demo.materials[std::size_t(tile.materialId)].textureIndices[0])];
-            const mapc::LevelChecker::TexelSpan span =
-                mapc::LevelChecker::texelSpan(tile, texture.width, texture.height);
-            EXPECT_TRUE(span.consistent);
-            EXPECT_GE(span.minS, -1e-6);
-            EXPECT_LE(span.maxS, texture.width + 1e-6);
-            EXPECT_GE(span.minT, -1e-6);
-            EXPECT_LE(span.maxT, texture.height + 1e-6);
+            expectWithinTexture(demo, tile);
             ++checked;
         }
     }
@@ -314,26 +252,23 @@ TEST_F(DemoLevel, DecompilingAndCompilingGivesTheSameBytes) {
     LevelData read;
     ASSERT_TRUE(LevelReader().read(bytes.data(), bytes.size(), read, &error)) << error;
     ASSERT_TRUE(mapc::Decompiler::decompile(read, dir.path().string(), &error)) << error;
-    Compiled again;
-    mapc::LevelCompiler compiler(again.diagnostics);
-    ASSERT_TRUE(compiler.compileFile(dir.file("level.toml"), again.level)) << again.diagnostics.format();
+    const Compiled again = compileFile(dir.file("level.toml"));
+    ASSERT_TRUE(again.ok) << again.diagnostics.format();
     EXPECT_TRUE(MapWriter().write(again.level) == bytes);
 }
 
 TEST_F(DemoLevel, CompilingAgainGivesTheSameBytes) {
     ASSERT_TRUE(compiled->ok);
-    Compiled again;
-    mapc::LevelCompiler compiler(again.diagnostics);
-    ASSERT_TRUE(compiler.compileFile(QUARNEL_DEMO_LEVEL, again.level));
+    const Compiled again = compileFile(QUARNEL_DEMO_LEVEL);
+    ASSERT_TRUE(again.ok);
     EXPECT_TRUE(MapWriter().write(again.level) == MapWriter().write(level()));
 }
 
 class DemoWalk : public HeadlessRun {};
 
 TEST_F(DemoWalk, TheNorthDoorsOpenAndLeadThroughThePorchIntoTheHall) {
-    Compiled compiled;
-    mapc::LevelCompiler compiler(compiled.diagnostics);
-    ASSERT_TRUE(compiler.compileFile(QUARNEL_DEMO_LEVEL, compiled.level));
+    const Compiled compiled = compileFile(QUARNEL_DEMO_LEVEL);
+    ASSERT_TRUE(compiled.ok);
     LevelData level = compiled.level;
     // Standing in the courtyard in front of the doors, looking at them.
     level.camera.currentZone = 1;

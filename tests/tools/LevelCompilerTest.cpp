@@ -97,21 +97,13 @@ TEST(LevelCompiler, TilesNeverExceedTheirTexture) {
         for (const TileRecord& tile : zone.tiles) {
             ASSERT_GE(tile.vertices.size(), 3u);
             ASSERT_LE(tile.vertices.size(), 4u);
-            const TextureRecord& texture =
-                level.textures[std::size_t(level.materials[std::size_t(tile.materialId)].textureIndices[0])];
             for (const VertexRecord& v : tile.vertices) {
                 EXPECT_GE(v.u, 0.0);
                 EXPECT_LE(v.u, 1.0);
                 EXPECT_GE(v.v, 0.0);
                 EXPECT_LE(v.v, 1.0);
             }
-            const mapc::LevelChecker::TexelSpan span =
-                mapc::LevelChecker::texelSpan(tile, texture.width, texture.height);
-            EXPECT_TRUE(span.consistent);
-            EXPECT_GE(span.minS, -1e-6);
-            EXPECT_LE(span.maxS, texture.width + 1e-6);
-            EXPECT_GE(span.minT, -1e-6);
-            EXPECT_LE(span.maxT, texture.height + 1e-6);
+            expectWithinTexture(level, tile);
             ++checked;
         }
     }
@@ -120,50 +112,14 @@ TEST(LevelCompiler, TilesNeverExceedTheirTexture) {
 }
 
 // Two rooms side by side with a door between them and a window beside it.
-const std::string Pair = basicTextures() + R"(
-[[textures]]
-name = "door"
-generator = "door"
-size = [128, 128]
-
-[[textures]]
-name = "lattice"
-generator = "window"
-size = [64, 64]
-
-[[zones]]
-name = "west"
-box = [-512, -256, 0, 256]
-ceiling = 256
-material = "wall"
-
-[[zones]]
-name = "east"
-box = [0, -256, 512, 256]
-floor = 0
-ceiling = 300
-material = "wall"
-
-[[openings]]
-zones = ["west", "east"]
-at = [0, -100]
-width = 192
-height = 128
-door = { type = "sliding", material = "door" }
-
-[[openings]]
-zones = ["east", "west"]
-at = [0, 150]
-width = 64
-bottom = 100
-top = 164
-window = "lattice"
-
-[camera]
-zone = "west"
-position = [-300, 0]
-yaw = -90
-)";
+const std::string Pair =
+    basicTextures() + textureSection("door", "door", "[128, 128]") +
+    textureSection("lattice", "window", "[64, 64]") + zoneSection("west", "[-512, -256, 0, 256]") +
+    zoneSection("east", "[0, -256, 512, 256]", "floor = 0\nceiling = 300") +
+    openingSection("west", "east", "[0, -100]", 192,
+                   "height = 128\ndoor = { type = \"sliding\", material = \"door\" }") +
+    openingSection("east", "west", "[0, 150]", 64, "bottom = 100\ntop = 164\nwindow = \"lattice\"") +
+    cameraSection("west", "[-300, 0]", "yaw = -90");
 
 TEST(LevelCompiler, AnOpeningGivesAPortalPairEachSeenFromItsOwnZone) {
     const Compiled compiled = compileText(Pair);
@@ -289,35 +245,12 @@ position = [100, 100]
 }
 
 TEST(LevelCompiler, AGateLiftsOnlyWhenItClearsTheEye) {
-    const std::string gate = basicTextures() + R"(
-[[textures]]
-name = "bars"
-generator = "grille"
-size = [128, 128]
-
-[[zones]]
-name = "a"
-box = [-512, -256, 0, 256]
-ceiling = 256
-material = "wall"
-
-[[zones]]
-name = "b"
-box = [0, -256, 512, 256]
-ceiling = 256
-material = "wall"
-
-[[openings]]
-zones = ["a", "b"]
-at = [0, 0]
-width = 128
-height = 128
-door = { type = "gate", material = "bars" }
-
-[camera]
-zone = "a"
-position = [-200, 0]
-)";
+    const std::string gate = basicTextures() + textureSection("bars", "grille", "[128, 128]") +
+                             zoneSection("a", "[-512, -256, 0, 256]") +
+                             zoneSection("b", "[0, -256, 512, 256]") +
+                             openingSection("a", "b", "[0, 0]", 128,
+                                            "height = 128\ndoor = { type = \"gate\", material = \"bars\" }") +
+                             cameraSection("a", "[-200, 0]");
     const Compiled low = compileText(gate);
     ASSERT_TRUE(low.ok) << low.diagnostics.format();
     std::set<std::int32_t> kinds;
