@@ -1,5 +1,6 @@
 #include "mapc/SpriteGenerators.h"
 
+#include "mapc/GeneratorTable.h"
 #include "mapc/Noise.h"
 
 #include <algorithm>
@@ -171,29 +172,12 @@ const std::map<std::string, Generator>& table() {
 } // namespace
 
 std::vector<std::string> SpriteGenerators::names() {
-    std::vector<std::string> out;
-    for (const auto& [name, generator] : table()) {
-        out.push_back(name);
-    }
-    return out;
+    return GeneratorTable::names(table());
 }
 
 bool SpriteGenerators::generate(const Request& request, GeneratorParams& params, Picture& out,
                                 std::string* error) {
-    const auto it = table().find(request.generator);
-    if (it == table().end()) {
-        if (error != nullptr) {
-            *error = "unknown sprite generator '" + request.generator + "'; known are:";
-            for (const std::string& name : names()) {
-                *error += " " + name;
-            }
-        }
-        return false;
-    }
-    out = Picture(request.width, request.height);
-    Ctx ctx{request, params, out, request.width, request.height, request.seed};
-    it->second(ctx);
-    return true;
+    return GeneratorTable::run(table(), "sprite", request, params, out, error);
 }
 
 } // namespace quarnel::mapc

@@ -1,5 +1,6 @@
 #include "mapc/TextureGenerators.h"
 
+#include "mapc/GeneratorTable.h"
 #include "mapc/Geometry.h"
 #include "mapc/Noise.h"
 #include "mapc/SeededRandom.h"
@@ -730,29 +731,12 @@ const std::map<std::string, Generator>& table() {
 } // namespace
 
 std::vector<std::string> TextureGenerators::names() {
-    std::vector<std::string> out;
-    for (const auto& [name, generator] : table()) {
-        out.push_back(name);
-    }
-    return out;
+    return GeneratorTable::names(table());
 }
 
 bool TextureGenerators::generate(const Request& request, GeneratorParams& params, Picture& out,
                                  std::string* error) {
-    const auto it = table().find(request.generator);
-    if (it == table().end()) {
-        if (error != nullptr) {
-            *error = "unknown texture generator '" + request.generator + "'; known are:";
-            for (const std::string& name : names()) {
-                *error += " " + name;
-            }
-        }
-        return false;
-    }
-    out = Picture(request.width, request.height);
-    Ctx ctx{request, params, out, request.width, request.height, request.seed};
-    it->second(ctx);
-    return true;
+    return GeneratorTable::run(table(), "texture", request, params, out, error);
 }
 
 } // namespace quarnel::mapc
