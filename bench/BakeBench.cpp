@@ -11,6 +11,8 @@
 #include "world/Tile.h"
 #include "world/Zone.h"
 
+#include "support/QuadTile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,27 +27,7 @@
 namespace quarnel {
 namespace {
 
-// A quad with (u, v) (0,0), (0,1), (1,1), (1,0) whose normal points along outward.
-std::unique_ptr<Tile> quad(const Vec& p0, const Vec& p1, const Vec& p2, const Vec& p3, const Vec& outward,
-                           int material) {
-    auto tile = std::make_unique<Tile>();
-    auto place = [&](const Vec& a, const Vec& b, const Vec& c, const Vec& d) {
-        tile->vertexCount = 4;
-        tile->vertices[0].set(a.x, a.y, a.z, 0.0f, 0.0f);
-        tile->vertices[1].set(b.x, b.y, b.z, 0.0f, 1.0f);
-        tile->vertices[2].set(c.x, c.y, c.z, 1.0f, 1.0f);
-        tile->vertices[3].set(d.x, d.y, d.z, 1.0f, 0.0f);
-        tile->vertices[4].assign(tile->vertices[0]);
-        tile->fromPoints(tile->vertices[0], tile->vertices[2], tile->vertices[1]);
-    };
-    place(p0, p1, p2, p3);
-    if (tile->normal.dot(outward) < 0.0f) {
-        place(p0, p3, p2, p1);
-    }
-    tile->materialId = material;
-    tile->resetWork();
-    return tile;
-}
+using test::quad;
 
 // Random numbers of the generator, fixed so every run bakes the same level.
 struct Lcg {

@@ -9,6 +9,7 @@
 #include "lighting/MaterialManager.h"
 #include "lighting/Texture.h"
 #include "support/LogCapture.h"
+#include "support/QuadTile.h"
 #include "visibility/Frustum.h"
 #include "world/Map.h"
 #include "world/Tile.h"
@@ -42,28 +43,7 @@ constexpr int Texture128x1 = 3; // one row
 constexpr int NoTexture = 4;    // a material without textures
 constexpr int TextureCount = 4;
 
-// A quad with corners p0 .. p3 and (u, v) (0,0), (0,1), (1,1), (1,0), closed and with its plane from
-// vertices 0, 2, 1 as Tile::load leaves it. `outward` is where its normal must point (away from whoever
-// sees it); the corner order is reversed when needed.
-std::unique_ptr<Tile> quad(Vec p0, Vec p1, Vec p2, Vec p3, const Vec& outward, int material = Texture64) {
-    auto tile = std::make_unique<Tile>();
-    auto place = [&](const Vec& a, const Vec& b, const Vec& c, const Vec& d) {
-        tile->vertexCount = 4;
-        tile->vertices[0].set(a.x, a.y, a.z, 0.0f, 0.0f);
-        tile->vertices[1].set(b.x, b.y, b.z, 0.0f, 1.0f);
-        tile->vertices[2].set(c.x, c.y, c.z, 1.0f, 1.0f);
-        tile->vertices[3].set(d.x, d.y, d.z, 1.0f, 0.0f);
-        tile->vertices[4].assign(tile->vertices[0]);
-        tile->fromPoints(tile->vertices[0], tile->vertices[2], tile->vertices[1]);
-    };
-    place(p0, p1, p2, p3);
-    if (tile->normal.dot(outward) < 0.0f) {
-        place(p0, p3, p2, p1);
-    }
-    tile->materialId = material;
-    tile->resetWork();
-    return tile;
-}
+using test::quad; // the default material, 0, is Texture64
 
 // A floor square at height y seen from above: sample (a, b) lies at (x0 + a * side / 32, y, z0 + b * side /
 // 32).
