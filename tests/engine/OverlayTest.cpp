@@ -1,15 +1,16 @@
 // The statistics overlay inside whole frames: its timing and ten-frame mean, its three lines and
 // their drawing with the level's font.
+#include "CanvasFixture.h"
+
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/TimeSource.h"
-#include "io/EngineIO.h"
+#include "io/LevelData.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
-#include "support/TestLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -38,23 +39,9 @@ public:
     std::uint64_t step = 20000;
 };
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public test::CanvasFixture {
 protected:
-    void SetUp() override {
-        Clock::setSource(&clock);
-        canvas.reset(Canvas3D::instance());
-    }
-    void TearDown() override {
-        canvas.reset();
-        Clock::setSource(nullptr);
-    }
-
-    void load(const LevelData& level) {
-        const std::vector<std::uint8_t> bytes = test::bytesOf(level);
-        ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
-        canvas->resize(640, 400);
-        engine = canvas->getEngine();
-    }
+    void SetUp() override { start(clock); }
     void switchStatistics() { ASSERT_TRUE(engine->handleAction(SwitchStatistics, true)); }
     // Renders a frame whose measured passes last the given microseconds.
     void frame(std::uint64_t microseconds) {
@@ -69,8 +56,6 @@ protected:
     }
 
     SteppingTimeSource clock;
-    std::unique_ptr<Canvas3D> canvas;
-    Engine* engine = nullptr;
 };
 
 TEST_F(OverlayTest, NineFramesShowZeroThenTheTenthTheMeanOfTenRates) {

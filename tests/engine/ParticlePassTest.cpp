@@ -1,5 +1,7 @@
 // The particle pass inside whole frames: only the systems of the camera's zone move and are
 // collected, the collected ones are drawn over the tiles and hidden behind nearer walls.
+#include "CanvasFixture.h"
+
 #include "effects/Partikel.h"
 #include "effects/PartikelManager.h"
 #include "engine/Camera.h"
@@ -7,8 +9,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/VirtualTimeSource.h"
-#include "io/EngineIO.h"
-#include "support/TestLevels.h"
+#include "io/LevelData.h"
 
 #include <gtest/gtest.h>
 
@@ -47,23 +48,9 @@ ParticleSystemRecord flying(std::int32_t zone, double x, double z) {
     return {zone, 2, {x, 64.0, z}, {0}};
 }
 
-class ParticlePassTest : public ::testing::Test {
+class ParticlePassTest : public test::CanvasFixture {
 protected:
-    void SetUp() override {
-        Clock::setSource(&clock);
-        canvas.reset(Canvas3D::instance());
-    }
-    void TearDown() override {
-        canvas.reset();
-        Clock::setSource(nullptr);
-    }
-
-    void load(const LevelData& level) {
-        const std::vector<std::uint8_t> bytes = test::bytesOf(level);
-        ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
-        canvas->resize(640, 400);
-        engine = canvas->getEngine();
-    }
+    void SetUp() override { start(clock); }
     // Frames 10 ms apart: a new particle is armed in the first and born in the second.
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -80,8 +67,6 @@ protected:
     }
 
     VirtualTimeSource clock{1000};
-    std::unique_ptr<Canvas3D> canvas;
-    Engine* engine = nullptr;
 };
 
 // Picture columns of particles at x = -60 and x = 60, depth 200: 320 -+ 60 x 554 / 200.

@@ -1,0 +1,29 @@
+#include "CanvasFixture.h"
+
+#include "engine/Clock.h"
+#include "io/EngineIO.h"
+#include "support/TestLevels.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quarnel::test {
+
+void CanvasFixture::start(TimeSource& source) {
+    Clock::setSource(&source);
+    canvas.reset(Canvas3D::instance());
+}
+
+void CanvasFixture::TearDown() {
+    canvas.reset();
+    Clock::setSource(nullptr);
+}
+
+void CanvasFixture::load(const LevelData& level) {
+    const std::vector<std::uint8_t> bytes = bytesOf(level);
+    ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
+    canvas->resize(640, 400);
+    engine = canvas->getEngine();
+}
+
+} // namespace quarnel::test
