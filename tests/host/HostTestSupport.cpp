@@ -26,21 +26,6 @@ extern char** environ;
 
 namespace quarnel::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-host-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary folder: " << std::strerror(errno);
-    }
-    root = buffer.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
 ChildProcess::~ChildProcess() {
     stop();
 }

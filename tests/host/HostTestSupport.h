@@ -1,8 +1,9 @@
-// Helpers of the host tests: temporary folders, running the real quarnel program, the test
-// level, reading PNG files back and picking fields out of statistics lines.
+// Helpers of the host tests: running the real quarnel program, the test level, reading PNG files
+// back and picking fields out of statistics lines. Temporary folders are the suite-wide TempDir.
 #pragma once
 
 #include "io/LevelData.h"
+#include "support/TempDir.h"
 
 #include <array>
 #include <cstdint>
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace quarnel::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return root; }
-    std::string file(const std::string& name) const { return root + "/" + name; }
-
-private:
-    std::string root;
-};
 
 // Environment changes for a child: a value sets the variable, nullopt removes it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
