@@ -26,22 +26,26 @@ namespace {
 
 // One frame of the input script: keys pressed before it, keys released before it, mouse movement.
 struct ScriptFrame {
-    int press[3];
-    int release[3];
+    int press[6];
+    int release[4];
     int mouseDx;
     int mouseDy;
     bool mouseLook;
 };
 
-// Walking both ways, strafing, climbing, a turn and a pitch, mouse look, the overlay and two light
+// Every movement both ways (walk, strafe, climb, turn, pitch), mouse look, the overlay and two light
 // switches (each makes every surface again under the new switches).
 constexpr int F2 = Key::F1 + 1; // ambient light switch
 constexpr int F4 = Key::F1 + 3; // light-map switch
 
 constexpr ScriptFrame script[] = {
-    {{Key::F1, Key::W, Key::A}, {0, 0, 0}, 0, 0, false},
-    {{Key::Right, Key::PageUp, F4}, {Key::W, Key::A, 0}, 37, -11, true},
-    {{Key::S, Key::Down, F2}, {Key::Right, Key::PageUp, 0}, -90, 200, false},
+    {{Key::F1, Key::W, Key::A, Key::Up, 0, 0}, {0, 0, 0, 0}, 0, 0, false},
+    {{Key::Right, Key::PageUp, F4, 0, 0, 0}, {Key::W, Key::A, Key::Up, 0}, 37, -11, true},
+    {{Key::S, Key::Down, F2, Key::Left, Key::PageDown, Key::D},
+     {Key::Right, Key::PageUp, 0, 0},
+     -90,
+     200,
+     false},
 };
 
 constexpr std::uint32_t frameMs = 16; // one frame's worth of virtual time
