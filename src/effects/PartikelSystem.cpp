@@ -29,7 +29,9 @@ void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
     try {
         zone = stream.readInt();
         if (!zoneExists(zone)) {
-            problem(stream, "zone " + std::to_string(zone) + " names no zone of the level; the system shows only while the camera is in a zone of that id");
+            problem(stream, "zone " + std::to_string(zone) +
+                                " names no zone of the level; the system shows only while the camera is in a "
+                                "zone of that id");
         }
         kind = stream.readInt();
         position.x = static_cast<float>(stream.readDouble());
