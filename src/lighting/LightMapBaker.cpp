@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@
 namespace quarnel {
 
 namespace {
+
+std::size_t lightMapBudget = LightMapBaker::DefaultLightMapBudget; // see setLightMapBudget
 
 constexpr int GridSide = LightMapBaker::GridSide;
 constexpr int Cells = LightMapBaker::CellsPerSide;
@@ -412,6 +415,10 @@ void LightMapBaker::buildLightMap(Tile& tile, int width, int height) {
     tile.lightMap = std::move(map);
 }
 
+void LightMapBaker::setLightMapBudget(std::size_t bytes) {
+    lightMapBudget = bytes == 0 ? DefaultLightMapBudget : bytes;
+}
+
 void LightMapBaker::setThreadCount(int count) {
     configuredThreads = count > 0 ? count : 0;
 }
@@ -477,16 +484,34 @@ void LightMapBaker::calcLightMaps(Map& map) {
     // Textures are looked up on this thread only, zone by zone in list order, as flip-books advance there.
     std::vector<StretchJob> stretchJobs;
     MaterialManager* materials = MaterialManager::instance();
+    const std::size_t budget = lightMapBudget;
+    std::size_t budgetUsed = 0;
+    std::size_t overBudget = 0;
     for (const std::unique_ptr<Zone>& zone : map.zones) {
         for (const std::unique_ptr<Tile>& tile : zone->tiles) {
             if (!tile->lightGridUsed) {
                 continue;
             }
             const Texture* texture = materials != nullptr ? materials->getTexture(tile->materialId) : nullptr;
-            if (texture != nullptr) {
-                stretchJobs.push_back(StretchJob{tile.get(), texture->getWidth(), texture->getHeight()});
+            if (texture == nullptr) {
+                continue;
             }
+            const std::size_t bytes = static_cast<std::size_t>(texture->getWidth()) *
+                                      static_cast<std::size_t>(texture->getHeight());
+            if (bytes > budget - budgetUsed) {
+                ++overBudget;
+                continue;
+            }
+            budgetUsed += bytes;
+            stretchJobs.push_back(StretchJob{tile.get(), texture->getWidth(), texture->getHeight()});
         }
+    }
+    if (overBudget > 0) {
+        Logging::instance()->problem("LightMapBaker::calcLightMaps", -1,
+                                     std::to_string(overBudget) +
+                                         " tiles get no light map: all light maps together "
+                                         "may take at most " +
+                                         std::to_string(budget) + " bytes");
     }
     runJobs<NoScratch>(stretchJobs.size(), threads, 0, nullptr, [&stretchJobs](NoScratch&, std::size_t i) {
         const StretchJob& job = stretchJobs[i];

@@ -2,6 +2,7 @@
 // and the tiles its zone's point lights reach get a light map of their texture's size, with shadows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quarnel {
@@ -46,6 +47,13 @@ public:
     static void setThreadCount(int count);
     // The count the next bake uses, from 1 to MaxThreads.
     static int threadCount();
+
+    // Most bytes all of a level's light maps may take together (512 MiB): a hostile level of many
+    // tiles with large textures could otherwise ask for gigabytes. Tiles whose map does not fit,
+    // in zone and tile order, are lit by their levels alone and the bake reports how many.
+    static constexpr std::size_t DefaultLightMapBudget = std::size_t(512) << 20;
+    // Tests and tools: the budget of the next bake; 0 restores the default.
+    static void setLightMapBudget(std::size_t bytes);
 };
 
 } // namespace quarnel

@@ -347,6 +347,29 @@ TEST_F(LightMapBakerTest, ZeroPointWeightGivesNoLightMap) {
     EXPECT_EQ(floor.ambientLevel, 1.0f);
 }
 
+TEST_F(LightMapBakerTest, LightMapsBeyondTheBudgetAreLeftOutAndReported) {
+    Zone& zone = addZone(1, 0.5f, 0.0f, 0.5f);
+    Tile& first = add(zone, floorTile(0, 0, 32, 0));   // 64 x 64 texture: 4096 bytes
+    Tile& second = add(zone, floorTile(32, 0, 32, 0)); // would make 8192
+    light(zone, Vec(32, 10, 16), false);
+    LightMapBaker::setLightMapBudget(5000);
+    test::LogCapture log;
+    LightMapBaker::calcLightMaps(*map);
+    LightMapBaker::setLightMapBudget(0);
+
+    ASSERT_NE(first.lightMap, nullptr);
+    EXPECT_EQ(first.lightMap->data.size(), 4096u);
+    EXPECT_TRUE(second.lightGridUsed); // lit, but by its levels alone
+    EXPECT_EQ(second.lightMap, nullptr);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0],
+              "ERROR: LightMapBaker::calcLightMaps: 1 tiles get no light map: all light maps "
+              "together may take at most 5000 bytes (offset -1)");
+
+    LightMapBaker::calcLightMaps(*map); // the default budget holds both
+    EXPECT_NE(second.lightMap, nullptr);
+}
+
 TEST_F(LightMapBakerTest, TileNoLightReachesKeepsItsLevelsAndNoLightMap) {
     // Ambient 0.5, directional 0.25, point 0.25; the light sits below every tile's plane.
     Zone& zone = addZone(1, 0.5f, 0.25f, 0.25f);
