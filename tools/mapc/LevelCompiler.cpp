@@ -4,7 +4,7 @@
 #include "mapc/FontRasteriser.h"
 #include "mapc/GeneratorParams.h"
 #include "mapc/LevelChecker.h"
-#include "mapc/LevelSpec.h"
+#include "mapc/LevelPlan.h"
 #include "mapc/PngFile.h"
 #include "mapc/Quantiser.h"
 #include "mapc/RoomBuilder.h"
@@ -544,20 +544,20 @@ private:
         zoneTables = top.tables("zones");
         for (std::size_t z = 0; z < zoneTables.size(); ++z) {
             const toml::table& table = *zoneTables[z];
-            ZoneSpec spec;
-            spec.id = std::int32_t(z + 1);
+            ZonePlan plan;
+            plan.id = std::int32_t(z + 1);
             if (const auto* id = table["id"].as_integer()) {
-                spec.id = std::int32_t(id->get());
+                plan.id = std::int32_t(id->get());
             }
-            spec.name = "zone" + std::to_string(spec.id);
+            plan.name = "zone" + std::to_string(plan.id);
             if (const auto* name = table["name"].as_string()) {
-                spec.name = name->get();
+                plan.name = name->get();
             }
-            spec.place = placeOf(table);
-            if (!zoneNames.emplace(spec.name, z).second) {
-                diag.error(spec.place, "a zone named '" + spec.name + "' exists already");
+            plan.place = placeOf(table);
+            if (!zoneNames.emplace(plan.name, z).second) {
+                diag.error(plan.place, "a zone named '" + plan.name + "' exists already");
             }
-            zones.push_back(spec);
+            zones.push_back(plan);
         }
         extras.resize(zones.size());
     }
@@ -613,7 +613,7 @@ private:
     }
 
     // A face: a material name or position, or a table {material, shift, flip_u, flip_v}.
-    bool readFace(TomlTable& owner, const std::string& key, FaceSpec& face) {
+    bool readFace(TomlTable& owner, const std::string& key, FacePlan& face) {
         const toml::node* node = owner.node(key);
         if (node == nullptr) {
             return false;
@@ -639,7 +639,7 @@ private:
     }
 
     // Face options written beside a material in the same table (decals): shift, flip_u, flip_v.
-    void readFaceOptions(TomlTable& t, FaceSpec& face) {
+    void readFaceOptions(TomlTable& t, FacePlan& face) {
         if (const toml::node* shift = t.node("shift")) {
             face.shift = shiftOf(*shift);
         }
@@ -745,7 +745,7 @@ private:
         return true;
     }
 
-    void readBlock(TomlTable& t, ZoneSpec& zone, BlockSpec& block, bool readTop) {
+    void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop) {
         bool reversed = false;
         if (!t.has("box") && !t.has("polygon") && !t.has("center")) {
             diag.error(t.place(), "a block needs box, polygon or center with radius");
@@ -772,7 +772,7 @@ private:
             const double topValue = top.value_or(block.bottom + height.value_or(0.0));
             readSlope(t, extentOf(block.footprint), topValue, block.top);
         }
-        FaceSpec all;
+        FacePlan all;
         all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
         readFace(t, "material", all);
         block.topFace = block.sideFace = block.bottomFace = all;
@@ -797,16 +797,16 @@ private:
         }
     }
 
-    void readStairs(TomlTable& t, ZoneSpec& zone) {
+    void readStairs(TomlTable& t, ZonePlan& zone) {
         const std::optional<std::vector<double>> box = t.reals("box", 4);
         const std::string towards = t.text("towards").value_or("");
         const std::int32_t steps = t.int32("steps").value_or(0);
         const std::optional<double> rise = t.real("rise");
         const std::optional<double> bottomGiven = t.real("bottom");
-        FaceSpec all;
+        FacePlan all;
         all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
         readFace(t, "material", all);
-        FaceSpec top = all, side = all;
+        FacePlan top = all, side = all;
         readFace(t, "top_material", top);
         readFace(t, "side_material", side);
         if (!box || steps < 1 || steps > 64 || !rise ||
@@ -836,7 +836,7 @@ private:
             } else {
                 sz1 = z1 - (z1 - z0) * a0, sz0 = z1 - (z1 - z0) * a1;
             }
-            BlockSpec block;
+            BlockPlan block;
             block.footprint = {{sx0, sz0}, {sx1, sz0}, {sx1, sz1}, {sx0, sz1}};
             block.bottom = bottom;
             block.bottomOnFloor = !bottomGiven;
@@ -849,7 +849,7 @@ private:
         }
     }
 
-    TileRecord readRawTile(TomlTable& t, const ZoneSpec& zone) {
+    TileRecord readRawTile(TomlTable& t, const ZonePlan& zone) {
         TileRecord tile;
         tile.zoneId = zone.id;
         if (const toml::node* kind = t.node("kind")) {
@@ -961,7 +961,7 @@ private:
 
     void readZones(TomlTable&) {
         for (std::size_t z = 0; z < zones.size(); ++z) {
-            ZoneSpec& zone = zones[z];
+            ZonePlan& zone = zones[z];
             ZoneExtras& extra = extras[z];
             TomlTable t(*zoneTables[z], "zone '" + zone.name + "'", file, diag);
             t.node("name");
@@ -987,12 +987,12 @@ private:
                         break;
                     }
                 }
-                FaceSpec all;
+                FacePlan all;
                 readFace(t, "material", all);
                 zone.floorFace = zone.ceilingFace = all;
                 readFace(t, "floor_material", zone.floorFace);
                 readFace(t, "ceiling_material", zone.ceilingFace);
-                FaceSpec wall = all;
+                FacePlan wall = all;
                 readFace(t, "wall_material", wall);
                 zone.wallFaces.assign(zone.footprint.size(), wall);
                 if (const toml::array* list = t.array("wall_materials")) {
@@ -1004,7 +1004,7 @@ private:
                         for (std::size_t i = 0; i < n; ++i) {
                             // Edge i as written; reversing the corners renumbers the edges.
                             const std::size_t edge = reversed ? (2 * n - 2 - i) % n : i;
-                            FaceSpec face = wall;
+                            FacePlan face = wall;
                             const toml::node& element = *list->get(i);
                             face.place = placeOf(element);
                             resolveMaterial(element, face.material);
@@ -1026,7 +1026,7 @@ private:
                 }
                 for (const toml::table* table : t.tables("blocks")) {
                     TomlTable b(*table, "a block of zone '" + zone.name + "'", file, diag);
-                    BlockSpec block;
+                    BlockPlan block;
                     readBlock(b, zone, block, true);
                     b.finish();
                     if (!block.footprint.empty()) {
@@ -1040,7 +1040,7 @@ private:
                 }
                 for (const toml::table* table : t.tables("decals")) {
                     TomlTable d(*table, "a decal of zone '" + zone.name + "'", file, diag);
-                    DecalSpec decal;
+                    DecalPlan decal;
                     decal.place = d.place();
                     const std::optional<std::vector<double>> at = d.reals("at", 2);
                     decal.width = d.real("width", 0.0);
@@ -1131,7 +1131,7 @@ private:
     void readOpenings(TomlTable& top) {
         for (const toml::table* table : top.tables("openings")) {
             TomlTable t(*table, "opening", file, diag);
-            OpeningSpec opening;
+            OpeningPlan opening;
             opening.place = t.place();
             bool ok = true;
             const toml::array* pair = t.array("zones");
@@ -1181,7 +1181,7 @@ private:
         }
     }
 
-    void readDoor(const toml::node& node, DoorSpec& door) {
+    void readDoor(const toml::node& node, DoorPlan& door) {
         door.place = placeOf(node);
         auto typeOf = [&](const std::string& name, const SourcePlace& place) {
             if (name == "sliding") {
@@ -1267,11 +1267,11 @@ private:
         for (const AnimationRecord& animation : level.animations) {
             reserved.insert(animation.kind);
         }
-        for (const ZoneSpec& zone : zones) {
+        for (const ZonePlan& zone : zones) {
             for (const TileRecord& tile : zone.rawTiles) {
                 reserved.insert(tile.animationId);
             }
-            for (const BlockSpec& block : zone.blocks) {
+            for (const BlockPlan& block : zone.blocks) {
                 reserved.insert(block.animation);
             }
         }
@@ -1535,10 +1535,10 @@ private:
     std::map<std::string, std::int32_t> materialNames;
     std::map<std::string, std::vector<std::int32_t>> spriteNames;
     std::vector<const toml::table*> zoneTables;
-    std::vector<ZoneSpec> zones;
+    std::vector<ZonePlan> zones;
     std::vector<ZoneExtras> extras;
     std::map<std::string, std::size_t> zoneNames;
-    std::vector<OpeningSpec> openings;
+    std::vector<OpeningPlan> openings;
 };
 
 std::string directoryOf(const std::string& path) {

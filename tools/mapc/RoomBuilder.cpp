@@ -55,7 +55,7 @@ bool inside(const std::vector<V2>& footprint, V2 p, double margin) {
 }
 
 // A frame with the face's flips applied and its cells anchored at the polygon's top-left corner.
-TextureFrame anchored(TextureFrame frame, const FaceSpec& face, const std::vector<V3>& corners) {
+TextureFrame anchored(TextureFrame frame, const FacePlan& face, const std::vector<V3>& corners) {
     if (face.flipU) {
         frame.u = -frame.u;
     }
@@ -72,7 +72,7 @@ TextureFrame anchored(TextureFrame frame, const FaceSpec& face, const std::vecto
     return frame;
 }
 
-TextureFrame flipped(TextureFrame frame, const FaceSpec& face) {
+TextureFrame flipped(TextureFrame frame, const FacePlan& face) {
     if (face.flipU) {
         frame.u = -frame.u;
     }
@@ -82,7 +82,7 @@ TextureFrame flipped(TextureFrame frame, const FaceSpec& face) {
     return frame;
 }
 
-TileRecord prototype(std::int32_t kind, const FaceSpec& face, std::int32_t zoneId) {
+TileRecord prototype(std::int32_t kind, const FacePlan& face, std::int32_t zoneId) {
     TileRecord tile;
     tile.kind = kind;
     tile.materialId = face.material;
@@ -126,7 +126,7 @@ RoomBuilder::RoomBuilder(TextureSize size, Diagnostics& diag, std::int32_t eye,
                          std::set<std::int32_t> reserved)
     : textureSize(std::move(size)), diagnostics(diag), eyeHeight(eye), reservedKinds(std::move(reserved)) {}
 
-bool RoomBuilder::textureOf(const FaceSpec& face, const SourcePlace& place, const std::string& what,
+bool RoomBuilder::textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what,
                             int& width, int& height) {
     if (face.material < 0) {
         diagnostics.error(place, "no material for " + what);
@@ -169,20 +169,20 @@ bool RoomBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const Sourc
     return true;
 }
 
-void RoomBuilder::build(const std::vector<ZoneSpec>& zones, const std::vector<OpeningSpec>& openings,
+void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
                         std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds) {
     std::vector<ZoneTiles> tiles(zones.size());
     for (std::size_t z = 0; z < zones.size(); ++z) {
         tiles[z].cuts.resize(zones[z].footprint.size());
     }
-    for (const OpeningSpec& opening : openings) {
+    for (const OpeningPlan& opening : openings) {
         buildOpening(zones, opening, tiles, animationKinds);
     }
     for (std::size_t z = 0; z < zones.size(); ++z) {
-        const ZoneSpec& zone = zones[z];
+        const ZonePlan& zone = zones[z];
         if (zone.isRoom) {
             buildRoom(zone, tiles[z]);
-            for (const BlockSpec& block : zone.blocks) {
+            for (const BlockPlan& block : zone.blocks) {
                 if (block.animation != -1) {
                     useKind(block.animation, animationKinds);
                 }
@@ -215,7 +215,7 @@ void RoomBuilder::build(const std::vector<ZoneSpec>& zones, const std::vector<Op
     }
 }
 
-bool RoomBuilder::findSpan(const ZoneSpec& zone, V2 at, double width, const SourcePlace& place,
+bool RoomBuilder::findSpan(const ZonePlan& zone, V2 at, double width, const SourcePlace& place,
                            const char* what, Span& span) {
     if (!zone.isRoom) {
         diagnostics.error(place, std::string(what) + " needs walls, but zone '" + zone.name +
@@ -252,10 +252,10 @@ bool RoomBuilder::findSpan(const ZoneSpec& zone, V2 at, double width, const Sour
     return false;
 }
 
-void RoomBuilder::buildOpening(const std::vector<ZoneSpec>& zones, const OpeningSpec& opening,
+void RoomBuilder::buildOpening(const std::vector<ZonePlan>& zones, const OpeningPlan& opening,
                                std::vector<ZoneTiles>& tiles, std::vector<std::int32_t>& animationKinds) {
-    const ZoneSpec& a = zones[opening.zoneA];
-    const ZoneSpec& b = zones[opening.zoneB];
+    const ZonePlan& a = zones[opening.zoneA];
+    const ZonePlan& b = zones[opening.zoneB];
     if (opening.width <= 0.0) {
         diagnostics.error(opening.place, "opening width must be positive");
         return;
@@ -286,7 +286,7 @@ void RoomBuilder::buildOpening(const std::vector<ZoneSpec>& zones, const Opening
                                              " (give top or a positive height)");
         return;
     }
-    for (const ZoneSpec* zone : {&a, &b}) {
+    for (const ZonePlan* zone : {&a, &b}) {
         if (top > zone->ceiling + Tolerance) {
             diagnostics.error(opening.place, "opening top " + number(top) + " rises above the " +
                                                  (zone->open ? "walls (" : "ceiling (") +
@@ -308,14 +308,14 @@ void RoomBuilder::buildOpening(const std::vector<ZoneSpec>& zones, const Opening
     const std::vector<V3> corners = {V3{sa.end1.x, bottom, sa.end1.z}, V3{sa.end2.x, bottom, sa.end2.z},
                                      V3{sa.end2.x, top, sa.end2.z}, V3{sa.end1.x, top, sa.end1.z}};
     const bool window = opening.windowMaterial >= 0;
-    FaceSpec face;
+    FacePlan face;
     face.material = window ? opening.windowMaterial : 0;
     int width = 0, height = 0;
     if (!textureOf(face, opening.place, window ? "the window" : "open portals (material 0)", width, height)) {
         return;
     }
     // Both sides share one texture frame, so the two portals of a window cut into the same pieces.
-    const TextureFrame frame = anchored(SurfaceTiler::wallFrame(sa.away), FaceSpec{}, corners);
+    const TextureFrame frame = anchored(SurfaceTiler::wallFrame(sa.away), FacePlan{}, corners);
     for (auto [zone, other, span] : {std::tuple{&a, &b, &sa}, std::tuple{&b, &a, &sb}}) {
         TileRecord portal = prototype(3, face, zone->id);
         portal.targetZone = other->id;
@@ -340,13 +340,13 @@ void RoomBuilder::buildOpening(const std::vector<ZoneSpec>& zones, const Opening
     }
 }
 
-void RoomBuilder::addLeaf(const ZoneSpec& zone, V3 end1, V3 end2, double bottom, double top, V3 away,
+void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away,
                           double offset, std::int32_t material, std::int32_t kind, const SourcePlace& place,
                           ZoneTiles& tiles) {
     const V3 shift = away * offset;
     const std::vector<V3> corners = {V3{end1.x, bottom, end1.z} + shift, V3{end2.x, bottom, end2.z} + shift,
                                      V3{end2.x, top, end2.z} + shift, V3{end1.x, top, end1.z} + shift};
-    FaceSpec face;
+    FacePlan face;
     face.material = material;
     int width = 0, height = 0;
     if (!textureOf(face, place, "the door", width, height)) {
@@ -358,10 +358,10 @@ void RoomBuilder::addLeaf(const ZoneSpec& zone, V3 end1, V3 end2, double bottom,
                        leaf, true, tiles.leaves);
 }
 
-void RoomBuilder::buildDoor(const ZoneSpec& a, const ZoneSpec& b, const OpeningSpec& opening,
+void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
                             const Span& span, double bottom, double top, ZoneTiles& tilesA, ZoneTiles& tilesB,
                             std::vector<std::int32_t>& animationKinds) {
-    const DoorSpec& door = opening.door;
+    const DoorPlan& door = opening.door;
     const SourcePlace& place = door.place.line > 0 ? door.place : opening.place;
     const V3 direction = normalized(span.end2 - span.end1);
     const int axis = axisOf(direction);
@@ -550,7 +550,7 @@ void RoomBuilder::buildDoor(const ZoneSpec& a, const ZoneSpec& b, const OpeningS
     }
 }
 
-void RoomBuilder::buildRoom(const ZoneSpec& zone, ZoneTiles& tiles) {
+void RoomBuilder::buildRoom(const ZonePlan& zone, ZoneTiles& tiles) {
     const std::vector<V2>& footprint = zone.footprint;
     const std::size_t n = footprint.size();
     int width = 0, height = 0;
@@ -580,7 +580,7 @@ void RoomBuilder::buildRoom(const ZoneSpec& zone, ZoneTiles& tiles) {
     for (std::size_t i = 0; i < n; ++i) {
         const V2 p = footprint[i];
         const V2 q = footprint[(i + 1) % n];
-        const FaceSpec& face = zone.wallFaces[i];
+        const FacePlan& face = zone.wallFaces[i];
         if (!textureOf(face, zone.place, "wall " + std::to_string(i) + " of zone '" + zone.name + "'", width,
                        height)) {
             continue;
@@ -628,7 +628,7 @@ void RoomBuilder::buildRoom(const ZoneSpec& zone, ZoneTiles& tiles) {
         strip(cursor, sHigh, floorAt(cursor), floorAt(sHigh), zone.ceiling);
     }
     // Decals one unit in front of their walls.
-    for (const DecalSpec& decal : zone.decals) {
+    for (const DecalPlan& decal : zone.decals) {
         Span span;
         if (!findSpan(zone, decal.at, decal.width, decal.place, "decal", span)) {
             continue;
@@ -649,12 +649,12 @@ void RoomBuilder::buildRoom(const ZoneSpec& zone, ZoneTiles& tiles) {
                            anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners), width, height,
                            prototype(2, decal.face, zone.id), true, tiles.decals);
     }
-    for (const BlockSpec& block : zone.blocks) {
+    for (const BlockPlan& block : zone.blocks) {
         buildBlock(zone, block, tiles);
     }
 }
 
-void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneTiles& tiles) {
+void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles) {
     const bool animated = block.animation != -1;
     const std::size_t n = block.footprint.size();
     int width = 0, height = 0;
@@ -667,7 +667,7 @@ void RoomBuilder::buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneT
     }
     // A moving block is an object: its texture starts afresh at each face's corner. Blocks that
     // stand still share the world's texture grid, so neighbouring faces and the room line up.
-    auto frameOf = [animated](const TextureFrame& base, const FaceSpec& face,
+    auto frameOf = [animated](const TextureFrame& base, const FacePlan& face,
                               const std::vector<V3>& corners) {
         return animated ? anchored(base, face, corners) : flipped(base, face);
     };

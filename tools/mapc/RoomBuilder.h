@@ -6,7 +6,7 @@
 
 #include "io/LevelData.h"
 #include "mapc/Diagnostics.h"
-#include "mapc/LevelSpec.h"
+#include "mapc/LevelPlan.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,12 +26,12 @@ public:
                 std::set<std::int32_t> reservedKinds);
     virtual ~RoomBuilder() = default;
 
-    // LevelCompiler: one zone record per spec, in order. Tiles come in this order: door leaves
+    // LevelCompiler: one zone record per plan, in order. Tiles come in this order: door leaves
     // (so the camera meets a closed door before the portal behind it), block tops from the
     // highest down and then the floor (the camera stands on the first floor below it), decals,
     // walls, block sides and bottoms, ceiling, portals, and last the raw tiles. animationKinds
     // receives the kinds the built tiles name with their linked partners, in order of first use.
-    void build(const std::vector<ZoneSpec>& zones, const std::vector<OpeningSpec>& openings,
+    void build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
                std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds);
 
 private:
@@ -55,18 +55,18 @@ private:
         V3 away; // outward normal of the wall
     };
 
-    bool findSpan(const ZoneSpec& zone, V2 at, double width, const SourcePlace& place, const char* what,
+    bool findSpan(const ZonePlan& zone, V2 at, double width, const SourcePlace& place, const char* what,
                   Span& span);
-    void buildOpening(const std::vector<ZoneSpec>& zones, const OpeningSpec& opening,
+    void buildOpening(const std::vector<ZonePlan>& zones, const OpeningPlan& opening,
                       std::vector<ZoneTiles>& tiles, std::vector<std::int32_t>& animationKinds);
-    void buildDoor(const ZoneSpec& a, const ZoneSpec& b, const OpeningSpec& opening, const Span& span,
+    void buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening, const Span& span,
                    double bottom, double top, ZoneTiles& tilesA, ZoneTiles& tilesB,
                    std::vector<std::int32_t>& animationKinds);
-    void addLeaf(const ZoneSpec& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
+    void addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
                  std::int32_t material, std::int32_t kind, const SourcePlace& place, ZoneTiles& tiles);
-    void buildRoom(const ZoneSpec& zone, ZoneTiles& tiles);
-    void buildBlock(const ZoneSpec& zone, const BlockSpec& block, ZoneTiles& tiles);
-    bool textureOf(const FaceSpec& face, const SourcePlace& place, const std::string& what, int& width,
+    void buildRoom(const ZonePlan& zone, ZoneTiles& tiles);
+    void buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles);
+    bool textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what, int& width,
                    int& height);
     bool claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place);
     void useKind(std::int32_t kind, std::vector<std::int32_t>& animationKinds);

@@ -24,7 +24,7 @@ struct HeightField {
 };
 
 // How one face of a room, block or decal is painted.
-struct FaceSpec {
+struct FacePlan {
     std::int32_t material = -1; // position in the material list; -1 = not given
     std::int32_t shift = 0;     // texture-shift mode of its tiles
     bool flipU = false;         // the texture runs right to left as seen
@@ -33,30 +33,30 @@ struct FaceSpec {
 };
 
 // A solid inside a room: a prism over a convex footprint, seen from outside.
-struct BlockSpec {
+struct BlockPlan {
     std::vector<V2> footprint; // convex, counter-clockwise with x right and z up
     double bottom = 0.0;
     bool bottomOnFloor = true; // the block stands on the floor: no bottom face
     HeightField top;
     bool topAtCeiling = false; // a pillar: no top face
-    FaceSpec topFace;
-    FaceSpec sideFace;
-    FaceSpec bottomFace;
+    FacePlan topFace;
+    FacePlan sideFace;
+    FacePlan bottomFace;
     std::int32_t animation = -1; // an animated block has only walls (kind 2), no floor
     SourcePlace place;
 };
 
 // A picture hung one unit in front of a wall: a fireplace, a sign, a waterfall.
-struct DecalSpec {
+struct DecalPlan {
     V2 at; // on a wall line of the room; the decal is centred there
     double width = 0.0;
     double bottom = 0.0;
     double top = 0.0;
-    FaceSpec face;
+    FacePlan face;
     SourcePlace place;
 };
 
-struct ZoneSpec {
+struct ZonePlan {
     std::string name;
     std::int32_t id = 0;
     bool sky = false;
@@ -65,11 +65,11 @@ struct ZoneSpec {
     HeightField floor;
     double ceiling = 0.0; // height of the ceiling, or of the wall tops of an open room
     bool open = false;    // no ceiling: the room lies under the sky
-    FaceSpec floorFace;
-    FaceSpec ceilingFace;
-    std::vector<FaceSpec> wallFaces; // one per footprint edge, edge i from corner i to i + 1
-    std::vector<BlockSpec> blocks;
-    std::vector<DecalSpec> decals;
+    FacePlan floorFace;
+    FacePlan ceilingFace;
+    std::vector<FacePlan> wallFaces; // one per footprint edge, edge i from corner i to i + 1
+    std::vector<BlockPlan> blocks;
+    std::vector<DecalPlan> decals;
     std::vector<TileRecord> rawTiles; // appended unchanged after the built tiles
     std::vector<SourcePlace> rawTilePlaces;
     SourcePlace place;
@@ -77,7 +77,7 @@ struct ZoneSpec {
 
 enum class DoorType { None, Sliding, Single, Gate };
 
-struct DoorSpec {
+struct DoorPlan {
     DoorType type = DoorType::None;
     std::int32_t material = -1;      // the leaves, or the gate's grille
     std::int32_t leafMaterial = -1;  // a gate's inner leaves that slide aside with it; -1 = none
@@ -87,7 +87,7 @@ struct DoorSpec {
 };
 
 // A hole through the wall two rooms share, with the portal pair, door or window that fills it.
-struct OpeningSpec {
+struct OpeningPlan {
     std::size_t zoneA = 0; // positions in the zone list
     std::size_t zoneB = 0;
     V2 at; // a point on the shared wall line; the opening is centred there
@@ -98,7 +98,7 @@ struct OpeningSpec {
     bool topGiven = false;
     double height = 0.0;              // top = bottom + height when top is not given
     std::int32_t windowMaterial = -1; // colour-keyed material on both portals; -1 = open (material 0)
-    DoorSpec door;
+    DoorPlan door;
     SourcePlace place;
 };
 
