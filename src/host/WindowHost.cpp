@@ -50,7 +50,9 @@ bool WindowHost::openWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int width = Canvas3D::pictureWidthPixels * options.scale;
     const int height = Canvas3D::pictureHeightPixels * options.scale;
-    std::uint32_t flags = SDL_WINDOW_RESIZABLE;
+    // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
+    // only the final window should ever be mapped.
+    std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -78,6 +80,7 @@ bool WindowHost::openWindow() {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_ShowWindow(window);
     tickEvent = SDL_RegisterEvents(1);
     if (tickEvent == static_cast<std::uint32_t>(-1)) {
         err << "quarnel: no event for the frame tick (" << SDL_GetError() << ")\n";

@@ -91,11 +91,14 @@ protected:
         ASSERT_EQ(tool.wait(20000), 0) << "xdotool " << arguments[0] << ": " << tool.errors();
     }
 
-    // Starts the window host and waits for its window and first frames.
+    // Starts the window host (arguments include --stats window.jsonl) and waits for its first frame,
+    // then for its window: by then the window is the one that stays.
     WindowId startProgram(test::ChildProcess& program, std::vector<std::string> arguments) {
         std::vector<std::string> argv{test::programPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EXPECT_TRUE(program.start(argv, dir.path(), environment()));
+        EXPECT_TRUE(waitUntil([&] { return !stats().empty() || !program.running(); }, 60))
+            << "no frame; the program said: " << program.errors();
         WindowId window = 0;
         EXPECT_TRUE(
             waitUntil([&] { return (window = x.find("Quarnel_win32")) != 0 || !program.running(); }, 30))
