@@ -6,14 +6,6 @@
 
 namespace quarnel {
 
-SurfaceCache::SurfaceCache() {
-    for (int c = 0; c < 256; ++c) {
-        for (int l = 0; l < 256; ++l) {
-            lightTable[static_cast<std::size_t>(256 * c + l)] = static_cast<std::uint8_t>((c * l) >> 8);
-        }
-    }
-}
-
 SurfaceCache::~SurfaceCache() {
     clear();
 }

@@ -7,10 +7,24 @@
 #include "lighting/SurfaceHandle.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace quarnel {
+
+namespace detail {
+// Entry (c, l) at 256 * c + l is (c * l) >> 8; built by the compiler, so a new cache costs nothing.
+constexpr std::array<std::uint8_t, 256 * 256> makeLightTable() {
+    std::array<std::uint8_t, 256 * 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        for (int l = 0; l < 256; ++l) {
+            table[static_cast<std::size_t>(256 * c + l)] = static_cast<std::uint8_t>((c * l) >> 8);
+        }
+    }
+    return table;
+}
+} // namespace detail
 
 class LightMap;
 class Texture;
@@ -57,7 +71,7 @@ public:
 
 private:
     friend class SingleInstance<SurfaceCache>;
-    SurfaceCache();
+    SurfaceCache() = default;
 
     // Hands out the next id and the first free slot (capacity when the cache is full).
     int takeId();
@@ -68,8 +82,8 @@ private:
     std::unique_ptr<Surface> build(int id, const Texture* texture, const LightMap* lightMap,
                                    std::uint8_t level, bool lit) const;
 
-    int liveSurfaces = 0;                           // found alive by the last endFrame
-    std::array<std::uint8_t, 256 * 256> lightTable; // entry (c, l) at 256 * c + l
+    static constexpr std::array<std::uint8_t, 256 * 256> lightTable = detail::makeLightTable();
+    int liveSurfaces = 0; // found alive by the last endFrame
 };
 
 } // namespace quarnel
