@@ -235,6 +235,8 @@ TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(settle(5));
     const test::Png shown = x.capture(window);
+    // A GL renderer replaces a window made without GL: only the window that stays is ever shown.
+    EXPECT_EQ(x.mappedWindows(), std::vector<WindowId>{window});
     x.close(window);
     EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
     ASSERT_EQ(shown.width, 1280);

@@ -48,6 +48,9 @@ bool XServer::start(const std::string& xvfb, const std::string& folder, std::str
         error = "cannot connect to Xvfb on " + displayName;
         return false;
     }
+    // Without a window manager the root's structure events show every top-level window mapped.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
     return true;
 }
 
@@ -83,6 +86,18 @@ XServer::WindowId XServer::find(const std::string& title) {
         }
     }
     return found;
+}
+
+std::vector<XServer::WindowId> XServer::mappedWindows() {
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) {
+            mapped.push_back(event.xmap.window);
+        }
+    }
+    return mapped;
 }
 
 void XServer::focus(WindowId window) {

@@ -1,11 +1,12 @@
 // An X server of the host tests' own (Xvfb on a free display number) with a connection to it:
-// finds windows by title, reads their pixels back and closes them as a window manager would.
+// watches which windows get mapped, finds windows by title, reads their pixels back and closes them as a window manager would.
 // Xlib stays inside XServer.cpp; its macros clash with GoogleTest's names.
 #pragma once
 
 #include "HostTestSupport.h"
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -28,6 +29,8 @@ public:
     void focus(WindowId window);
     // The window's inside as rows of red, green, blue bytes, read back from the server.
     Png capture(WindowId window);
+    // Every top-level window mapped since the server started, in order, a window once per mapping.
+    std::vector<WindowId> mappedWindows();
     // What a window manager's close button sends.
     void close(WindowId window);
     // The DISPLAY value of the server, ":N".
@@ -36,6 +39,7 @@ public:
 private:
     _XDisplay* display = nullptr;
     std::string displayName;
+    std::vector<WindowId> mapped; // drained from the root window's structure events
     ChildProcess server;
 };
 
