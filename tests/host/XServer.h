@@ -1,6 +1,7 @@
 // An X server of the host tests' own (Xvfb on a free display number) with a connection to it:
-// watches which windows get mapped, finds windows by title, reads their pixels back and closes them as a window manager would.
-// Xlib stays inside XServer.cpp; its macros clash with GoogleTest's names.
+// watches which windows get mapped, finds windows by title, reads their pixels back and closes
+// them as a window manager would. Xlib stays inside XServer.cpp; its macros clash with
+// GoogleTest's names.
 #pragma once
 
 #include "HostTestSupport.h"
