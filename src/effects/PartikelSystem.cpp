@@ -15,6 +15,8 @@ namespace quarnel {
 
 namespace {
 
+constexpr const char* readFailure = "PartikelSystem::load - std::ios_base::failure Exception";
+
 void problem(const DataInputStream& stream, const std::string& message) {
     Logging::instance()->problem("PartikelSystem::load", stream.position(), message);
 }
@@ -26,6 +28,10 @@ bool zoneExists(std::int32_t id) {
 } // namespace
 
 void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
+    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
+        Logging::instance()->error(readFailure);
+        return;
+    }
     try {
         zone = stream.readInt();
         if (!zoneExists(zone)) {
@@ -64,7 +70,7 @@ void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
                                 " has no usable pictures; its particles are never drawn");
         }
     } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("PartikelSystem::load - std::ios_base::failure Exception");
+        Logging::instance()->error(readFailure);
     } catch (const std::exception&) {
         Logging::instance()->error("PartikelSystem::load - std::exception Exception");
     }

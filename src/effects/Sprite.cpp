@@ -13,6 +13,7 @@ namespace quarnel {
 namespace {
 
 constexpr int bytesPerSpritePixel = 4;
+constexpr const char* readFailure = "Sprite::load - std::ios_base::failure Exception";
 
 // Consumes what is left of the stream and then fails as a short read would, so that a record
 // whose pixels cannot be there ends the way a truncated one does.
@@ -28,6 +29,10 @@ void skipToEndAndFail(DataInputStream& stream) {
 } // namespace
 
 void Sprite::load(DataInputStream& stream) {
+    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
+        Logging::instance()->error(readFailure);
+        return;
+    }
     try {
         const std::int32_t w = stream.readInt();
         const std::int32_t h = stream.readInt();
@@ -57,7 +62,7 @@ void Sprite::load(DataInputStream& stream) {
         create(w, Argb32, h);
         stream.read(pixels.data(), pixels.size());
     } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("Sprite::load - std::ios_base::failure Exception");
+        Logging::instance()->error(readFailure);
     } catch (const std::exception&) {
         Logging::instance()->error("Sprite::load - std::exception Exception");
     }

@@ -39,6 +39,9 @@ public:
     std::int64_t size() const { return total; }
     // Bytes not yet consumed; never negative.
     std::int64_t remaining() const { return total > offset ? total - offset : 0; }
+    // No byte left, so the next read fails for certain. The readers of records in lists check it to
+    // log that failure without paying for a throw per record left in the list.
+    bool atEnd() const { return offset >= total; }
     const std::string& filePath() const { return path; }
 
 private:

@@ -14,6 +14,7 @@ namespace quarnel {
 namespace {
 
 constexpr const char* loadSource = "Material::load";
+constexpr const char* readFailure = "Material::load - std::ios_base::failure Exception";
 
 } // namespace
 
@@ -22,6 +23,10 @@ Material::Material() {
 }
 
 void Material::load(DataInputStream& in, std::size_t textureCount) {
+    if (in.atEnd()) { // its first read would fail: the same line and the same empty record
+        Logging::instance()->error(readFailure);
+        return;
+    }
     int dropped = 0; // positions outside the texture list; only the first few get a line each
     const auto reportFurtherDrops = [&]() {
         if (dropped > reportedDrops) {
@@ -68,7 +73,7 @@ void Material::load(DataInputStream& in, std::size_t textureCount) {
         }
     } catch (const std::ios_base::failure&) {
         reportFurtherDrops();
-        Logging::instance()->error("Material::load - std::ios_base::failure Exception");
+        Logging::instance()->error(readFailure);
     } catch (const std::exception&) {
         Logging::instance()->error("Material::load - std::exception Exception");
     }

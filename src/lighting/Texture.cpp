@@ -16,6 +16,7 @@ namespace quarnel {
 namespace {
 
 constexpr const char* loadSource = "Texture::load";
+constexpr const char* readFailure = "Texture::load - std::ios_base::failure Exception";
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -28,6 +29,10 @@ Texture::Texture() {
 }
 
 void Texture::load(DataInputStream& in) {
+    if (in.atEnd()) { // its first read would fail: the same line and the same empty record
+        Logging::instance()->error(readFailure);
+        return;
+    }
     try {
         const int fileWidth = in.readInt();
         const int fileHeight = in.readInt();
@@ -80,7 +85,7 @@ void Texture::load(DataInputStream& in) {
             left -= static_cast<std::int64_t>(count);
         }
     } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("Texture::load - std::ios_base::failure Exception");
+        Logging::instance()->error(readFailure);
     } catch (const std::exception&) {
         Logging::instance()->error("Texture::load - std::exception Exception");
     }

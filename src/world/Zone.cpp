@@ -17,6 +17,8 @@ namespace {
 // The fewest bytes a tile record can take: six ints, the vertex count and one vertex of five doubles.
 constexpr std::int64_t MinTileRecordBytes = 7 * 4 + 5 * 8;
 
+constexpr const char* readFailure = "Zone::load - std::ios_base::failure Exception";
+
 void logError(const char* message) {
     if (Logging* log = Logging::instance()) {
         log->error(message);
@@ -36,6 +38,10 @@ Zone::Zone() : lightDirection(1.0f, 1.0f, 0.5f) {
 }
 
 void Zone::load(DataInputStream& stream) {
+    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
+        logError(readFailure);
+        return;
+    }
     try {
         id = stream.readInt();
         skyVisible = stream.readBool();
@@ -53,7 +59,7 @@ void Zone::load(DataInputStream& stream) {
             tiles.push_back(std::move(tile));
         }
     } catch (const std::ios_base::failure&) {
-        logError("Zone::load - std::ios_base::failure Exception");
+        logError(readFailure);
     } catch (const std::exception&) {
         logError("Zone::load - std::exception Exception");
     }
