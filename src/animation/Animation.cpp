@@ -12,8 +12,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr const char* readFailure = "Animation::load - std::ios_base::failure Exception";
-
 // A door program: move out, wait, move back, in the position channel, and the doors it opens with.
 struct DoorProgram {
     std::int32_t kind;
@@ -81,10 +79,6 @@ void Animation::buildProgram() {
 }
 
 void Animation::load(DataInputStream& stream) {
-    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
-        Logging::instance()->error(readFailure);
-        return;
-    }
     try {
         kind = stream.readInt();
         if (!isKnownKind(kind)) {
@@ -97,7 +91,7 @@ void Animation::load(DataInputStream& stream) {
             stream.readInt();
         }
     } catch (const std::ios_base::failure&) {
-        Logging::instance()->error(readFailure);
+        Logging::instance()->error("Animation::load - std::ios_base::failure Exception");
     } catch (const std::exception&) {
         Logging::instance()->error("Animation::load - std::exception Exception");
     }

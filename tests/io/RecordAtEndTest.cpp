@@ -1,7 +1,7 @@
 // Records of a list read at the very end of the stream (a record before them ate the rest) skip the
-// throw their first read would make: the log line and the record left behind must be exactly what a
+// throw their first read would make (animation records are all the same size, so their count alone
+// keeps them inside the file): the log line and the record left behind must be exactly what a
 // failing read gives, which a stream of one stray byte still shows.
-#include "animation/Animation.h"
 #include "effects/PartikelSystem.h"
 #include "effects/Sprite.h"
 #include "io/DataInputStream.h"
@@ -68,16 +68,6 @@ const RecordCase recordCases[] = {
          system.load(in, PartikelSystem::SpriteList{});
          return std::to_string(system.zone) + " " + std::to_string(system.kind) + " " +
                 std::to_string(system.particleCount) + " " + std::to_string(system.position.x);
-     }},
-    {"animation", "ERROR: Animation::load - std::ios_base::failure Exception",
-     [](DataInputStream& in) {
-         Animation animation;
-         animation.load(in);
-         std::size_t steps = 0;
-         for (const auto& channel : animation.steps) {
-             steps += channel.size();
-         }
-         return std::to_string(animation.kind) + " " + std::to_string(steps);
      }},
 };
 
