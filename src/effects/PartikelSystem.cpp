@@ -28,8 +28,7 @@ bool zoneExists(std::int32_t id) {
 } // namespace
 
 void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
-    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
-        Logging::instance()->error(readFailure);
+    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
         return;
     }
     try {

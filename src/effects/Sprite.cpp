@@ -29,8 +29,7 @@ void skipToEndAndFail(DataInputStream& stream) {
 } // namespace
 
 void Sprite::load(DataInputStream& stream) {
-    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
-        Logging::instance()->error(readFailure);
+    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
         return;
     }
     try {

@@ -39,8 +39,7 @@ public:
     std::int64_t size() const { return total; }
     // Bytes not yet consumed; never negative.
     std::int64_t remaining() const { return total > offset ? total - offset : 0; }
-    // No byte left, so the next read fails for certain. The readers of records in lists check it to
-    // log that failure without paying for a throw per record left in the list.
+    // No byte left, so the next read fails for certain.
     bool atEnd() const { return offset >= total; }
     const std::string& filePath() const { return path; }
 
@@ -53,5 +52,10 @@ private:
     std::int64_t offset = 0;
     std::int64_t total = 0;
 };
+
+// Readers of records in lists, before their first read: at the end of the stream that read would
+// fail, so this logs the reader's own stream-failure line and returns true, sparing a throw for each
+// record left in a list that an earlier record ran to the end of the file.
+bool failsAtEnd(const DataInputStream& stream, const char* failureLine);
 
 } // namespace quarnel

@@ -23,8 +23,7 @@ Material::Material() {
 }
 
 void Material::load(DataInputStream& in, std::size_t textureCount) {
-    if (in.atEnd()) { // its first read would fail: the same line and the same empty record
-        Logging::instance()->error(readFailure);
+    if (failsAtEnd(in, readFailure)) { // the same line and the same empty record as a failed read
         return;
     }
     int dropped = 0; // positions outside the texture list; only the first few get a line each

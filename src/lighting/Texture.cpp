@@ -29,8 +29,7 @@ Texture::Texture() {
 }
 
 void Texture::load(DataInputStream& in) {
-    if (in.atEnd()) { // its first read would fail: the same line and the same empty record
-        Logging::instance()->error(readFailure);
+    if (failsAtEnd(in, readFailure)) { // the same line and the same empty record as a failed read
         return;
     }
     try {

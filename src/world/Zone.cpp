@@ -38,8 +38,7 @@ Zone::Zone() : lightDirection(1.0f, 1.0f, 0.5f) {
 }
 
 void Zone::load(DataInputStream& stream) {
-    if (stream.atEnd()) { // its first read would fail: the same line and the same empty record
-        logError(readFailure);
+    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
         return;
     }
     try {
