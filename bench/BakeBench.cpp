@@ -1,8 +1,8 @@
 // The light-map bake on a large generated level and on the demo level, at several thread counts:
 // seconds per bake, samples per second, and the speed-up over one thread.
-#include "engine/Clock.h"
-#include "io/EngineIO.h"
-#include "io/Logging.h"
+#include "base/Clock.h"
+#include "base/Logging.h"
+#include "engine/EngineIO.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"

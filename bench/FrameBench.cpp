@@ -1,11 +1,11 @@
 // One whole frame of the demo level (or the level named by QUARNEL_BENCH_LEVEL): traversal,
 // surfaces, spans, particles, from a camera turning on the spot so every frame sees a little more.
+#include "base/Clock.h"
+#include "base/Logging.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/VirtualTimeSource.h"
-#include "io/Logging.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The built-in animation programs and the per-frame run of their four channels.
 #include "animation/Animation.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <exception>
 #include <ios>

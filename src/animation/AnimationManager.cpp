@@ -1,8 +1,8 @@
 // Reading, triggering, lookup and the per-frame advance of the level's animations.
 #include "animation/AnimationManager.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "world/Map.h"
 
 #include <algorithm>

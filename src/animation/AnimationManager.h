@@ -3,7 +3,7 @@
 #pragma once
 
 #include "animation/Animation.h"
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "animation/Trigger.h"
 
-#include "engine/Clock.h"
+#include "base/Clock.h"
 
 namespace quarnel {
 

@@ -1,8 +1,8 @@
 #include "effects/Partikel.h"
 
+#include "base/Clock.h"
 #include "effects/Random.h"
 #include "effects/Sprite.h"
-#include "engine/Clock.h"
 #include "geometry/Matrix.h"
 
 #include <cmath>

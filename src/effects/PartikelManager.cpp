@@ -1,7 +1,7 @@
 #include "effects/PartikelManager.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <exception>
 #include <ios>

@@ -2,9 +2,9 @@
 // pictures first, and gives the particle pass its list of systems.
 #pragma once
 
+#include "base/SingleInstance.h"
 #include "effects/PartikelSystem.h"
 #include "effects/Sprite.h"
-#include "engine/SingleInstance.h"
 
 #include <memory>
 #include <vector>

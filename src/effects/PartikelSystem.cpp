@@ -1,10 +1,10 @@
 #include "effects/PartikelSystem.h"
 
+#include "base/Logging.h"
 #include "effects/Random.h"
 #include "effects/Sprite.h"
 #include "geometry/Matrix.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "world/Map.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 #include "effects/SkyBox.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "lighting/MaterialManager.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 // level only chooses each face's material. The sky pass rotates it with the view, never moves it.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "world/Tile.h"
 
 #include <array>

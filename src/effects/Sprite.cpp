@@ -1,7 +1,7 @@
 #include "effects/Sprite.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <cstdint>
 #include <exception>

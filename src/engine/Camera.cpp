@@ -1,9 +1,9 @@
 #include "engine/Camera.h"
 
 #include "animation/AnimationManager.h"
+#include "base/Logging.h"
 #include "geometry/Line.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "world/Map.h"
 
 #include <cmath>

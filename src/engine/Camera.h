@@ -3,7 +3,7 @@
 // of the current zone in the view space of the last rendered frame.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "geometry/Vec.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // client area and whether mouse look is on.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <cstddef>
 #include <cstdint>

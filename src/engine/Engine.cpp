@@ -6,7 +6,7 @@
 #include "effects/SkyBox.h"
 #include "engine/Action.h"
 #include "engine/Camera.h"
-#include "io/EngineIO.h"
+#include "engine/EngineIO.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"

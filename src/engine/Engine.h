@@ -3,7 +3,7 @@
 // windows; the facade (Canvas3D) and the hosts drive it.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "engine/Text.h"
 #include "engine/Timer.h"
 #include "geometry/Matrix.h"

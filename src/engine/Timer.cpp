@@ -1,6 +1,6 @@
 #include "engine/Timer.h"
 
-#include "engine/Clock.h"
+#include "base/Clock.h"
 
 namespace quarnel {
 

@@ -1,8 +1,8 @@
 // Reading a polygon's vertex block from the level file.
 #include "geometry/Polygon.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "io/StreamFailure.h"
 
 #include <cstdint>

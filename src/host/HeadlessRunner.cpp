@@ -2,10 +2,10 @@
 // events, render, then write statistics and screenshots.
 #include "host/HeadlessRunner.h"
 
+#include "base/Clock.h"
+#include "base/SteadyTimeSource.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
-#include "engine/SteadyTimeSource.h"
-#include "engine/VirtualTimeSource.h"
 #include "host/BenchReport.h"
 #include "host/ExitStatus.h"
 #include "host/InputScript.h"

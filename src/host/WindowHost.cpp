@@ -2,9 +2,9 @@
 // queue is empty, so a burst of mouse movements or a late tick still gives only one frame.
 #include "host/WindowHost.h"
 
+#include "base/Clock.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"

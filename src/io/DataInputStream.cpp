@@ -1,6 +1,6 @@
 #include "io/DataInputStream.h"
 
-#include "io/Logging.h"
+#include "base/Logging.h"
 #include "io/StreamFailure.h"
 
 #include <cstring>

@@ -3,11 +3,11 @@
 // Tiles are independent, so they are sampled on several threads; each thread has its own scratch.
 #include "lighting/LightMapBaker.h"
 
-#include "engine/Clock.h"
+#include "base/Clock.h"
+#include "base/Logging.h"
 #include "geometry/Matrix.h"
 #include "geometry/Plane.h"
 #include "geometry/Vec.h"
-#include "io/Logging.h"
 #include "lighting/LightMap.h"
 #include "lighting/LightPoint.h"
 #include "lighting/MaterialManager.h"

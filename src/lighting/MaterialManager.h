@@ -2,7 +2,7 @@
 // the only way the rest of the engine reaches a texture, through getTexture.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "lighting/Material.h"
 #include "lighting/Texture.h"
 

@@ -2,7 +2,7 @@
 // tiles through a SurfaceHandle; surfaces no tile has used for 2000 frames are freed.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "lighting/Surface.h"
 #include "lighting/SurfaceHandle.h"
 

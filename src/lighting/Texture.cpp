@@ -1,7 +1,7 @@
 #include "lighting/Texture.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <algorithm>
 #include <array>

@@ -91,8 +91,12 @@ void buildTriangles(Tile& tile) {
     for (int i = 0; i < count; ++i) {
         Triangle& triangle = tile.triangles[static_cast<std::size_t>(i)];
         const std::size_t corner[3] = {0, static_cast<std::size_t>(i + 1), static_cast<std::size_t>(i + 2)};
-        triangle.setup(tile.materialId, tile.clipVertices[corner[0]], tile.clipVertices[corner[1]],
-                       tile.clipVertices[corner[2]]);
+        // Asked anew for every triangle: asking may advance the material's flip-book.
+        MaterialManager* materials = MaterialManager::instance();
+        const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
+        // No texture (unknown material, nothing drawable): no colour key either; the tile is not drawn.
+        triangle.setup(texture != nullptr ? texture->colorKey : -1, tile.clipVertices[corner[0]],
+                       tile.clipVertices[corner[1]], tile.clipVertices[corner[2]]);
         for (std::size_t k = 0; k < 3; ++k) {
             triangle.texCoords[k].u = tile.texelU[corner[k]];
             triangle.texCoords[k].v = tile.texelV[corner[k]];

@@ -3,7 +3,7 @@
 // coordinates and fan triangulation) lives here too.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <cstdint>
 #include <memory>

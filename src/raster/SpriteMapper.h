@@ -3,7 +3,7 @@
 // depth entries, without writing the depth buffer.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "raster/TextMapper.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <cstddef>
 #include <cstdint>

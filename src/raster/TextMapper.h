@@ -3,7 +3,7 @@
 // starting 7 rows down); texels equal to the colour key are transparent.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "lighting/Texture.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // optional depth test and an optional transparent texel.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "geometry/Vec.h"
 
 #include <array>

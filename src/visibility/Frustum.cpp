@@ -1,7 +1,7 @@
 // Construction of the view, portal and light frusta and the point, tile and segment tests on them.
 #include "visibility/Frustum.h"
 
-#include "io/Logging.h"
+#include "base/Logging.h"
 #include "world/Tile.h"
 
 #include <cmath>

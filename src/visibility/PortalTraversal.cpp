@@ -3,7 +3,7 @@
 #include "visibility/PortalTraversal.h"
 
 #include "animation/AnimationManager.h"
-#include "io/Logging.h"
+#include "base/Logging.h"
 #include "world/Map.h"
 #include "world/Tile.h"
 #include "world/Zone.h"

@@ -1,8 +1,8 @@
 // The zone list, the light switches and brightness, and the reader of the lights section.
 #include "world/Map.h"
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <cmath>
 #include <exception>

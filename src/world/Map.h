@@ -2,7 +2,7 @@
 // also reads the lights section of the level into its zones.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 #include "world/Zone.h"
 
 #include <array>

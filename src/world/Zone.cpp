@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "base/Logging.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 
 #include <exception>
 #include <ios>

@@ -1,6 +1,6 @@
 #include "animation/AStep.h"
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 
 #include <gtest/gtest.h>
 

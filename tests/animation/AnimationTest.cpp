@@ -2,8 +2,8 @@
 // trigger, find and the per-frame advance, with every bad-input report of the section reader.
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "io/DataInputStream.h"
 #include "support/LogCapture.h"
 #include "world/Map.h"

@@ -1,8 +1,8 @@
 #include "effects/PartikelManager.h"
 
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/Random.h"
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
 #include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 #include "world/Map.h"

@@ -1,9 +1,9 @@
 #include "effects/PartikelSystem.h"
 
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/Random.h"
 #include "effects/Sprite.h"
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
 #include "geometry/Matrix.h"
 
 #include <gtest/gtest.h>

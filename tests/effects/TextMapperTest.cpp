@@ -1,7 +1,7 @@
 #include "raster/TextMapper.h"
 
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 

@@ -3,8 +3,8 @@
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
 #include "io/DataInputStream.h"
-#include "io/DataOutputStream.h"
-#include "io/MapWriter.h"
+#include "levelfile/DataOutputStream.h"
+#include "levelfile/MapWriter.h"
 #include "support/LogCapture.h"
 #include "world/Map.h"
 

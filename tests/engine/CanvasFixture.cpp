@@ -1,7 +1,7 @@
 #include "CanvasFixture.h"
 
-#include "engine/Clock.h"
-#include "io/EngineIO.h"
+#include "base/Clock.h"
+#include "engine/EngineIO.h"
 #include "support/TestLevels.h"
 
 #include <cstdint>

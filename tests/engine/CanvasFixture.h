@@ -2,10 +2,10 @@
 // drives, and levels loaded into it from their writer bytes.
 #pragma once
 
+#include "base/TimeSource.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
-#include "engine/TimeSource.h"
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "io/EngineIO.h"
+#include "engine/EngineIO.h"
 #include "support/TestLevels.h"
 #include "world/Map.h"
 

@@ -2,13 +2,13 @@
 // their drawing with the level's font.
 #include "CanvasFixture.h"
 
+#include "base/Clock.h"
+#include "base/TimeSource.h"
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/TimeSource.h"
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 

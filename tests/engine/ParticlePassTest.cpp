@@ -2,14 +2,14 @@
 // collected, the collected ones are drawn over the tiles and hidden behind nearer walls.
 #include "CanvasFixture.h"
 
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/Partikel.h"
 #include "effects/PartikelManager.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/VirtualTimeSource.h"
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <gtest/gtest.h>
 

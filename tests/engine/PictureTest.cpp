@@ -2,7 +2,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
-#include "io/EngineIO.h"
+#include "engine/EngineIO.h"
 #include "lighting/SurfaceCache.h"
 #include "support/TestLevels.h"
 

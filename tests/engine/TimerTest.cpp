@@ -1,8 +1,8 @@
 #include "engine/Timer.h"
 
-#include "engine/Clock.h"
-#include "engine/TimeSource.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/TimeSource.h"
+#include "base/VirtualTimeSource.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
+#include "base/Clock.h"
+#include "base/Logging.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/Random.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/VirtualTimeSource.h"
-#include "io/EngineIO.h"
-#include "io/Logging.h"
+#include "engine/EngineIO.h"
 #include "lighting/LightMapBaker.h"
 
 #include <cstddef>

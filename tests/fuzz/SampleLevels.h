@@ -2,7 +2,7 @@
 // fuzzer and courses for the soak. Each is a sound level; the seed generator damages copies.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <string>
 #include <vector>

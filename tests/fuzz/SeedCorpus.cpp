@@ -5,9 +5,9 @@
 // it; nothing it writes is kept in the sources.
 #include "SampleLevels.h"
 
-#include "io/DataOutputStream.h"
-#include "io/LevelData.h"
-#include "io/MapWriter.h"
+#include "levelfile/DataOutputStream.h"
+#include "levelfile/LevelData.h"
+#include "levelfile/MapWriter.h"
 #include "support/TestLevels.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "HostTestSupport.h"
 
 #include "engine/Canvas3D.h"
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

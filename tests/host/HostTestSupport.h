@@ -2,7 +2,7 @@
 // back and picking fields out of statistics lines. Temporary folders are the suite-wide TempDir.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "support/TempDir.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "lighting/SurfaceCache.h"
 
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "lighting/LightMap.h"
 #include "lighting/Texture.h"
 

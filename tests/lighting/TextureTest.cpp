@@ -1,7 +1,7 @@
 #include "lighting/Texture.h"
 
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "io/DataInputStream.h"
 #include "support/LevelBytes.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "raster/Renderer.h"
 
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
@@ -197,6 +197,7 @@ TEST_F(RendererTest, FanTriangulationGivesClipCountMinusTwoTriangles) {
         EXPECT_EQ(tile.triangleCount, k.triangles) << k.clipCount;
     }
 
+    materials->textures[1]->colorKey = 9;
     Tile tile;
     tile.materialId = 1;
     tile.surfaceId = 42;
@@ -221,9 +222,29 @@ TEST_F(RendererTest, FanTriangulationGivesClipCountMinusTwoTriangles) {
         }
         EXPECT_EQ(triangle.surfaceId, 42);
         EXPECT_EQ(triangle.surfaceSlot, 17);
-        EXPECT_EQ(triangle.materialIndex, 1);
-        EXPECT_EQ(triangle.texture, materials->textures[1].get());
-        EXPECT_EQ(triangle.colorKey, -1);
+        EXPECT_EQ(triangle.colorKey, 9);
+    }
+}
+
+TEST_F(RendererTest, FanTakesTheColourKeyOfTheTextureTheMaterialShowsNow) {
+    materials->textures[0]->colorKey = 3;
+    materials->textures[1]->colorKey = 7;
+    materials->materials.push_back(std::make_unique<Material>()); // material 2 shows no texture
+    materials->materials[0]->textureIndices = {1};                // material 0 now shows texture 1
+    struct Case {
+        int material, colorKey;
+    };
+    const Case cases[] = {{0, 7}, {1, 7}, {2, -1}, {3, -1}, {-1, -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.material);
+        Tile tile;
+        tile.materialId = k.material;
+        tile.clipCount = 4;
+        tile.triangles[1].colorKey = 100; // a key left from an earlier frame
+        buildTriangles(tile);
+        ASSERT_EQ(tile.triangleCount, 2);
+        EXPECT_EQ(tile.triangles[0].colorKey, k.colorKey);
+        EXPECT_EQ(tile.triangles[1].colorKey, k.colorKey);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "raster/SpriteMapper.h"
 
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/Partikel.h"
 #include "effects/Sprite.h"
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 

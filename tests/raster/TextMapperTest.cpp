@@ -1,8 +1,8 @@
 #include "raster/TextMapper.h"
 
-#include "engine/Clock.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Text.h"
-#include "engine/VirtualTimeSource.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 

@@ -1,7 +1,7 @@
 #include "raster/TextureMapper.h"
 
-#include "engine/Clock.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "geometry/Triangle.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"

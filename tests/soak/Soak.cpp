@@ -12,16 +12,16 @@
 #include "HeapCounter.h"
 #include "SampleLevels.h"
 
+#include "base/Clock.h"
+#include "base/Logging.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/VirtualTimeSource.h"
-#include "io/EngineIO.h"
-#include "io/LevelData.h"
-#include "io/Logging.h"
-#include "io/MapWriter.h"
+#include "engine/EngineIO.h"
+#include "levelfile/LevelData.h"
+#include "levelfile/MapWriter.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "io/DataInputStream.h"
-#include "io/DataOutputStream.h"
+#include "levelfile/DataOutputStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "io/Logging.h"
+#include "base/Logging.h"
 
 namespace quarnel::test {
 

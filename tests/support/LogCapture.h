@@ -1,7 +1,7 @@
 // Collects every log line while in scope, so tests can check exactly what a reader reported.
 #pragma once
 
-#include "io/LogEntry.h"
+#include "base/LogEntry.h"
 
 #include <string>
 #include <vector>

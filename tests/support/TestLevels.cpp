@@ -1,6 +1,6 @@
 #include "support/TestLevels.h"
 
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 
 namespace quarnel::test {
 

@@ -1,7 +1,7 @@
 // Level fixtures shared by the test suites: made with the level writer, never committed binaries.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // the test descriptions are made of, and the geometry questions the tests ask of the tiles.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Diagnostics.h"
 #include "mapc/Geometry.h"
 #include "mapc/LevelCompiler.h"

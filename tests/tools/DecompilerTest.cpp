@@ -2,8 +2,8 @@
 #include "mapc/TomlTable.h"
 
 #include "CompileHelpers.h"
-#include "io/LevelReader.h"
-#include "io/MapWriter.h"
+#include "levelfile/LevelReader.h"
+#include "levelfile/MapWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

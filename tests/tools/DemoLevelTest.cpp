@@ -1,18 +1,18 @@
 #include "CompileHelpers.h"
 
 #include "animation/AnimationManager.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engine/VirtualTimeSource.h"
-#include "io/EngineIO.h"
-#include "io/MapWriter.h"
+#include "engine/EngineIO.h"
+#include "levelfile/MapWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-#include "io/LevelReader.h"
+#include "levelfile/LevelReader.h"
 #include "mapc/Decompiler.h"
 #include "world/Map.h"
 

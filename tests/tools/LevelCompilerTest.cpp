@@ -1,6 +1,6 @@
 #include "CompileHelpers.h"
 
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 #include "mapc/AnimationKinds.h"
 #include "mapc/LevelChecker.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // and the portal and light frusta.
 #include "visibility/Frustum.h"
 
-#include "io/Logging.h"
+#include "base/Logging.h"
 #include "support/LogCapture.h"
 #include "visibility/TestTiles.h"
 

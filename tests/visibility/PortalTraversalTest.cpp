@@ -3,7 +3,7 @@
 #include "visibility/PortalTraversal.h"
 
 #include "animation/AnimationManager.h"
-#include "io/Logging.h"
+#include "base/Logging.h"
 #include "support/LogCapture.h"
 #include "visibility/TestTiles.h"
 #include "world/Map.h"

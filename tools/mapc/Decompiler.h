@@ -3,7 +3,7 @@
 // tile, light, particle system and animation written out raw with its exact values.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // to 126, the unknown-character glyph 127 and the German letters Ä Ö Ü ä ö ü ß as 128 to 134.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/GeneratorParams.h"
 
 #include <string>

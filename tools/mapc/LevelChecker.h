@@ -3,7 +3,7 @@
 // materials, sprites, zones and animations that do not exist, tiles that run past their texture.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Diagnostics.h"
 #include "mapc/Geometry.h"
 

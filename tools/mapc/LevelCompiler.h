@@ -4,7 +4,7 @@
 // reported to Diagnostics with its place; the level counts only when there was no error.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Diagnostics.h"
 
 #include <string>

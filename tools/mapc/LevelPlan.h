@@ -2,7 +2,7 @@
 // names already resolved to positions in the level's lists. RoomBuilder turns it into tiles.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Diagnostics.h"
 #include "mapc/Geometry.h"
 

@@ -4,7 +4,7 @@
 // surface goes through SurfaceTiler, so tiles never exceed their texture and face their zone.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Diagnostics.h"
 #include "mapc/LevelPlan.h"
 

@@ -4,7 +4,7 @@
 // wound so that the tile is seen from the side opposite its `away` normal.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 #include "mapc/Geometry.h"
 
 #include <vector>

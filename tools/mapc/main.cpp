@@ -1,7 +1,7 @@
 // quarnel-mapc: compiles a level description into the engine's level file, or turns a level
 // file back into a description with its pictures.
-#include "io/LevelReader.h"
-#include "io/MapWriter.h"
+#include "levelfile/LevelReader.h"
+#include "levelfile/MapWriter.h"
 #include "mapc/Decompiler.h"
 #include "mapc/Diagnostics.h"
 #include "mapc/LevelCompiler.h"

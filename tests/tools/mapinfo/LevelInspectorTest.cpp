@@ -1,6 +1,6 @@
 #include "mapinfo/LevelInspector.h"
 
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 #include "support/TempDir.h"
 #include "support/TestLevels.h"
 

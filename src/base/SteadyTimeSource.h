@@ -1,7 +1,7 @@
 // The real clock for the window host: std::chrono::steady_clock, never set back.
 #pragma once
 
-#include "engine/TimeSource.h"
+#include "base/TimeSource.h"
 
 #include <chrono>
 

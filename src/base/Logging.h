@@ -3,8 +3,8 @@
 // hosts and tools (to silence INFO lines or collect problems) and by tests (to capture lines).
 #pragma once
 
-#include "engine/SingleInstance.h"
-#include "io/LogEntry.h"
+#include "base/LogEntry.h"
+#include "base/SingleInstance.h"
 
 #include <cstdint>
 #include <functional>

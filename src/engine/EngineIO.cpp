@@ -1,11 +1,11 @@
-#include "io/EngineIO.h"
+#include "engine/EngineIO.h"
 
 #include "animation/AnimationManager.h"
+#include "base/Logging.h"
 #include "effects/PartikelManager.h"
 #include "effects/SkyBox.h"
 #include "engine/Camera.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
 #include "lighting/MaterialManager.h"
 #include "raster/TextMapper.h"
 #include "world/Map.h"

@@ -1,6 +1,6 @@
-#include "engine/Clock.h"
-#include "engine/SteadyTimeSource.h"
-#include "engine/VirtualTimeSource.h"
+#include "base/Clock.h"
+#include "base/SteadyTimeSource.h"
+#include "base/VirtualTimeSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/Logging.h"
+#include "base/Logging.h"
 
 #include <cstdio>
 #include <cstdlib>

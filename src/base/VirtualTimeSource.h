@@ -2,7 +2,7 @@
 // that the same input always gives the same pictures.
 #pragma once
 
-#include "engine/TimeSource.h"
+#include "base/TimeSource.h"
 
 namespace quarnel {
 

@@ -3,7 +3,7 @@
 // the engine's section readers it refuses anything it cannot hold faithfully.
 #pragma once
 
-#include "io/LevelData.h"
+#include "levelfile/LevelData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "io/EngineIO.h"
+#include "engine/EngineIO.h"
 
 #include "animation/AnimationManager.h"
 #include "effects/PartikelManager.h"
@@ -7,8 +7,8 @@
 #include "effects/Sprite.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "io/DataOutputStream.h"
-#include "io/MapWriter.h"
+#include "levelfile/DataOutputStream.h"
+#include "levelfile/MapWriter.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/Texture.h"

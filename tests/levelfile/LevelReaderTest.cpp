@@ -1,6 +1,6 @@
-#include "io/LevelReader.h"
+#include "levelfile/LevelReader.h"
 
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 #include "support/TestLevels.h"
 
 #include <gtest/gtest.h>

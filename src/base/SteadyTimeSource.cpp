@@ -1,4 +1,4 @@
-#include "engine/SteadyTimeSource.h"
+#include "base/SteadyTimeSource.h"
 
 namespace quarnel {
 

@@ -1,4 +1,4 @@
-#include "io/LevelReader.h"
+#include "levelfile/LevelReader.h"
 
 #include "io/DataInputStream.h"
 

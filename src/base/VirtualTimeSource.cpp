@@ -1,4 +1,4 @@
-#include "engine/VirtualTimeSource.h"
+#include "base/VirtualTimeSource.h"
 
 namespace quarnel {
 

@@ -1,7 +1,7 @@
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 #include "io/DataInputStream.h"
-#include "io/DataOutputStream.h"
-#include "io/LevelData.h"
+#include "levelfile/DataOutputStream.h"
+#include "levelfile/LevelData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/MapWriter.h"
+#include "levelfile/MapWriter.h"
 
 #include <cstdio>
 

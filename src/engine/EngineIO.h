@@ -3,7 +3,7 @@
 // reader catches, logs and survives its own failures.
 #pragma once
 
-#include "engine/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <cstddef>
 #include <cstdint>

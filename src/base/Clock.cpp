@@ -1,7 +1,7 @@
 // Dispatches every time query to the installed source (the steady clock by default).
-#include "engine/Clock.h"
+#include "base/Clock.h"
 
-#include "engine/SteadyTimeSource.h"
+#include "base/SteadyTimeSource.h"
 
 namespace quarnel {
 

@@ -1,4 +1,4 @@
-#include "io/DataOutputStream.h"
+#include "levelfile/DataOutputStream.h"
 
 #include <cstring>
 #include <utility>

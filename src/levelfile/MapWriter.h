@@ -3,8 +3,8 @@
 // make their level files with it.
 #pragma once
 
-#include "io/DataOutputStream.h"
-#include "io/LevelData.h"
+#include "levelfile/DataOutputStream.h"
+#include "levelfile/LevelData.h"
 
 #include <array>
 #include <cstdint>
