@@ -1,12 +1,15 @@
-// Facade creation and level load with the message for a level that cannot be loaded.
+// Facade creation and level load, with the bake's progress line and the message for a level that
+// cannot be loaded.
 #include "host/LevelLoader.h"
 
 #include "engine/Canvas3D.h"
+#include "host/BakeProgressLine.h"
 
 namespace quarnel {
 
 std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err) {
     std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    const BakeProgressLine progress; // the load bakes the light maps
     if (!canvas || !canvas->loadLevel(path.c_str())) {
         canvas.reset();
         err << "Level could not be loaded: " << path << "\n";

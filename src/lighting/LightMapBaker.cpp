@@ -3,7 +3,6 @@
 // Tiles are independent, so they are sampled on several threads; each thread has its own scratch.
 #include "lighting/LightMapBaker.h"
 
-#include "base/Clock.h"
 #include "base/Logging.h"
 #include "geometry/Matrix.h"
 #include "geometry/Plane.h"
@@ -20,15 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace quarnel {
 
@@ -42,6 +39,8 @@ constexpr float SampleStep = 0.03125f; // 1 / 32: u and v from one sample to the
 static_assert(GridSide == Tile::LightGridSide);
 
 int configuredThreads = 0; // setThreadCount; 0 = environment or hardware
+
+LightMapBaker::Progress progressObserver; // setProgress
 
 // The low 8 bits of value truncated toward zero. A value that is not a number or does not fit a
 // 32-bit int (only from hostile levels) gives 0 instead of an undefined conversion.
@@ -241,49 +240,12 @@ void TileLighter::light(const Zone& zone, Tile& tile, const LightPoint& light, s
     }
 }
 
-// The progress line of a long bake: shown on a terminal once the bake has run about a second.
-class BakeProgress {
-public:
-    explicit BakeProgress(std::size_t total)
-        : total(total), terminal(isatty(STDERR_FILENO) == 1), frequency(Clock::frequency()),
-          start(Clock::counter()) {}
-
-    // The reporting thread, after each tile it finished.
-    void update(std::size_t done) {
-        if (!terminal || frequency == 0) {
-            return;
-        }
-        const std::uint64_t now = Clock::counter();
-        if (now - start < frequency || (shown && now - lastDrawn < frequency / 10)) {
-            return;
-        }
-        std::fprintf(stderr, "\rBaking light maps: %zu of %zu tiles", done, total);
-        std::fflush(stderr);
-        shown = true;
-        lastDrawn = now;
-    }
-    // After the last tile: completes the line if one was shown.
-    void finish() {
-        if (shown) {
-            std::fprintf(stderr, "\rBaking light maps: %zu of %zu tiles\n", total, total);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    std::size_t total;
-    bool terminal;
-    std::uint64_t frequency;
-    std::uint64_t start;
-    std::uint64_t lastDrawn = 0;
-    bool shown = false;
-};
-
 // Runs work(scratch, i) for i = 0 .. count - 1 on up to threads threads, the calling one among
 // them; each thread takes the next index until none is left and has a scratch of its own.
-// The calling thread reports to progress, if any, after each of its jobs.
+// The calling thread reports to progress.update, if set, after each of its jobs.
 template <class Scratch, class Work>
-void runJobs(std::size_t count, int threads, std::size_t maxTiles, BakeProgress* progress, Work work) {
+void runJobs(std::size_t count, int threads, std::size_t maxTiles, const LightMapBaker::Progress& progress,
+             Work work) {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     auto loop = [&](bool reporting) {
@@ -295,8 +257,8 @@ void runJobs(std::size_t count, int threads, std::size_t maxTiles, BakeProgress*
             }
             work(scratch, i);
             const std::size_t finished = done.fetch_add(1) + 1;
-            if (reporting && progress != nullptr) {
-                progress->update(finished);
+            if (reporting && progress.update) {
+                progress.update(finished);
             }
         }
     };
@@ -419,6 +381,10 @@ void LightMapBaker::setLightMapBudget(std::size_t bytes) {
     lightMapBudget = bytes == 0 ? DefaultLightMapBudget : bytes;
 }
 
+void LightMapBaker::setProgress(Progress progress) {
+    progressObserver = std::move(progress);
+}
+
 void LightMapBaker::setThreadCount(int count) {
     configuredThreads = count > 0 ? count : 0;
 }
@@ -471,15 +437,20 @@ void LightMapBaker::calcLightMaps(Map& map) {
     }
 
     const int threads = threadCount();
-    BakeProgress progress(sampleJobs.size());
-    runJobs<TileLighter>(sampleJobs.size(), threads, maxTiles, &progress,
+    const Progress& progress = progressObserver;
+    if (progress.begin) {
+        progress.begin(sampleJobs.size());
+    }
+    runJobs<TileLighter>(sampleJobs.size(), threads, maxTiles, progress,
                          [&sampleJobs](TileLighter& lighter, std::size_t i) {
                              const SampleJob& job = sampleJobs[i];
                              for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
                                  lighter.light(*job.zone, *job.tile, *light, job.maxByte);
                              }
                          });
-    progress.finish();
+    if (progress.finish) {
+        progress.finish();
+    }
 
     // Textures are looked up on this thread only, zone by zone in list order, as flip-books advance there.
     std::vector<StretchJob> stretchJobs;
@@ -513,7 +484,7 @@ void LightMapBaker::calcLightMaps(Map& map) {
                                          "may take at most " +
                                          std::to_string(budget) + " bytes");
     }
-    runJobs<NoScratch>(stretchJobs.size(), threads, 0, nullptr, [&stretchJobs](NoScratch&, std::size_t i) {
+    runJobs<NoScratch>(stretchJobs.size(), threads, 0, Progress{}, [&stretchJobs](NoScratch&, std::size_t i) {
         const StretchJob& job = stretchJobs[i];
         buildLightMap(*job.tile, job.width, job.height);
     });

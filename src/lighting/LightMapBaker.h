@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace quarnel {
 
@@ -19,6 +20,16 @@ public:
     static constexpr int CellsPerSide = GridSide - 1;
     // Bakes at most this many tiles at once, whatever the setting asks for.
     static constexpr int MaxThreads = 256;
+
+    // What a bake tells the host that wants to show its progress, all on the thread that called
+    // calcLightMaps: begin with the number of tiles to sample, update after each tile that thread
+    // finished with the tiles finished so far on all threads, finish after the last tile. Any of
+    // them may be empty.
+    struct Progress {
+        std::function<void(std::size_t total)> begin;
+        std::function<void(std::size_t done)> update;
+        std::function<void()> finish;
+    };
 
     // Engine::prepareLighting, once after a successful load and before the first frame: every zone
     // in list order, each light's constant term replaced by 1 / pointWeight. Tiles are sampled on
@@ -47,6 +58,10 @@ public:
     static void setThreadCount(int count);
     // The count the next bake uses, from 1 to MaxThreads.
     static int threadCount();
+
+    // Hosts: who hears of the progress of the bakes from now on; an empty Progress (the start
+    // value) makes them silent.
+    static void setProgress(Progress progress);
 
     // Most bytes all of a level's light maps may take together (512 MiB): a hostile level of many
     // tiles with large textures could otherwise ask for gigabytes. Tiles whose map does not fit,
