@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarnel {
@@ -710,6 +711,58 @@ TEST_F(LightMapBakerTest, ParallelBakeIsByteIdenticalToOneThread) {
         LightMapBaker::calcLightMaps(*map);
         EXPECT_TRUE(results() == single) << threads << " threads";
     }
+}
+
+TEST_F(LightMapBakerTest, ProgressCountsTheLitTilesOnTheBakingThread) {
+    buildRooms(*map);
+    std::size_t lit = 0;
+    for (const std::unique_ptr<Zone>& zone : map->zones) {
+        lit += zone->lights.empty() ? 0 : zone->tiles.size();
+    }
+    ASSERT_GT(lit, 1u);
+    struct Heard {
+        std::vector<std::size_t> begins, updates;
+        int finishes = 0;
+        bool elsewhere = false; // a call came from a thread other than the baking one
+    } heard;
+    const std::thread::id baking = std::this_thread::get_id();
+    auto here = [&] { heard.elsewhere = heard.elsewhere || std::this_thread::get_id() != baking; };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        heard = Heard{};
+        LightMapBaker::setThreadCount(threads);
+        LightMapBaker::setProgress({[&](std::size_t total) {
+                                        here();
+                                        heard.begins.push_back(total);
+                                    },
+                                    [&](std::size_t done) {
+                                        here();
+                                        heard.updates.push_back(done);
+                                    },
+                                    [&] {
+                                        here();
+                                        ++heard.finishes;
+                                    }});
+        LightMapBaker::calcLightMaps(*map);
+        EXPECT_EQ(heard.begins, std::vector<std::size_t>{lit});
+        EXPECT_EQ(heard.finishes, 1);
+        EXPECT_FALSE(heard.elsewhere);
+        ASSERT_FALSE(heard.updates.empty());
+        EXPECT_TRUE(std::is_sorted(heard.updates.begin(), heard.updates.end()));
+        EXPECT_EQ(std::adjacent_find(heard.updates.begin(), heard.updates.end()), heard.updates.end());
+        EXPECT_GE(heard.updates.front(), 1u);
+        EXPECT_LE(heard.updates.back(), lit);
+        if (threads == 1) {
+            EXPECT_EQ(heard.updates.size(), lit);
+            EXPECT_EQ(heard.updates.back(), lit);
+        }
+    }
+    // Without an observer the bake tells nobody.
+    heard = Heard{};
+    LightMapBaker::setProgress({});
+    LightMapBaker::calcLightMaps(*map);
+    EXPECT_TRUE(heard.begins.empty() && heard.updates.empty() && heard.finishes == 0);
+    LightMapBaker::setThreadCount(0);
 }
 
 TEST_F(LightMapBakerTest, ThreadCountComesFromTheSettingThenTheEnvironment) {
