@@ -2,10 +2,17 @@
 
 #include "engine/Action.h"
 #include "engine/Engine.h"
+#include "raster/Renderer.h"
 
 #include <new>
 
 namespace quarnel {
+
+// The renderer packs its rows; the hosts step through the picture by the bitmap's stride, rounded
+// to a multiple of 4 bytes. Both agree only while a row of the picture needs no padding.
+static_assert(Canvas3D::stride == Renderer::rowBytes(Canvas3D::pictureWidthPixels),
+              "the frame buffer's rows must be exactly the rows the renderer writes");
+static_assert(Canvas3D::stride % 4 == 0, "bitmap rows are a multiple of 4 bytes");
 
 namespace {
 

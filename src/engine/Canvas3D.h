@@ -19,7 +19,8 @@ public:
     static constexpr int pictureWidthPixels = 640;
     static constexpr int pictureHeightPixels = 400;
     static constexpr int headerSize = 40;
-    // Bytes per pixel row: 3 x width + 3 rounded down to a multiple of 4.
+    // Bytes per pixel row, which the hosts read: 3 x width + 3 rounded down to a multiple of 4.
+    // Canvas3D.cpp checks that it is the row the renderer writes (Renderer::rowBytes).
     static constexpr int stride = (3 * pictureWidthPixels + 3) / 4 * 4;
     static constexpr std::size_t frameBufferSize = std::size_t(pictureHeightPixels) * stride + headerSize;
 

@@ -27,7 +27,7 @@ class Tile;
 void computeTexelCoordinates(Tile& tile);
 // drawTiles, per tile: the fan of clip vertices (0, i + 1, i + 2) into the tile's triangles,
 // clipCount - 2 of them (none below 3 vertices), each with the tile's texel coordinates,
-// surface handle and material.
+// surface handle and the colour key of the texture its material shows now.
 void buildTriangles(Tile& tile);
 
 class Renderer : public SingleInstance<Renderer> {
@@ -35,6 +35,11 @@ public:
     virtual ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+
+    // Bytes from one picture row to the next in the frame buffer the renderer and its mappers
+    // write: they address pixel (column, row) at (row x width + column) x 3, with no row padding.
+    // The facade's frame buffer stride, which the hosts read, must equal it.
+    static constexpr int rowBytes(int width) { return 3 * width; }
 
     // The engine's resize: the picture size and the frame buffer of width x height pixels of
     // 3 bytes, rows of 3 x width bytes top first. Makes the depth buffer and the frustum anew
