@@ -1,14 +1,16 @@
 #include "effects/SkyBox.h"
 
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
+#include "io/GuardedReader.h"
 #include "lighting/MaterialManager.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
+
+namespace {
+constexpr GuardedReader reader("SkyBox::load");
+} // namespace
 
 SkyBox::SkyBox() {
     const float s = halfSize;
@@ -28,26 +30,21 @@ SkyBox::SkyBox() {
 }
 
 void SkyBox::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         const std::size_t materialCount =
             MaterialManager::instance() ? MaterialManager::instance()->materials.size() : 0;
         for (int f = 0; f < faceCount; ++f) {
             const std::int32_t material = stream.readInt();
             if (material < 0 || static_cast<std::size_t>(material) >= materialCount) {
-                Logging::instance()->problem(
-                    "SkyBox::load", stream.position(),
-                    "face " + std::to_string(f) + " names material " + std::to_string(material) + " of " +
-                        std::to_string(materialCount) + "; the face keeps material 0");
+                reader.problem(stream, "face " + std::to_string(f) + " names material " +
+                                           std::to_string(material) + " of " + std::to_string(materialCount) +
+                                           "; the face keeps material 0");
                 faces[static_cast<std::size_t>(f)]->materialId = 0;
                 continue;
             }
             faces[static_cast<std::size_t>(f)]->materialId = material;
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("SkyBox::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("SkyBox::load - std::exception Exception");
-    }
+    });
 }
 
 } // namespace quarnel

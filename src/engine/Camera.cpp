@@ -3,16 +3,16 @@
 #include "animation/AnimationManager.h"
 #include "geometry/Line.h"
 #include "io/DataInputStream.h"
-#include "io/Logging.h"
+#include "io/GuardedReader.h"
 #include "world/Map.h"
 
 #include <cmath>
-#include <exception>
-#include <ios>
 
 namespace quarnel {
 
 namespace {
+
+constexpr GuardedReader reader("Camera::load");
 
 // End point of a probe of the given length along the probe kind's view-space axis.
 Vec probeEnd(int kind, float length) {
@@ -42,17 +42,13 @@ Camera::Camera() = default;
 Camera::~Camera() = default;
 
 void Camera::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         currentZone = stream.readInt();
         eyeHeight = stream.readInt();
         position = readVec(stream);
         heading = readVec(stream);
         viewDirection = readVec(stream);
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("Camera::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("Camera::load - std::exception Exception");
-    }
+    });
 }
 
 void Camera::update() {

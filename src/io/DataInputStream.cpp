@@ -1,6 +1,5 @@
 #include "io/DataInputStream.h"
 
-#include "io/Logging.h"
 #include "io/StreamFailure.h"
 
 #include <cstring>
@@ -88,16 +87,6 @@ void DataInputStream::close() {
     memory.clear();
     memory.shrink_to_fit();
     total = offset; // nothing more can be read
-}
-
-bool failsAtEnd(const DataInputStream& stream, const char* failureLine) {
-    if (!stream.atEnd()) {
-        return false;
-    }
-    if (Logging* log = Logging::instance()) {
-        log->error(failureLine);
-    }
-    return true;
 }
 
 } // namespace quarnel
