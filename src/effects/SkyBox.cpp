@@ -17,12 +17,12 @@ SkyBox::SkyBox() {
     // The eight corners: l/r for x = -s/s, b/t for y = -s/s, n/f for z = -s/s.
     const Vec ltn(-s, s, -s), ltf(-s, s, s), lbf(-s, -s, s), lbn(-s, -s, -s);
     const Vec rtn(s, s, -s), rtf(s, s, s), rbf(s, -s, s), rbn(s, -s, -s);
-    faces[0] = std::make_unique<Tile>(ltn, ltf, lbf, lbn, TileWall);
-    faces[1] = std::make_unique<Tile>(ltf, rtf, rbf, lbf, TileWall);
-    faces[2] = std::make_unique<Tile>(lbf, rbf, rbn, lbn, TileFloor);
-    faces[3] = std::make_unique<Tile>(ltn, rtn, rtf, ltf, TileFloor);
-    faces[4] = std::make_unique<Tile>(rtf, rtn, rbn, rbf, TileWall);
-    faces[5] = std::make_unique<Tile>(rtn, ltn, lbn, rbn, TileWall);
+    faces[0] = std::make_unique<Tile>(ltn, ltf, lbf, lbn, TileKind::Wall);
+    faces[1] = std::make_unique<Tile>(ltf, rtf, rbf, lbf, TileKind::Wall);
+    faces[2] = std::make_unique<Tile>(lbf, rbf, rbn, lbn, TileKind::Floor);
+    faces[3] = std::make_unique<Tile>(ltn, rtn, rtf, ltf, TileKind::Floor);
+    faces[4] = std::make_unique<Tile>(rtf, rtn, rbn, rbf, TileKind::Wall);
+    faces[5] = std::make_unique<Tile>(rtn, ltn, lbn, rbn, TileKind::Wall);
     for (const auto& face : faces) {
         // The face constructor gave the working vertices their (u, v); keep them for resetWork.
         face->storeWork();

@@ -108,7 +108,7 @@ bool Camera::blocked(Probe probe) {
     const Vec portalEnd = probeEnd(kind, stepLength);
     const Vec triggerEnd = probeEnd(kind, triggerDistance);
     for (const auto& tile : zone->tiles) {
-        if (tile->kind == TileWall) {
+        if (tile->kind == TileKind::Wall) {
             if (tile->animationId != -1 && tile->intersectsSegment(origin, triggerEnd)) {
                 if (AnimationManager* animations = AnimationManager::instance()) {
                     animations->trigger(tile->animationId);
@@ -117,7 +117,7 @@ bool Camera::blocked(Probe probe) {
             if (tile->intersectsSegment(origin, wallEnd)) {
                 return true;
             }
-        } else if (tile->kind == TilePortal) {
+        } else if (tile->kind == TileKind::Portal) {
             if (tile->intersectsSegment(origin, portalEnd)) {
                 currentZone = tile->targetZone;
                 return false;
@@ -138,7 +138,7 @@ void Camera::followFloor() {
     const Vec end(0.0f, -bobOffset - reach, 0.0f);
     for (const auto& zone : map->zones) {
         for (const auto& tile : zone->tiles) {
-            if (tile->zoneId != currentZone || tile->kind != TileFloor) {
+            if (tile->zoneId != currentZone || tile->kind != TileKind::Floor) {
                 continue;
             }
             if (!tile->intersectsSegment(start, end)) {

@@ -3,6 +3,7 @@
 // windows; the facade (Canvas3D) and the hosts drive it.
 #pragma once
 
+#include "engine/Action.h"
 #include "engine/SingleInstance.h"
 #include "engine/Text.h"
 #include "engine/Timer.h"
@@ -45,7 +46,7 @@ public:
     void renderFrame();
     // Canvas3D::keyEvent: applies an action code; true when a switch changed and the picture
     // should be redrawn now. Refused (false) before resize and during a frame.
-    bool handleAction(std::int32_t action, bool pressed);
+    bool handleAction(Action action, bool pressed);
     // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
     bool mouseLook(std::int32_t dx, std::int32_t dy);
 
