@@ -226,46 +226,42 @@ void Engine::renderFrame() {
     if (ready == 0) {
         return;
     }
-    camera->update(); // 1.
-    inFrame = 1;      // 2.
+    camera->update(); // movement, collision and zone change come before anything is measured or drawn
+    inFrame = 1;      // key actions wait until the frame is done
     timer.start();
-    buildViewMatrices();  // 3. to 7.
-    visibleTiles.clear(); // 8.
+    buildViewMatrices();  // the camera's view: translation, yaw and pitch
+    visibleTiles.clear(); // the per-frame lists keep their storage
     visibleParticles.clear();
-    if (map) { // 9.
+    if (map) { // portal traversal from the camera's zone collects the visible tiles
         traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
                               placement, width, height, visibleTiles},
                              camera->currentZone, *frustum);
     }
-    shiftTextures(); // 10.
+    shiftTextures(); // texture shifting, then every animation one step
     if (animationManager) {
         animationManager->updateAll();
     }
     Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
     if (cameraZone != nullptr && cameraZone->skyVisible) {
-        skyPass(); // 11.
+        skyPass(); // the sky box, drawn before the depth clear
     }
     if (renderer) {
-        renderer->clearDepth(); // 12.
-        tilePass();             // 13.
+        renderer->clearDepth(); // depth clear; the colour buffer keeps the last frame
+        tilePass();             // tile pass: clip, surface and texel coordinates, then drawing
         renderer->drawTiles(visibleTiles);
     }
     if (surfaceCache) {
         surfaceCache->endFrame();
     }
-    particlePass(); // 14.
+    particlePass(); // particle pass: move, project, collect and draw the camera zone's particles
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
-    overlayPass();                            // 15.
-    camera->adjustTurnSpeed(framesPerSecond); // 16.
+    overlayPass();                            // statistics overlay, while it is on
+    camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
     ++frameCount;
-    inFrame = 0; // 17.
+    inFrame = 0;
 }
-
-} // namespace quarnel
-
-namespace quarnel {
 
 namespace {
 
