@@ -58,10 +58,8 @@ public:
     }
     void problem(std::int64_t offset, const std::string& message) const;
 
-    const char* getName() const { return name; }
-
 private:
-    static constexpr std::size_t lineCapacity = 64; // the longest line is 57 characters
+    static constexpr std::size_t lineCapacity = 64; // the longest line, PartikelManager::load's, has 56
 
     static consteval void compose(char (&line)[lineCapacity], const char* head, const char* tail) {
         std::size_t length = 0;

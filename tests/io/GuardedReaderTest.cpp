@@ -70,7 +70,6 @@ TEST(GuardedReader, ComposesBothLinesFromTheLongestReaderName) {
     managerReader.run([] { throw std::bad_alloc(); });
     EXPECT_EQ(log.lines(), (Lines{"ERROR: PartikelManager::load - std::ios_base::failure Exception",
                                   "ERROR: PartikelManager::load - std::exception Exception"}));
-    EXPECT_STREQ(managerReader.getName(), "PartikelManager::load");
 }
 
 TEST(GuardedReader, ProblemsCarryTheReaderNameAndTheStreamPosition) {
