@@ -32,7 +32,7 @@ int zoneIdOf(int i, int j) {
 
 // Appends a quad to the room, wound so that the room's centre lies behind its plane (tiles are seen
 // from their behind side).
-void addQuad(Zone& zone, const Vec& centre, const Vec (&corners)[4], int kind, int targetZone) {
+void addQuad(Zone& zone, const Vec& centre, const Vec (&corners)[4], TileKind kind, int targetZone) {
     auto tile = std::make_unique<Tile>();
     tile->kind = kind;
     tile->materialId = 1;
@@ -62,17 +62,17 @@ void addWall(Zone& zone, const Vec& centre, const Vec& start, const Vec& along, 
     auto at = [&](float s, float y) { return Vec(start.x + along.x * s, y, start.z + along.z * s); };
     const float doorStart = roomSize * 0.5f - doorHalfWidth;
     const float doorEnd = roomSize * 0.5f + doorHalfWidth;
-    auto piece = [&](float s0, float s1, float y0, float y1, int kind, int target) {
+    auto piece = [&](float s0, float s1, float y0, float y1, TileKind kind, int target) {
         const Vec corners[4] = {at(s0, y0), at(s0, y1), at(s1, y1), at(s1, y0)};
         addQuad(zone, centre, corners, kind, target);
     };
-    piece(0.0f, doorStart, 0.0f, roomHeight, TileWall, 0);
-    piece(doorEnd, roomSize, 0.0f, roomHeight, TileWall, 0);
-    piece(doorStart, doorEnd, doorHeight, roomHeight, TileWall, 0);
+    piece(0.0f, doorStart, 0.0f, roomHeight, TileKind::Wall, 0);
+    piece(doorEnd, roomSize, 0.0f, roomHeight, TileKind::Wall, 0);
+    piece(doorStart, doorEnd, doorHeight, roomHeight, TileKind::Wall, 0);
     if (neighbour != 0) {
-        piece(doorStart, doorEnd, 0.0f, doorHeight, TilePortal, neighbour);
+        piece(doorStart, doorEnd, 0.0f, doorHeight, TileKind::Portal, neighbour);
     } else {
-        piece(doorStart, doorEnd, 0.0f, doorHeight, TileWall, 0);
+        piece(doorStart, doorEnd, 0.0f, doorHeight, TileKind::Wall, 0);
     }
 }
 
@@ -89,7 +89,7 @@ void addRoom(Map& map, int i, int j) {
             const float qz = z0 + static_cast<float>(q / 2) * half;
             const Vec corners[4] = {Vec(qx, y, qz), Vec(qx + half, y, qz), Vec(qx + half, y, qz + half),
                                     Vec(qx, y, qz + half)};
-            addQuad(*zone, centre, corners, TileFloor, 0);
+            addQuad(*zone, centre, corners, TileKind::Floor, 0);
         }
     }
     auto neighbour = [](int ni, int nj) {

@@ -3,14 +3,15 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
+
+constexpr GuardedReader reader("Animation::load");
 
 // A door program: move out, wait, move back, in the position channel, and the doors it opens with.
 struct DoorProgram {
@@ -79,22 +80,17 @@ void Animation::buildProgram() {
 }
 
 void Animation::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         kind = stream.readInt();
         if (!isKnownKind(kind)) {
-            Logging::instance()->problem("Animation::load", stream.position(),
-                                         "unknown animation kind " + std::to_string(kind) +
-                                             "; it gets no steps and never moves its tiles");
+            reader.problem(stream, "unknown animation kind " + std::to_string(kind) +
+                                       "; it gets no steps and never moves its tiles");
         }
         buildProgram();
         for (int i = 1; i < recordInts; ++i) {
             stream.readInt();
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("Animation::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("Animation::load - std::exception Exception");
-    }
+    });
 }
 
 void Animation::start() {

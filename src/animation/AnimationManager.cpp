@@ -3,11 +3,10 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 #include "world/Map.h"
 
 #include <algorithm>
-#include <exception>
-#include <ios>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,25 +14,24 @@
 namespace quarnel {
 
 namespace {
+constexpr GuardedReader reader("AnimationManager::load");
 constexpr std::int64_t recordBytes = Animation::recordInts * 4;
 } // namespace
 
 void AnimationManager::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         std::int32_t count = stream.readInt();
         if (count < 0) {
-            Logging::instance()->problem("AnimationManager::load", stream.position(),
-                                         "negative animation count " + std::to_string(count) +
-                                             "; no animations read");
+            reader.problem(stream,
+                           "negative animation count " + std::to_string(count) + "; no animations read");
             count = 0;
         }
         // Records past the end of the input would each fail at once; read only those that begin in it.
         std::int64_t available = (stream.remaining() + recordBytes - 1) / recordBytes;
         if (count > available) {
-            Logging::instance()->problem("AnimationManager::load", stream.position(),
-                                         "animation count " + std::to_string(count) + " exceeds the " +
-                                             std::to_string(stream.remaining()) + " bytes left; reading " +
-                                             std::to_string(available) + " records");
+            reader.problem(stream, "animation count " + std::to_string(count) + " exceeds the " +
+                                       std::to_string(stream.remaining()) + " bytes left; reading " +
+                                       std::to_string(available) + " records");
             count = static_cast<std::int32_t>(available);
         }
         for (std::int32_t i = 0; i < count; ++i) {
@@ -41,11 +39,7 @@ void AnimationManager::load(DataInputStream& stream) {
             animation->load(stream);
             animations.push_back(std::move(animation));
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("AnimationManager::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("AnimationManager::load - std::exception Exception");
-    }
+    });
     reportDanglingIds(stream);
 }
 
@@ -56,10 +50,9 @@ void AnimationManager::reportDanglingIds(const DataInputStream& stream) const {
         for (std::int32_t i = 0; i < used; ++i) {
             if (find(animation->links[i]) == nullptr &&
                 brokenLinks.insert({animation->kind, animation->links[i]}).second) {
-                Logging::instance()->problem(
-                    "AnimationManager::load", stream.position(),
-                    "animation " + std::to_string(animation->kind) + " links to animation " +
-                        std::to_string(animation->links[i]) + ", which the level does not hold");
+                reader.problem(stream, "animation " + std::to_string(animation->kind) +
+                                           " links to animation " + std::to_string(animation->links[i]) +
+                                           ", which the level does not hold");
             }
         }
     }
@@ -75,9 +68,8 @@ void AnimationManager::reportDanglingIds(const DataInputStream& stream) const {
         }
     }
     for (std::int32_t id : missing) {
-        Logging::instance()->problem("AnimationManager::load", stream.position(),
-                                     "tiles name animation " + std::to_string(id) +
-                                         ", which the level does not hold; they stay unplaced");
+        reader.problem(stream, "tiles name animation " + std::to_string(id) +
+                                   ", which the level does not hold; they stay unplaced");
     }
 }
 

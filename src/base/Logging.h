@@ -34,7 +34,6 @@ public:
     void setDebugEnabled(bool enabled) { debugEnabled = enabled; }
     bool isDebugEnabled() const { return debugEnabled; }
 
-    const std::string& getDirectory() const { return directory; }
     const std::string& getLogPath() const { return logPath; }
 
 private:

@@ -2,14 +2,15 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
+
+constexpr GuardedReader reader("PartikelManager::load");
 
 // How many of count records of at least minBytes each to read: none for a negative count, and
 // for a count the bytes left cannot hold, the records that can at most be there (the whole ones
@@ -18,25 +19,23 @@ std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, in
                            const char* what) {
     const std::string counted = std::string(what) + " count " + std::to_string(count);
     if (count < 0) {
-        Logging::instance()->problem("PartikelManager::load", stream.position(),
-                                     counted + " is negative; none read");
+        reader.problem(stream, counted + " is negative; none read");
         return 0;
     }
     const std::int64_t possible = stream.remaining() / minBytes + 1;
     if (count <= possible) {
         return count;
     }
-    Logging::instance()->problem(
-        "PartikelManager::load", stream.position(),
-        counted + " needs at least " + std::to_string(std::int64_t{count} * minBytes) + " bytes, only " +
-            std::to_string(stream.remaining()) + " left; reading " + std::to_string(possible));
+    reader.problem(stream, counted + " needs at least " + std::to_string(std::int64_t{count} * minBytes) +
+                               " bytes, only " + std::to_string(stream.remaining()) + " left; reading " +
+                               std::to_string(possible));
     return static_cast<std::int32_t>(possible);
 }
 
 } // namespace
 
 void PartikelManager::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         const std::int32_t spriteCount =
             recordsToRead(stream, stream.readInt(), minSpriteRecordBytes, "sprite");
         sprites.reserve(sprites.size() + static_cast<std::size_t>(spriteCount));
@@ -54,11 +53,7 @@ void PartikelManager::load(DataInputStream& stream) {
             system->emit(sprites);
             systems.push_back(std::move(system));
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("PartikelManager::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("PartikelManager::load - std::exception Exception");
-    }
+    });
 }
 
 } // namespace quarnel

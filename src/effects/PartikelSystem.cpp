@@ -5,21 +5,16 @@
 #include "effects/Sprite.h"
 #include "geometry/Matrix.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 #include "world/Map.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
 
-constexpr const char* readFailure = "PartikelSystem::load - std::ios_base::failure Exception";
-
-void problem(const DataInputStream& stream, const std::string& message) {
-    Logging::instance()->problem("PartikelSystem::load", stream.position(), message);
-}
+constexpr GuardedReader reader("PartikelSystem::load");
 
 bool zoneExists(std::int32_t id) {
     return Map::instance() != nullptr && Map::instance()->findZone(id) != nullptr;
@@ -28,15 +23,16 @@ bool zoneExists(std::int32_t id) {
 } // namespace
 
 void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
-    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
+    if (reader.failsAtEnd(stream)) { // the same line and the same empty record as a failed read
         return;
     }
-    try {
+    reader.run([&] {
         zone = stream.readInt();
         if (!zoneExists(zone)) {
-            problem(stream, "zone " + std::to_string(zone) +
-                                " names no zone of the level; the system shows only while the camera is in a "
-                                "zone of that id");
+            reader.problem(stream,
+                           "zone " + std::to_string(zone) +
+                               " names no zone of the level; the system shows only while the camera is in a "
+                               "zone of that id");
         }
         kind = stream.readInt();
         position.x = static_cast<float>(stream.readDouble());
@@ -44,8 +40,8 @@ void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
         position.z = static_cast<float>(stream.readDouble());
         const std::int32_t n = stream.readInt();
         if (n < 0 || n > maxSprites) {
-            problem(stream, "sprite count " + std::to_string(n) + " is outside 0 to " +
-                                std::to_string(maxSprites) + "; the system keeps no pictures");
+            reader.problem(stream, "sprite count " + std::to_string(n) + " is outside 0 to " +
+                                       std::to_string(maxSprites) + "; the system keeps no pictures");
             for (std::int32_t j = 0; j < n; ++j) {
                 stream.readInt(); // stay in step with the next record; a short file ends here
             }
@@ -53,11 +49,11 @@ void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
             for (std::int32_t j = 0; j < n; ++j) {
                 const std::int32_t index = stream.readInt();
                 if (index < 0 || static_cast<std::size_t>(index) >= sprites.size()) {
-                    problem(stream, "sprite index " + std::to_string(index) + " names no sprite (" +
-                                        std::to_string(sprites.size()) + " loaded)");
+                    reader.problem(stream, "sprite index " + std::to_string(index) + " names no sprite (" +
+                                               std::to_string(sprites.size()) + " loaded)");
                 } else if (!sprites[static_cast<std::size_t>(index)]->hasPixels()) {
-                    problem(stream,
-                            "sprite index " + std::to_string(index) + " names a sprite without pixels");
+                    reader.problem(stream, "sprite index " + std::to_string(index) +
+                                               " names a sprite without pixels");
                 } else {
                     spriteIndices[static_cast<std::size_t>(spriteCount)] = index;
                     ++spriteCount;
@@ -65,14 +61,10 @@ void PartikelSystem::load(DataInputStream& stream, const SpriteList& sprites) {
             }
         }
         if (kind >= 2 && kind <= 7 && spriteCount == 0) {
-            problem(stream, "system of kind " + std::to_string(kind) +
-                                " has no usable pictures; its particles are never drawn");
+            reader.problem(stream, "system of kind " + std::to_string(kind) +
+                                       " has no usable pictures; its particles are never drawn");
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error(readFailure);
-    } catch (const std::exception&) {
-        Logging::instance()->error("PartikelSystem::load - std::exception Exception");
-    }
+    });
 }
 
 namespace {

@@ -2,10 +2,9 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
 #include <cstdint>
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
@@ -13,7 +12,7 @@ namespace quarnel {
 namespace {
 
 constexpr int bytesPerSpritePixel = 4;
-constexpr const char* readFailure = "Sprite::load - std::ios_base::failure Exception";
+constexpr GuardedReader reader("Sprite::load");
 
 // Consumes what is left of the stream and then fails as a short read would, so that a record
 // whose pixels cannot be there ends the way a truncated one does.
@@ -29,42 +28,33 @@ void skipToEndAndFail(DataInputStream& stream) {
 } // namespace
 
 void Sprite::load(DataInputStream& stream) {
-    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
+    if (reader.failsAtEnd(stream)) { // the same line and the same empty record as a failed read
         return;
     }
-    try {
+    reader.run([&] {
         const std::int32_t w = stream.readInt();
         const std::int32_t h = stream.readInt();
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         if (w <= 0 || h <= 0) {
-            Logging::instance()->problem("Sprite::load", stream.position(),
-                                         "sprite size " + size +
-                                             " is not positive; the sprite has no pixels");
+            reader.problem(stream, "sprite size " + size + " is not positive; the sprite has no pixels");
             return;
         }
         // w x h is exact in 64 bits; times the pixel size it could overflow them, so the count is checked
         // first.
         const std::int64_t pixelCount = static_cast<std::int64_t>(w) * h;
         if (pixelCount > maxPixelBytes / bytesPerSpritePixel) {
-            Logging::instance()->problem("Sprite::load", stream.position(),
-                                         "sprite size " + size + " overflows the pixel storage");
+            reader.problem(stream, "sprite size " + size + " overflows the pixel storage");
             skipToEndAndFail(stream);
         }
         const std::int64_t bytes = pixelCount * bytesPerSpritePixel;
         if (bytes > stream.remaining()) {
-            Logging::instance()->problem("Sprite::load", stream.position(),
-                                         "sprite size " + size + " needs " + std::to_string(bytes) +
-                                             " pixel bytes, only " + std::to_string(stream.remaining()) +
-                                             " left");
+            reader.problem(stream, "sprite size " + size + " needs " + std::to_string(bytes) +
+                                       " pixel bytes, only " + std::to_string(stream.remaining()) + " left");
             skipToEndAndFail(stream);
         }
         create(w, Argb32, h);
         stream.read(pixels.data(), pixels.size());
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error(readFailure);
-    } catch (const std::exception&) {
-        Logging::instance()->error("Sprite::load - std::exception Exception");
-    }
+    });
 }
 
 bool Sprite::hasPixels() const {

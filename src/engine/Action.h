@@ -1,11 +1,12 @@
-// The engine's key actions: what a key means once the facade has looked it up.
+// The engine's key actions: what a key means once the facade has looked it up. The numbers are the
+// action codes themselves (F1 to F12 give 21 to 32, some of them without an action).
 #pragma once
 
 #include <cstdint>
 
 namespace quarnel {
 
-enum Action : std::int32_t {
+enum class Action : std::int32_t {
     None = 0,
     WalkForward = 1,
     WalkBackward = 2,

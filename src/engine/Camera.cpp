@@ -4,15 +4,16 @@
 #include "base/Logging.h"
 #include "geometry/Line.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 #include "world/Map.h"
 
 #include <cmath>
-#include <exception>
-#include <ios>
 
 namespace quarnel {
 
 namespace {
+
+constexpr GuardedReader reader("Camera::load");
 
 // End point of a probe of the given length along the probe kind's view-space axis.
 Vec probeEnd(int kind, float length) {
@@ -42,17 +43,13 @@ Camera::Camera() = default;
 Camera::~Camera() = default;
 
 void Camera::load(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         currentZone = stream.readInt();
         eyeHeight = stream.readInt();
         position = readVec(stream);
         heading = readVec(stream);
         viewDirection = readVec(stream);
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("Camera::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("Camera::load - std::exception Exception");
-    }
+    });
 }
 
 void Camera::update() {
@@ -112,7 +109,7 @@ bool Camera::blocked(Probe probe) {
     const Vec portalEnd = probeEnd(kind, stepLength);
     const Vec triggerEnd = probeEnd(kind, triggerDistance);
     for (const auto& tile : zone->tiles) {
-        if (tile->kind == TileWall) {
+        if (tile->kind == TileKind::Wall) {
             if (tile->animationId != -1 && tile->intersectsSegment(origin, triggerEnd)) {
                 if (AnimationManager* animations = AnimationManager::instance()) {
                     animations->trigger(tile->animationId);
@@ -121,7 +118,7 @@ bool Camera::blocked(Probe probe) {
             if (tile->intersectsSegment(origin, wallEnd)) {
                 return true;
             }
-        } else if (tile->kind == TilePortal) {
+        } else if (tile->kind == TileKind::Portal) {
             if (tile->intersectsSegment(origin, portalEnd)) {
                 currentZone = tile->targetZone;
                 return false;
@@ -142,7 +139,7 @@ void Camera::followFloor() {
     const Vec end(0.0f, -bobOffset - reach, 0.0f);
     for (const auto& zone : map->zones) {
         for (const auto& tile : zone->tiles) {
-            if (tile->zoneId != currentZone || tile->kind != TileFloor) {
+            if (tile->zoneId != currentZone || tile->kind != TileKind::Floor) {
                 continue;
             }
             if (!tile->intersectsSegment(start, end)) {

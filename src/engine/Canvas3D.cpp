@@ -76,33 +76,34 @@ void Canvas3D::renderFrame() {
     }
 }
 
-std::int32_t Canvas3D::actionFor(int virtualKey) const {
+Action Canvas3D::actionFor(int virtualKey) const {
     switch (virtualKey) {
     case Key::PageUp:
-        return ClimbUp;
+        return Action::ClimbUp;
     case Key::PageDown:
-        return ClimbDown;
+        return Action::ClimbDown;
     case Key::Left:
-        return StrafeLeft;
+        return Action::StrafeLeft;
     case Key::Up:
-        return PitchPlus;
+        return Action::PitchPlus;
     case Key::Right:
-        return StrafeRight;
+        return Action::StrafeRight;
     case Key::Down:
-        return PitchMinus;
+        return Action::PitchMinus;
     case Key::A:
-        return mouseLook == 1 ? StrafeLeft : TurnLeft;
+        return mouseLook == 1 ? Action::StrafeLeft : Action::TurnLeft;
     case Key::D:
-        return mouseLook == 1 ? StrafeRight : TurnRight;
+        return mouseLook == 1 ? Action::StrafeRight : Action::TurnRight;
     case Key::S:
-        return WalkBackward;
+        return Action::WalkBackward;
     case Key::W:
-        return WalkForward;
+        return Action::WalkForward;
     default:
         if (virtualKey >= Key::F1 && virtualKey <= Key::F12) {
-            return SwitchStatistics + (virtualKey - Key::F1);
+            return static_cast<Action>(static_cast<std::int32_t>(Action::SwitchStatistics) +
+                                       (virtualKey - Key::F1));
         }
-        return None;
+        return Action::None;
     }
 }
 

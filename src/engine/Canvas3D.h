@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "engine/Action.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     // to an action and hands it to the engine; true when the picture should be redrawn now.
     bool keyEvent(int virtualKey, bool pressed);
     // The action a key means now (A and D depend on mouse look).
-    std::int32_t actionFor(int virtualKey) const;
+    Action actionFor(int virtualKey) const;
     // Hosts, for mouse movement while mouse look is on.
     bool mouseMove(int dx, int dy);
     void setMouseLook(bool on) { mouseLook = on ? 1 : 0; }

@@ -134,7 +134,7 @@ void Engine::skyPass() {
 void Engine::tilePass() {
     for (Tile* tile : visibleTiles) {
         frustum->clipTile(*tile);
-        if (tile->kind == TilePortal && tile->materialId == 0) {
+        if (tile->kind == TileKind::Portal && tile->materialId == 0) {
             continue; // an open portal: nothing to draw
         }
         const Texture* texture = materialManager ? materialManager->getTexture(tile->materialId) : nullptr;
@@ -226,80 +226,76 @@ void Engine::renderFrame() {
     if (ready == 0) {
         return;
     }
-    camera->update(); // 1.
-    inFrame = 1;      // 2.
+    camera->update(); // movement, collision and zone change come before anything is measured or drawn
+    inFrame = 1;      // key actions wait until the frame is done
     timer.start();
-    buildViewMatrices();  // 3. to 7.
-    visibleTiles.clear(); // 8.
+    buildViewMatrices();  // the camera's view: translation, yaw and pitch
+    visibleTiles.clear(); // the per-frame lists keep their storage
     visibleParticles.clear();
-    if (map) { // 9.
+    if (map) { // portal traversal from the camera's zone collects the visible tiles
         traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
                               placement, width, height, visibleTiles},
                              camera->currentZone, *frustum);
     }
-    shiftTextures(); // 10.
+    shiftTextures(); // texture shifting, then every animation one step
     if (animationManager) {
         animationManager->updateAll();
     }
     Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
     if (cameraZone != nullptr && cameraZone->skyVisible) {
-        skyPass(); // 11.
+        skyPass(); // the sky box, drawn before the depth clear
     }
     if (renderer) {
-        renderer->clearDepth(); // 12.
-        tilePass();             // 13.
+        renderer->clearDepth(); // depth clear; the colour buffer keeps the last frame
+        tilePass();             // tile pass: clip, surface and texel coordinates, then drawing
         renderer->drawTiles(visibleTiles);
     }
     if (surfaceCache) {
         surfaceCache->endFrame();
     }
-    particlePass(); // 14.
+    particlePass(); // particle pass: move, project, collect and draw the camera zone's particles
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
-    overlayPass();                            // 15.
-    camera->adjustTurnSpeed(framesPerSecond); // 16.
+    overlayPass();                            // statistics overlay, while it is on
+    camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
     ++frameCount;
-    inFrame = 0; // 17.
+    inFrame = 0;
 }
-
-} // namespace quarnel
-
-namespace quarnel {
 
 namespace {
 
 // The camera state field and value a movement action sets while its key is held.
-std::int32_t* movementField(Camera& camera, std::int32_t action, std::int32_t& value) {
+std::int32_t* movementField(Camera& camera, Action action, std::int32_t& value) {
     switch (action) {
-    case WalkForward:
+    case Action::WalkForward:
         value = Camera::Forward;
         return &camera.walkState;
-    case WalkBackward:
+    case Action::WalkBackward:
         value = Camera::Backward;
         return &camera.walkState;
-    case StrafeLeft:
+    case Action::StrafeLeft:
         value = Camera::Left;
         return &camera.strafeState;
-    case StrafeRight:
+    case Action::StrafeRight:
         value = Camera::Right;
         return &camera.strafeState;
-    case TurnLeft:
+    case Action::TurnLeft:
         value = Camera::TurnLeft;
         return &camera.turnState;
-    case TurnRight:
+    case Action::TurnRight:
         value = Camera::TurnRight;
         return &camera.turnState;
-    case PitchPlus:
+    case Action::PitchPlus:
         value = Camera::PitchPlus;
         return &camera.pitchState;
-    case PitchMinus:
+    case Action::PitchMinus:
         value = Camera::PitchMinus;
         return &camera.pitchState;
-    case ClimbUp:
+    case Action::ClimbUp:
         value = Camera::Up;
         return &camera.climbState;
-    case ClimbDown:
+    case Action::ClimbDown:
         value = Camera::Down;
         return &camera.climbState;
     default:
@@ -309,7 +305,7 @@ std::int32_t* movementField(Camera& camera, std::int32_t action, std::int32_t& v
 
 } // namespace
 
-bool Engine::handleAction(std::int32_t action, bool pressed) {
+bool Engine::handleAction(Action action, bool pressed) {
     if (ready == 0 || inFrame == 1 || !camera) {
         return false;
     }
@@ -328,25 +324,25 @@ bool Engine::handleAction(std::int32_t action, bool pressed) {
         return false;
     }
     switch (action) {
-    case SwitchStatistics:
+    case Action::SwitchStatistics:
         statisticsOn = statisticsOn != 0 ? 0 : 1;
         return true;
-    case SwitchAmbient:
+    case Action::SwitchAmbient:
         map->toggleAmbient();
         clearSurfaces();
         return true;
-    case SwitchDirectional:
+    case Action::SwitchDirectional:
         map->toggleDirectional();
         clearSurfaces();
         return true;
-    case SwitchLightMaps:
+    case Action::SwitchLightMaps:
         map->toggleLightMaps();
         clearSurfaces();
         return true;
-    case BrightnessDown:
+    case Action::BrightnessDown:
         map->brightnessDown();
         return true;
-    case BrightnessUp:
+    case Action::BrightnessUp:
         map->brightnessUp();
         return true;
     default:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "engine/Action.h"
 #include "engine/Text.h"
 #include "engine/Timer.h"
 #include "geometry/Matrix.h"
@@ -45,7 +46,7 @@ public:
     void renderFrame();
     // Canvas3D::keyEvent: applies an action code; true when a switch changed and the picture
     // should be redrawn now. Refused (false) before resize and during a frame.
-    bool handleAction(std::int32_t action, bool pressed);
+    bool handleAction(Action action, bool pressed);
     // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
     bool mouseLook(std::int32_t dx, std::int32_t dy);
 
@@ -62,10 +63,7 @@ public:
     const Frustum* getFrustum() const { return frustum.get(); }
     Renderer* getRenderer() const { return renderer.get(); }
     SurfaceCache* getSurfaceCache() const { return surfaceCache.get(); }
-    const PortalTraversal& getTraversal() const { return traversal; }
     const Matrix& getTranslation() const { return translation; }
-    const Matrix& getYawRotation() const { return yawRotation; }
-    const Matrix& getPitchRotation() const { return pitchRotation; }
     bool isStatisticsOn() const { return statisticsOn != 0; }
     // The overlay's averaged frame rate; 0 until the overlay has run.
     float getFramesPerSecond() const { return framesPerSecond; }
@@ -81,17 +79,19 @@ private:
     Engine();
 
     void buildViewMatrices();
-    // Step 10: every visible tile whose texture shifts asks it to (it moves on its own trigger).
+    // After the traversal: every visible tile whose texture shifts asks it to (it moves on its own
+    // trigger).
     void shiftTextures();
-    // Step 11: the sky box's faces around the eye, drawn without depth test.
+    // Before the depth clear, when the camera's zone shows the sky: the sky box's faces around the
+    // eye, drawn without depth test.
     void skyPass();
-    // Step 13: clips each visible tile and gives it a surface lit as the switches say.
+    // After the depth clear: clips each visible tile and gives it a surface lit as the switches say.
     void tilePass();
-    // Step 14: the systems of the camera's zone move and are projected; the particles inside the
-    // view frustum are collected in visibleParticles.
+    // After the tiles are drawn: the systems of the camera's zone move and are projected; the
+    // particles inside the view frustum are collected in visibleParticles.
     void particlePass();
-    // Step 15, while the statistics switch is on: times the frame, keeps the ten-frame mean of
-    // the frame rate and draws the three lines.
+    // Last pass of the frame, while the statistics switch is on: times the frame, keeps the
+    // ten-frame mean of the frame rate and draws the three lines.
     void overlayPass();
 
 public:
@@ -105,7 +105,7 @@ private:
 
     std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
-    Timer timer;                   // started at step 2 of every frame
+    Timer timer;                   // started right after the camera update of every frame
     float framesPerSecond = 0.0f;  // written by the overlay, read by the turn-speed adjustment
     // The managers the engine owns, destroyed in the order of ~Engine.
     std::unique_ptr<Map> map;

@@ -6,17 +6,18 @@
 #include "effects/SkyBox.h"
 #include "engine/Camera.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 #include "lighting/MaterialManager.h"
 #include "raster/TextMapper.h"
 #include "world/Map.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
+
+constexpr GuardedReader reader("EngineIO::load");
 
 std::unique_ptr<DataInputStream> openFile(const void* source, std::size_t) {
     return std::make_unique<DataInputStream>(static_cast<const char*>(source));
@@ -64,7 +65,7 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     bool loaded = false;
     std::unique_ptr<DataInputStream> stream;
     enter("header");
-    try {
+    reader.run([&] {
         stream = open(source, size);
         reading = stream.get();
         std::int32_t fileMagic = stream->readInt();
@@ -73,11 +74,7 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
             readSections(*stream);
             loaded = true;
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("EngineIO::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("EngineIO::load - std::exception Exception");
-    }
+    });
     reading = nullptr;
     enter("");
     if (stream) {
@@ -98,10 +95,9 @@ void EngineIO::readSections(DataInputStream& stream) {
     // file could hold is cut down: the zones past the end would only be empty failed records.
     std::int64_t possible = stream.remaining() / minimumZoneBytes;
     if (zoneCount > possible) {
-        Logging::instance()->problem("EngineIO::load", countAt,
-                                     "zone count " + std::to_string(zoneCount) +
-                                         " exceeds what the remaining " + std::to_string(stream.remaining()) +
-                                         " bytes can hold; reading " + std::to_string(possible));
+        reader.problem(countAt, "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
+                                    std::to_string(stream.remaining()) + " bytes can hold; reading " +
+                                    std::to_string(possible));
         zoneCount = static_cast<std::int32_t>(possible);
     }
     for (std::int32_t i = 0; i < zoneCount; ++i) {

@@ -90,14 +90,4 @@ void DataInputStream::close() {
     total = offset; // nothing more can be read
 }
 
-bool failsAtEnd(const DataInputStream& stream, const char* failureLine) {
-    if (!stream.atEnd()) {
-        return false;
-    }
-    if (Logging* log = Logging::instance()) {
-        log->error(failureLine);
-    }
-    return true;
-}
-
 } // namespace quarnel

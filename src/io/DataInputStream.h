@@ -53,9 +53,4 @@ private:
     std::int64_t total = 0;
 };
 
-// Readers of records in lists, before their first read: at the end of the stream that read would
-// fail, so this logs the reader's own stream-failure line and returns true, sparing a throw for each
-// record left in a list that an earlier record ran to the end of the file.
-bool failsAtEnd(const DataInputStream& stream, const char* failureLine);
-
 } // namespace quarnel

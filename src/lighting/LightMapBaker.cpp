@@ -6,6 +6,7 @@
 #include "base/Logging.h"
 #include "geometry/Matrix.h"
 #include "geometry/Plane.h"
+#include "geometry/TextureAxes.h"
 #include "geometry/Vec.h"
 #include "lighting/LightMap.h"
 #include "lighting/LightPoint.h"
@@ -165,23 +166,9 @@ void TileLighter::light(const Zone& zone, Tile& tile, const LightPoint& light, s
     const Vertex& va = tile.vertices[0];
     const Vertex& vb = tile.vertices[1];
     const Vertex& vc = tile.vertices[2];
-    const float pa[3] = {va.x, va.y, va.z};
-    const float pb[3] = {vb.x, vb.y, vb.z};
-    const float pc[3] = {vc.x, vc.y, vc.z};
-    float du[3] = {0.0f, 0.0f, 0.0f};
-    float dv[3] = {0.0f, 0.0f, 0.0f};
-    for (int axis = 0; axis < 3; ++axis) {
-        const Vec f(pb[axis] - pa[axis], vb.u - va.u, vb.v - va.v);
-        const Vec g(pc[axis] - pa[axis], vc.u - va.u, vc.v - va.v);
-        Vec n;
-        Vec::cross(f, g, n);
-        if (n.x != 0.0f) {
-            du[axis] = -n.y / n.x;
-            dv[axis] = -n.z / n.x;
-        }
-    }
-    const Vec uAxis(du[0], du[1], du[2]);
-    const Vec vAxis(dv[0], dv[1], dv[2]);
+    const TextureAxes axes = TextureAxes::fromPoints({va, vb, vc}, {va.u, vb.u, vc.u}, {va.v, vb.v, vc.v});
+    const Vec& uAxis = axes.alongU;
+    const Vec& vAxis = axes.alongV;
     Vec normalAxis;
     Vec::cross(uAxis, vAxis, normalAxis);
     Matrix toWorld;

@@ -2,19 +2,17 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
 
-constexpr const char* loadSource = "Material::load";
-constexpr const char* readFailure = "Material::load - std::ios_base::failure Exception";
+constexpr GuardedReader reader("Material::load");
 
 } // namespace
 
@@ -23,59 +21,51 @@ Material::Material() {
 }
 
 void Material::load(DataInputStream& in, std::size_t textureCount) {
-    if (failsAtEnd(in, readFailure)) { // the same line and the same empty record as a failed read
+    if (reader.failsAtEnd(in)) { // the same line and the same empty record as a failed read
         return;
     }
     int dropped = 0; // positions outside the texture list; only the first few get a line each
     const auto reportFurtherDrops = [&]() {
         if (dropped > reportedDrops) {
-            Logging::instance()->problem(
-                loadSource, in.position(),
-                "material " + std::to_string(id) + " names " + std::to_string(dropped - reportedDrops) +
-                    " more textures outside the " + std::to_string(textureCount) + " there are; dropped");
+            reader.problem(in, "material " + std::to_string(id) + " names " +
+                                   std::to_string(dropped - reportedDrops) + " more textures outside the " +
+                                   std::to_string(textureCount) + " there are; dropped");
         }
     };
-    try {
-        id = in.readInt();
-        const int count = in.readInt();
-        if (count < 0) {
-            Logging::instance()->problem(loadSource, in.position(),
-                                         "material " + std::to_string(id) + " has a negative texture count " +
-                                             std::to_string(count) + "; its tiles are not drawn");
-        } else if (count > in.remaining() / 4) {
-            // Read anyway: the stream fails at its end, which is logged like any truncation.
-            Logging::instance()->problem(loadSource, in.position(),
-                                         "material " + std::to_string(id) + " claims " +
-                                             std::to_string(count) + " texture positions but only " +
-                                             std::to_string(in.remaining()) + " bytes remain");
-        }
-        textureIndices.reserve(
-            static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / 4)));
-        for (int i = 0; i < count; ++i) {
-            const int position = in.readInt();
-            if (position < 0 || static_cast<std::size_t>(position) >= textureCount) {
-                if (++dropped <= reportedDrops) {
-                    Logging::instance()->problem(loadSource, in.position(),
-                                                 "material " + std::to_string(id) + " names texture " +
-                                                     std::to_string(position) + " but there are " +
-                                                     std::to_string(textureCount) + " textures; dropped");
-                }
-                continue;
+    reader.run(
+        [&] {
+            id = in.readInt();
+            const int count = in.readInt();
+            if (count < 0) {
+                reader.problem(in, "material " + std::to_string(id) + " has a negative texture count " +
+                                       std::to_string(count) + "; its tiles are not drawn");
+            } else if (count > in.remaining() / 4) {
+                // Read anyway: the stream fails at its end, which is logged like any truncation.
+                reader.problem(in, "material " + std::to_string(id) + " claims " + std::to_string(count) +
+                                       " texture positions but only " + std::to_string(in.remaining()) +
+                                       " bytes remain");
             }
-            textureIndices.push_back(position);
-        }
-        reportFurtherDrops();
-        if (count >= 0 && textureIndices.empty()) {
-            Logging::instance()->problem(loadSource, in.position(),
-                                         "material " + std::to_string(id) +
-                                             " has no texture; its tiles are not drawn");
-        }
-    } catch (const std::ios_base::failure&) {
-        reportFurtherDrops();
-        Logging::instance()->error(readFailure);
-    } catch (const std::exception&) {
-        Logging::instance()->error("Material::load - std::exception Exception");
-    }
+            textureIndices.reserve(
+                static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / 4)));
+            for (int i = 0; i < count; ++i) {
+                const int position = in.readInt();
+                if (position < 0 || static_cast<std::size_t>(position) >= textureCount) {
+                    if (++dropped <= reportedDrops) {
+                        reader.problem(in, "material " + std::to_string(id) + " names texture " +
+                                               std::to_string(position) + " but there are " +
+                                               std::to_string(textureCount) + " textures; dropped");
+                    }
+                    continue;
+                }
+                textureIndices.push_back(position);
+            }
+            reportFurtherDrops();
+            if (count >= 0 && textureIndices.empty()) {
+                reader.problem(in,
+                               "material " + std::to_string(id) + " has no texture; its tiles are not drawn");
+            }
+        },
+        reportFurtherDrops);
 }
 
 int Material::currentTextureIndex() {

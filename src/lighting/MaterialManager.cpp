@@ -2,35 +2,31 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
 
-constexpr const char* loadSource = "MaterialManager::load";
+constexpr GuardedReader reader("MaterialManager::load");
 
 // A record count from the file, refused when negative and cut to what the bytes left can hold
 // (the records' own readers swallow failures, so an absurd count would otherwise spin on).
 int checkedCount(DataInputStream& in, int count, int minRecordBytes, const char* what) {
     if (count < 0) {
-        Logging::instance()->problem(loadSource, in.position(),
-                                     std::string(what) + " count " + std::to_string(count) +
-                                         " is negative; none read");
+        reader.problem(in, std::string(what) + " count " + std::to_string(count) + " is negative; none read");
         return 0;
     }
     const std::int64_t fit = in.remaining() / minRecordBytes;
     if (count > fit) {
-        Logging::instance()->problem(loadSource, in.position(),
-                                     std::string(what) + " count " + std::to_string(count) + " exceeds the " +
-                                         std::to_string(fit) + " records the remaining " +
-                                         std::to_string(in.remaining()) + " bytes can hold; reading " +
-                                         std::to_string(fit));
+        reader.problem(in, std::string(what) + " count " + std::to_string(count) + " exceeds the " +
+                               std::to_string(fit) + " records the remaining " +
+                               std::to_string(in.remaining()) + " bytes can hold; reading " +
+                               std::to_string(fit));
         return static_cast<int>(fit);
     }
     return count;
@@ -41,17 +37,16 @@ int checkedCount(DataInputStream& in, int count, int minRecordBytes, const char*
 MaterialManager::~MaterialManager() = default;
 
 void MaterialManager::load(DataInputStream& in) {
-    try {
+    reader.run([&] {
         const int textureCount = checkedCount(in, in.readInt(), minTextureRecordBytes, "texture");
         for (int i = 0; i < textureCount; ++i) {
             const std::int64_t recordStart = in.position();
             auto texture = std::make_unique<Texture>();
             texture->load(in);
             if (texture->height > 0 && texture->widthShift == 0) {
-                Logging::instance()->problem(loadSource, recordStart,
-                                             "texture " + std::to_string(textures.size()) + " has width " +
-                                                 std::to_string(texture->width) +
-                                                 ", not 32, 64, 128, 256 or 512; it is never drawn");
+                reader.problem(recordStart, "texture " + std::to_string(textures.size()) + " has width " +
+                                                std::to_string(texture->width) +
+                                                ", not 32, 64, 128, 256 or 512; it is never drawn");
             }
             textures.push_back(std::move(texture));
         }
@@ -61,11 +56,7 @@ void MaterialManager::load(DataInputStream& in) {
             material->load(in, textures.size());
             materials.push_back(std::move(material));
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error("MaterialManager::load - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        Logging::instance()->error("MaterialManager::load - std::exception Exception");
-    }
+    });
 }
 
 void MaterialManager::clearTextures() {

@@ -2,21 +2,19 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
 
 namespace {
 
-constexpr const char* loadSource = "Texture::load";
-constexpr const char* readFailure = "Texture::load - std::ios_base::failure Exception";
+constexpr GuardedReader reader("Texture::load");
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -29,18 +27,17 @@ Texture::Texture() {
 }
 
 void Texture::load(DataInputStream& in) {
-    if (failsAtEnd(in, readFailure)) { // the same line and the same empty record as a failed read
+    if (reader.failsAtEnd(in)) { // the same line and the same empty record as a failed read
         return;
     }
-    try {
+    reader.run([&] {
         const int fileWidth = in.readInt();
         const int fileHeight = in.readInt();
         std::int64_t declared = 0; // texel bytes the record claims
         int rows = 0;              // rows that are actually kept
         if (fileWidth <= 0 || fileHeight <= 0) {
-            Logging::instance()->problem(loadSource, in.position(),
-                                         "texture size " + sizeText(fileWidth, fileHeight) +
-                                             " is not positive; the texture gets no texels");
+            reader.problem(in, "texture size " + sizeText(fileWidth, fileHeight) +
+                                   " is not positive; the texture gets no texels");
         } else {
             declared = static_cast<std::int64_t>(fileWidth) * fileHeight;
             rows = fileHeight;
@@ -54,9 +51,7 @@ void Texture::load(DataInputStream& in) {
                         : "texture size " + sizeText(fileWidth, fileHeight) + " needs " +
                               std::to_string(declared) + " texel bytes but only " + std::to_string(room) +
                               " remain";
-                Logging::instance()->problem(loadSource, in.position(),
-                                             what + "; keeping the " + std::to_string(rows) +
-                                                 " whole rows present");
+                reader.problem(in, what + "; keeping the " + std::to_string(rows) + " whole rows present");
             }
         }
         create(rows > 0 ? fileWidth : 0, Indexed8, rows);
@@ -83,11 +78,7 @@ void Texture::load(DataInputStream& in) {
             in.read(scratch.data(), count);
             left -= static_cast<std::int64_t>(count);
         }
-    } catch (const std::ios_base::failure&) {
-        Logging::instance()->error(readFailure);
-    } catch (const std::exception&) {
-        Logging::instance()->error("Texture::load - std::exception Exception");
-    }
+    });
 }
 
 void Texture::shift(int mode) {

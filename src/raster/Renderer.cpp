@@ -2,6 +2,7 @@
 
 #include "effects/Partikel.h"
 #include "engine/Text.h"
+#include "geometry/TextureAxes.h"
 #include "geometry/Triangle.h"
 #include "geometry/Vec.h"
 #include "lighting/MaterialManager.h"
@@ -53,24 +54,10 @@ void computeTexelCoordinates(Tile& tile) {
     const float u0 = v0.u * textureWidth, u1 = v1.u * textureWidth, u2 = v2.u * textureWidth;
     const float t0 = v0.v * textureHeight, t1 = v1.v * textureHeight, t2 = v2.v * textureHeight;
 
-    // Per axis, the rates of change along the texture's U and V directions, from the plane
-    // through the three points (position along the axis, U, V).
-    const float positions[3][3] = {{v0.x, v1.x, v2.x}, {v0.y, v1.y, v2.y}, {v0.z, v1.z, v2.z}};
-    float rateU[3] = {0.0f, 0.0f, 0.0f};
-    float rateV[3] = {0.0f, 0.0f, 0.0f};
-    for (int axis = 0; axis < 3; ++axis) {
-        const float* a = positions[axis];
-        const Vec f(a[1] - a[0], u1 - u0, t1 - t0);
-        const Vec g(a[2] - a[0], u2 - u0, t2 - t0);
-        Vec n;
-        Vec::cross(f, g, n);
-        if (n.x != 0.0f) {
-            rateU[axis] = -n.y / n.x;
-            rateV[axis] = -n.z / n.x;
-        }
-    }
-    Vec alongU(rateU[0], rateU[1], rateU[2]);
-    Vec alongV(rateV[0], rateV[1], rateV[2]);
+    // The texture's U and V directions on the tile, one texel per unit of length.
+    const TextureAxes axes = TextureAxes::fromPoints({v0, v1, v2}, {u0, u1, u2}, {t0, t1, t2});
+    Vec alongU = axes.alongU;
+    Vec alongV = axes.alongV;
     alongU.normalize();
     alongV.normalize();
 

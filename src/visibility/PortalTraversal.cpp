@@ -103,7 +103,7 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
         if (!current.isTileVisible(tile)) {
             continue;
         }
-        if (visit.zoneId != -1 && tile.kind == TilePortal) {
+        if (visit.zoneId != -1 && tile.kind == TileKind::Portal) {
             current.clipTile(tile);
             // A zone already on the chain was traversed there through a wider frustum than this
             // portal's: going in again could only repeat tiles and portals collected then. Refusing

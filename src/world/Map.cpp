@@ -3,10 +3,9 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
 #include <cmath>
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
@@ -22,27 +21,17 @@ float readFloat(DataInputStream& stream) {
     return static_cast<float>(stream.readDouble());
 }
 
-void logError(const char* message) {
-    if (Logging* log = Logging::instance()) {
-        log->error(message);
-    }
-}
-
-void logProblem(std::int64_t offset, const std::string& message) {
-    if (Logging* log = Logging::instance()) {
-        log->problem("Map::loadLights", offset, message);
-    }
-}
+constexpr GuardedReader reader("Map::loadLights");
 
 // A count read at offset that is negative (nothing is read for it) or larger than the bytes left
 // can hold (reading goes on until the data runs out) is reported.
 void checkCount(const DataInputStream& stream, std::int64_t offset, std::int32_t count,
                 std::int64_t recordBytes, const char* what) {
     if (count < 0) {
-        logProblem(offset, std::string("negative ") + what + " count " + std::to_string(count));
+        reader.problem(offset, std::string("negative ") + what + " count " + std::to_string(count));
     } else if (count > stream.remaining() / recordBytes) {
-        logProblem(offset, std::string(what) + " count " + std::to_string(count) + " does not fit the " +
-                               std::to_string(stream.remaining()) + " bytes left");
+        reader.problem(offset, std::string(what) + " count " + std::to_string(count) + " does not fit the " +
+                                   std::to_string(stream.remaining()) + " bytes left");
     }
 }
 
@@ -80,7 +69,7 @@ void Map::clearZones() {
 }
 
 void Map::loadLights(DataInputStream& stream) {
-    try {
+    reader.run([&] {
         std::int64_t offset = stream.position();
         std::int32_t entryCount = stream.readInt();
         checkCount(stream, offset, entryCount, MinZoneEntryBytes, "zone entry");
@@ -92,13 +81,14 @@ void Map::loadLights(DataInputStream& stream) {
             float point = readFloat(stream);
             Zone* zone = findZone(zoneId);
             if (zone == nullptr) {
-                logProblem(entryOffset,
-                           "no zone has id " + std::to_string(zoneId) + "; its lights are dropped");
+                reader.problem(entryOffset,
+                               "no zone has id " + std::to_string(zoneId) + "; its lights are dropped");
             } else {
                 if (!(ambient + directional + point > 0.01f)) {
-                    logProblem(entryOffset,
-                               "light weights of zone " + std::to_string(zoneId) +
-                                   " do not add up to more than 0.01; the zone is lit by ambient light only");
+                    reader.problem(
+                        entryOffset,
+                        "light weights of zone " + std::to_string(zoneId) +
+                            " do not add up to more than 0.01; the zone is lit by ambient light only");
                 }
                 zone->setLightWeights(ambient, directional, point);
             }
@@ -121,11 +111,7 @@ void Map::loadLights(DataInputStream& stream) {
                 }
             }
         }
-    } catch (const std::ios_base::failure&) {
-        logError("Map::loadLights - std::ios_base::failure Exception");
-    } catch (const std::exception&) {
-        logError("Map::loadLights - std::exception Exception");
-    }
+    });
 }
 
 void Map::brightnessDown() {

@@ -7,7 +7,7 @@
 
 namespace quarnel {
 
-Tile::Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, int kind) : kind(kind) {
+Tile::Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, TileKind kind) : kind(kind) {
     zoneId = 0;
     targetZone = 0;
     workVertices[0].set(a.x, a.y, a.z, 0.0f, 0.0f);
@@ -19,7 +19,7 @@ Tile::Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, int kind) : k
 }
 
 void Tile::load(DataInputStream& stream) {
-    kind = stream.readInt();
+    kind = static_cast<TileKind>(stream.readInt());
     materialId = stream.readInt();
     zoneId = stream.readInt();
     targetZone = stream.readInt();

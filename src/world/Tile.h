@@ -18,8 +18,8 @@ namespace quarnel {
 
 class DataInputStream;
 
-// The tile kinds of the level file.
-enum TileKind : int { TileFloor = 1, TileWall = 2, TilePortal = 3 };
+// The tile kinds of the level file, by their numbers there; a tile keeps any other number it reads.
+enum class TileKind : std::int32_t { Floor = 1, Wall = 2, Portal = 3 };
 
 class Tile : public Polygon {
 public:
@@ -34,7 +34,7 @@ public:
     Tile() = default;
     // The sky box's faces: corners a, b, c, d with (u, v) (0,0), (1,0), (1,1), (0,1), closed with a copy
     // of a; the plane comes from working vertices 0, 3, 1. The stored vertices are left to storeWork.
-    Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, int kind);
+    Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, TileKind kind);
     virtual ~Tile() = default;
 
     // Zone::load: the six ints, then the vertex block; the working vertices then equal the stored ones.
@@ -75,7 +75,7 @@ public:
 
     std::int32_t surfaceId = -1; // surface-cache handle with surfaceSlot; -1 names no surface
     std::int32_t surfaceSlot = 0;
-    std::int32_t kind = 0;        // TileFloor, TileWall or TilePortal
+    TileKind kind = TileKind{0};  // Floor, Wall or Portal; unknown kinds as read
     std::int32_t materialId = 0;  // position in the material manager; a portal with 0 is not drawn
     std::int32_t zoneId = 0;      // zone the tile belongs to
     std::int32_t targetZone = 0;  // for a portal, the zone behind it

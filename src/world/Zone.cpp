@@ -5,9 +5,8 @@
 
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
+#include "io/GuardedReader.h"
 
-#include <exception>
-#include <ios>
 #include <string>
 
 namespace quarnel {
@@ -17,19 +16,7 @@ namespace {
 // The fewest bytes a tile record can take: six ints, the vertex count and one vertex of five doubles.
 constexpr std::int64_t MinTileRecordBytes = 7 * 4 + 5 * 8;
 
-constexpr const char* readFailure = "Zone::load - std::ios_base::failure Exception";
-
-void logError(const char* message) {
-    if (Logging* log = Logging::instance()) {
-        log->error(message);
-    }
-}
-
-void logProblem(const DataInputStream& stream, const std::string& message) {
-    if (Logging* log = Logging::instance()) {
-        log->problem("Zone::load", stream.position(), message);
-    }
-}
+constexpr GuardedReader reader("Zone::load");
 
 } // namespace
 
@@ -38,30 +25,27 @@ Zone::Zone() : lightDirection(1.0f, 1.0f, 0.5f) {
 }
 
 void Zone::load(DataInputStream& stream) {
-    if (failsAtEnd(stream, readFailure)) { // the same line and the same empty record as a failed read
+    if (reader.failsAtEnd(stream)) { // the same line and the same empty record as a failed read
         return;
     }
-    try {
+    reader.run([&] {
         id = stream.readInt();
         skyVisible = stream.readBool();
         std::int32_t count = stream.readInt();
         if (count < 0) {
-            logProblem(stream, "negative tile count " + std::to_string(count) + "; the zone gets no tiles");
+            reader.problem(stream,
+                           "negative tile count " + std::to_string(count) + "; the zone gets no tiles");
         } else if (count > stream.remaining() / MinTileRecordBytes) {
             // Not a reason to stop: the tiles that are there are read, the short read then ends the zone.
-            logProblem(stream, "tile count " + std::to_string(count) + " does not fit the " +
-                                   std::to_string(stream.remaining()) + " bytes left");
+            reader.problem(stream, "tile count " + std::to_string(count) + " does not fit the " +
+                                       std::to_string(stream.remaining()) + " bytes left");
         }
         for (std::int32_t i = 0; i < count; ++i) {
             auto tile = std::make_unique<Tile>();
             tile->load(stream);
             tiles.push_back(std::move(tile));
         }
-    } catch (const std::ios_base::failure&) {
-        logError(readFailure);
-    } catch (const std::exception&) {
-        logError("Zone::load - std::exception Exception");
-    }
+    });
 }
 
 void Zone::setLightWeights(float ambient, float directional, float point) {

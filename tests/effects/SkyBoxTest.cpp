@@ -50,16 +50,16 @@ TEST_F(SkyBoxTest, BuildsSixOutwardFacesAroundTheEye) {
     struct Face {
         Vec corners[4];
         Vec normal;
-        std::int32_t kind;
+        TileKind kind;
     };
     const float s = 256.0f;
     const Face expected[6] = {
-        {{Vec(-s, s, -s), Vec(-s, s, s), Vec(-s, -s, s), Vec(-s, -s, -s)}, Vec(-1, 0, 0), TileWall},
-        {{Vec(-s, s, s), Vec(s, s, s), Vec(s, -s, s), Vec(-s, -s, s)}, Vec(0, 0, 1), TileWall},
-        {{Vec(-s, -s, s), Vec(s, -s, s), Vec(s, -s, -s), Vec(-s, -s, -s)}, Vec(0, -1, 0), TileFloor},
-        {{Vec(-s, s, -s), Vec(s, s, -s), Vec(s, s, s), Vec(-s, s, s)}, Vec(0, 1, 0), TileFloor},
-        {{Vec(s, s, s), Vec(s, s, -s), Vec(s, -s, -s), Vec(s, -s, s)}, Vec(1, 0, 0), TileWall},
-        {{Vec(s, s, -s), Vec(-s, s, -s), Vec(-s, -s, -s), Vec(s, -s, -s)}, Vec(0, 0, -1), TileWall},
+        {{Vec(-s, s, -s), Vec(-s, s, s), Vec(-s, -s, s), Vec(-s, -s, -s)}, Vec(-1, 0, 0), TileKind::Wall},
+        {{Vec(-s, s, s), Vec(s, s, s), Vec(s, -s, s), Vec(-s, -s, s)}, Vec(0, 0, 1), TileKind::Wall},
+        {{Vec(-s, -s, s), Vec(s, -s, s), Vec(s, -s, -s), Vec(-s, -s, -s)}, Vec(0, -1, 0), TileKind::Floor},
+        {{Vec(-s, s, -s), Vec(s, s, -s), Vec(s, s, s), Vec(-s, s, s)}, Vec(0, 1, 0), TileKind::Floor},
+        {{Vec(s, s, s), Vec(s, s, -s), Vec(s, -s, -s), Vec(s, -s, s)}, Vec(1, 0, 0), TileKind::Wall},
+        {{Vec(s, s, -s), Vec(-s, s, -s), Vec(-s, -s, -s), Vec(s, -s, -s)}, Vec(0, 0, -1), TileKind::Wall},
     };
     const float uv[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
     for (int f = 0; f < 6; ++f) {

@@ -41,14 +41,15 @@ protected:
     }
 
     // A quad facing the eye (its behind side towards the origin) across the z axis at depth z.
-    static std::unique_ptr<Tile> across(float z, int kind) {
+    static std::unique_ptr<Tile> across(float z, TileKind kind) {
         return quad(Vec(-50, -50, z), Vec(-50, 50, z), Vec(50, 50, z), Vec(50, -50, z), kind);
     }
     // A floor at height y below the eye, seen from above.
     static std::unique_ptr<Tile> floorAt(float y) {
-        return quad(Vec(-100, y, -100), Vec(-100, y, 100), Vec(100, y, 100), Vec(100, y, -100), TileFloor);
+        return quad(Vec(-100, y, -100), Vec(-100, y, 100), Vec(100, y, 100), Vec(100, y, -100),
+                    TileKind::Floor);
     }
-    static std::unique_ptr<Tile> quad(Vec a, Vec b, Vec c, Vec d, int kind) {
+    static std::unique_ptr<Tile> quad(Vec a, Vec b, Vec c, Vec d, TileKind kind) {
         auto tile = std::make_unique<Tile>();
         tile->vertexCount = 4;
         const Vec corners[5] = {a, b, c, d, a};
@@ -115,7 +116,7 @@ TEST_F(CameraTest, WallsBlockWithinThirtyUnits) {
     for (float depth : {25.0f, 35.0f}) {
         SCOPED_TRACE(depth);
         map->zones.clear();
-        zone(1).tiles.push_back(across(depth, TileWall));
+        zone(1).tiles.push_back(across(depth, TileKind::Wall));
         camera->position.setZero();
         camera->walkState = Camera::Forward;
         camera->update();
@@ -124,7 +125,7 @@ TEST_F(CameraTest, WallsBlockWithinThirtyUnits) {
     // Walking backward probes behind the eye, where there is no wall.
     camera->position.setZero();
     map->zones.clear();
-    zone(1).tiles.push_back(across(25.0f, TileWall));
+    zone(1).tiles.push_back(across(25.0f, TileKind::Wall));
     camera->walkState = Camera::Backward;
     camera->update();
     EXPECT_EQ(camera->position.z, -20.0f);
@@ -134,7 +135,7 @@ TEST_F(CameraTest, PortalsWithinOneStepAreCrossed) {
     for (float depth : {15.0f, 25.0f}) {
         SCOPED_TRACE(depth);
         map->zones.clear();
-        auto portal = across(depth, TilePortal);
+        auto portal = across(depth, TileKind::Portal);
         portal->targetZone = 7;
         zone(1).tiles.push_back(std::move(portal));
         camera->currentZone = 1;
@@ -158,7 +159,7 @@ TEST_F(CameraTest, ADoorAheadIsTriggeredOnEveryStep) {
     Animation* door = animations->find(1);
     ASSERT_NE(door, nullptr);
 
-    auto wall = across(150.0f, TileWall);
+    auto wall = across(150.0f, TileKind::Wall);
     wall->animationId = 1;
     zone(1).tiles.push_back(std::move(wall));
     camera->walkState = Camera::Forward;
@@ -207,7 +208,7 @@ TEST_F(CameraTest, FloorFollowingTakesAnyEyeHeightTheFileGives) {
 }
 
 TEST_F(CameraTest, ClimbTurnAndPitch) {
-    zone(1).tiles.push_back(across(5.0f, TileWall));
+    zone(1).tiles.push_back(across(5.0f, TileKind::Wall));
     camera->climbState = Camera::Up;
     camera->update();
     camera->update();

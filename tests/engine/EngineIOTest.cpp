@@ -78,12 +78,12 @@ TEST_F(EngineIOTest, EverySectionComesBackFromTheFile) {
     ASSERT_EQ(second.tiles.size(), 6u);
     EXPECT_EQ(second.tiles[1]->shiftMode, 2);
     EXPECT_EQ(second.tiles[3]->animationId, 1);
-    EXPECT_EQ(second.tiles[0]->kind, 1);
+    EXPECT_EQ(static_cast<std::int32_t>(second.tiles[0]->kind), 1);
     EXPECT_EQ(second.tiles[0]->zoneId, 2);
     EXPECT_EQ(second.tiles[0]->vertices[2].x, 768.0f);
     EXPECT_EQ(second.tiles[0]->vertices[2].u, 1.0f);
     const Tile& portal = *map->zones[0]->tiles.back();
-    EXPECT_EQ(portal.kind, 3);
+    EXPECT_EQ(static_cast<std::int32_t>(portal.kind), 3);
     EXPECT_EQ(portal.targetZone, 2);
     EXPECT_EQ(portal.vertexCount, 4);
 

@@ -68,7 +68,8 @@ TEST_F(EngineTest, TurningTowardsThePortalShowsTheZoneBehindIt) {
     bool secondZone = std::any_of(tiles.begin(), tiles.end(), [](Tile* t) { return t->zoneId == 2; });
     EXPECT_TRUE(secondZone);
     // Depth first: the zone behind the portal comes before the portal itself.
-    auto portal = std::find_if(tiles.begin(), tiles.end(), [](Tile* t) { return t->kind == TilePortal; });
+    auto portal =
+        std::find_if(tiles.begin(), tiles.end(), [](Tile* t) { return t->kind == TileKind::Portal; });
     ASSERT_NE(portal, tiles.end());
     auto behind = std::find_if(tiles.begin(), tiles.end(), [](Tile* t) { return t->zoneId == 2; });
     EXPECT_LT(behind - tiles.begin(), portal - tiles.begin());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace quarnel {
 namespace {
@@ -27,28 +28,40 @@ protected:
 TEST_F(InputTest, KeyTableMapsEveryKey) {
     struct Case {
         int key;
-        std::int32_t withoutMouseLook, withMouseLook;
+        std::int32_t withoutMouseLook, withMouseLook; // the action codes as numbers
     };
-    const Case cases[] = {{Key::PageUp, ClimbUp, ClimbUp},
-                          {Key::PageDown, ClimbDown, ClimbDown},
-                          {Key::Left, StrafeLeft, StrafeLeft},
-                          {Key::Up, PitchPlus, PitchPlus},
-                          {Key::Right, StrafeRight, StrafeRight},
-                          {Key::Down, PitchMinus, PitchMinus},
-                          {Key::A, TurnLeft, StrafeLeft},
-                          {Key::D, TurnRight, StrafeRight},
-                          {Key::S, WalkBackward, WalkBackward},
-                          {Key::W, WalkForward, WalkForward},
-                          {0x70, 21, 21},
-                          {0x74, 25, 25},
-                          {0x7B, 32, 32},
-                          {0x1B, None, None},
-                          {'Q', None, None}};
+    const Case cases[] = {
+        {Key::PageUp, 9, 9}, {Key::PageDown, 10, 10}, {Key::Left, 3, 3}, {Key::Up, 7, 7}, {Key::Right, 4, 4},
+        {Key::Down, 8, 8},   {Key::A, 5, 3},          {Key::D, 6, 4},    {Key::S, 2, 2},  {Key::W, 1, 1},
+        {0x70, 21, 21},      {0x74, 25, 25},          {0x7B, 32, 32},    {0x1B, 0, 0},    {'Q', 0, 0}};
     for (const Case& c : cases) {
         canvas->setMouseLook(false);
-        EXPECT_EQ(canvas->actionFor(c.key), c.withoutMouseLook) << c.key;
+        EXPECT_EQ(static_cast<std::int32_t>(canvas->actionFor(c.key)), c.withoutMouseLook) << c.key;
         canvas->setMouseLook(true);
-        EXPECT_EQ(canvas->actionFor(c.key), c.withMouseLook) << c.key;
+        EXPECT_EQ(static_cast<std::int32_t>(canvas->actionFor(c.key)), c.withMouseLook) << c.key;
+    }
+}
+
+TEST(ActionCodes, KeepTheirNumbers) {
+    const std::pair<Action, std::int32_t> codes[] = {{Action::None, 0},
+                                                     {Action::WalkForward, 1},
+                                                     {Action::WalkBackward, 2},
+                                                     {Action::StrafeLeft, 3},
+                                                     {Action::StrafeRight, 4},
+                                                     {Action::TurnLeft, 5},
+                                                     {Action::TurnRight, 6},
+                                                     {Action::PitchPlus, 7},
+                                                     {Action::PitchMinus, 8},
+                                                     {Action::ClimbUp, 9},
+                                                     {Action::ClimbDown, 10},
+                                                     {Action::SwitchStatistics, 21},
+                                                     {Action::SwitchAmbient, 22},
+                                                     {Action::SwitchDirectional, 23},
+                                                     {Action::SwitchLightMaps, 24},
+                                                     {Action::BrightnessDown, 26},
+                                                     {Action::BrightnessUp, 27}};
+    for (const auto& [action, number] : codes) {
+        EXPECT_EQ(static_cast<std::int32_t>(action), number);
     }
 }
 

@@ -42,7 +42,7 @@ public:
 class OverlayTest : public test::CanvasFixture {
 protected:
     void SetUp() override { start(clock); }
-    void switchStatistics() { ASSERT_TRUE(engine->handleAction(SwitchStatistics, true)); }
+    void switchStatistics() { ASSERT_TRUE(engine->handleAction(Action::SwitchStatistics, true)); }
     // Renders a frame whose measured passes last the given microseconds.
     void frame(std::uint64_t microseconds) {
         clock.step = microseconds;
@@ -129,14 +129,14 @@ TEST_F(OverlayTest, TheLinesShowTheCountsTheSwitchesTheCameraAndTheMouse) {
     }
 
     struct Case {
-        std::int32_t action; // the switch turned
+        Action action; // the switch turned
         const char* expected;
     };
     const Case cases[] = {
-        {SwitchAmbient, "Ambient Light = OFF, Directional Light = ON, Lightmaps = ON"},
-        {SwitchDirectional, "Ambient Light = OFF, Directional Light = OFF, Lightmaps = ON"},
-        {SwitchLightMaps, "Ambient Light = OFF, Directional Light = OFF, Lightmaps = OFF"},
-        {SwitchAmbient, "Ambient Light = ON, Directional Light = OFF, Lightmaps = OFF"},
+        {Action::SwitchAmbient, "Ambient Light = OFF, Directional Light = ON, Lightmaps = ON"},
+        {Action::SwitchDirectional, "Ambient Light = OFF, Directional Light = OFF, Lightmaps = ON"},
+        {Action::SwitchLightMaps, "Ambient Light = OFF, Directional Light = OFF, Lightmaps = OFF"},
+        {Action::SwitchAmbient, "Ambient Light = ON, Directional Light = OFF, Lightmaps = OFF"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(engine->handleAction(c.action, true));

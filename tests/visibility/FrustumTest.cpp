@@ -269,8 +269,8 @@ TEST(FrustumTest, FromPortalBuildsPlanesThroughTheEyeAndEachClippedEdge) {
 
 TEST(FrustumTest, TriangularPortalKeepsTheFullViewsLeftPlane) {
     const Frustum view(640, 400);
-    auto p =
-        clippedPortal(makeTile({Vec(-20, -20, 100), Vec(0, 20, 100), Vec(20, -20, 100)}, TilePortal), view);
+    auto p = clippedPortal(
+        makeTile({Vec(-20, -20, 100), Vec(0, 20, 100), Vec(20, -20, 100)}, TileKind::Portal), view);
     ASSERT_EQ(p->clipCount, 3);
     Frustum f(640, 400);
     f.fromPortal(*p);
@@ -293,7 +293,7 @@ protected:
     std::unique_ptr<Tile> shortEdged() {
         return clippedPortal(
             makeTile({Vec(-50, -50, 300), Vec(-0.25f, 50, 300), Vec(0.25f, 50, 300), Vec(50, -50, 300)},
-                     TilePortal),
+                     TileKind::Portal),
             view);
     }
     void expectFullView(const Frustum& f) {

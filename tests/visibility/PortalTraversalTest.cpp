@@ -91,7 +91,7 @@ TEST_F(PortalTraversalTest, CollectsDepthFirstWithThePortalAfterTheZoneBehindIt)
 }
 
 TEST_F(PortalTraversalTest, PortalFacingAwayIsNeitherFollowedNorAppended) {
-    add(zone(1), square(0, 0, 100, 50, false, TilePortal, 2));
+    add(zone(1), square(0, 0, 100, 50, false, TileKind::Portal, 2));
     add(zone(2), square(0, 0, 300, 20));
     run(1);
     EXPECT_TRUE(visible.empty());
@@ -129,7 +129,7 @@ TEST_F(PortalTraversalTest, SkippedNarrowingLooksOnWithTheFullView) {
     // The portal's top edge is 0.5 long, so the zone behind it is seen through the whole view.
     Tile* p = add(zone(1),
                   makeTile({Vec(-50, -50, 300), Vec(-0.25f, 50, 300), Vec(0.25f, 50, 300), Vec(50, -50, 300)},
-                           TilePortal, 2));
+                           TileKind::Portal, 2));
     Tile* aside = add(zone(2), square(160, 0, 400, 5));
     Logging::instance()->setDebugEnabled(true);
     test::LogCapture log;
@@ -271,7 +271,7 @@ TEST_F(PortalTraversalTest, RingOfSkippedNarrowingsGoesRoundOnce) {
         walls.push_back(add(z, square(0, 0, 400, 10)));
         portals.push_back(add(
             z, makeTile({Vec(-50, -50, 300), Vec(-0.25f, 50, 300), Vec(0.25f, 50, 300), Vec(50, -50, 300)},
-                        TilePortal, id % ringSize + 1)));
+                        TileKind::Portal, id % ringSize + 1)));
     }
     run(1);
     std::vector<Tile*> expected = walls;

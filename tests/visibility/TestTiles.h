@@ -10,7 +10,7 @@
 
 namespace quarnel::test {
 
-inline std::unique_ptr<Tile> makeTile(std::initializer_list<Vec> corners, int kind = TileWall,
+inline std::unique_ptr<Tile> makeTile(std::initializer_list<Vec> corners, TileKind kind = TileKind::Wall,
                                       int targetZone = 0) {
     auto tile = std::make_unique<Tile>();
     tile->kind = kind;
@@ -31,7 +31,7 @@ inline std::unique_ptr<Tile> makeTile(std::initializer_list<Vec> corners, int ki
 // A square in the plane z = depth centred on (cx, cy). Facing the eye, its normal is +z, so an eye
 // at the origin lies behind it and sees it; otherwise the order is reversed and the eye is in front.
 inline std::unique_ptr<Tile> square(float cx, float cy, float depth, float half, bool facingEye = true,
-                                    int kind = TileWall, int targetZone = 0) {
+                                    TileKind kind = TileKind::Wall, int targetZone = 0) {
     Vec a(cx - half, cy - half, depth);
     Vec b(cx - half, cy + half, depth);
     Vec c(cx + half, cy + half, depth);
@@ -43,7 +43,7 @@ inline std::unique_ptr<Tile> square(float cx, float cy, float depth, float half,
 }
 
 inline std::unique_ptr<Tile> portal(float cx, float cy, float depth, float half, int targetZone) {
-    return square(cx, cy, depth, half, true, TilePortal, targetZone);
+    return square(cx, cy, depth, half, true, TileKind::Portal, targetZone);
 }
 
 } // namespace quarnel::test

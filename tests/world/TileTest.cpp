@@ -51,7 +51,7 @@ TEST(Tile, LoadReadsTheRecordAndMakesTheWorkingCopy) {
     tile.load(*stream);
 
     EXPECT_EQ(stream->position(), static_cast<std::int64_t>(level.size()));
-    EXPECT_EQ(tile.kind, 3);
+    EXPECT_EQ(static_cast<std::int32_t>(tile.kind), 3);
     EXPECT_EQ(tile.materialId, 7);
     EXPECT_EQ(tile.zoneId, 4);
     EXPECT_EQ(tile.targetZone, 9);
@@ -240,8 +240,8 @@ TEST(Tile, TriangleTileIsHitOnlyInsideItsTriangle) {
 }
 
 TEST(Tile, FaceConstructorForTheSkyBox) {
-    Tile face(Vec(0, 0, 0), Vec(1, 0, 0), Vec(1, 1, 0), Vec(0, 1, 0), 2);
-    EXPECT_EQ(face.kind, 2);
+    Tile face(Vec(0, 0, 0), Vec(1, 0, 0), Vec(1, 1, 0), Vec(0, 1, 0), TileKind::Wall);
+    EXPECT_EQ(static_cast<std::int32_t>(face.kind), 2);
     EXPECT_EQ(face.zoneId, 0);
     EXPECT_EQ(face.targetZone, 0);
     EXPECT_EQ(face.vertexCount, 4);

@@ -52,11 +52,11 @@ TEST(Zone, LoadReadsTheRecordAndItsTilesInFileOrder) {
     EXPECT_TRUE(zone.skyVisible); // any non-zero int
     ASSERT_EQ(zone.tiles.size(), 2u);
     const Tile& wall = *zone.tiles[0];
-    EXPECT_EQ(wall.kind, 2);
+    EXPECT_EQ(static_cast<std::int32_t>(wall.kind), 2);
     EXPECT_EQ(wall.materialId, 3);
     EXPECT_EQ(wall.vertexCount, 4);
     const Tile& portal = *zone.tiles[1];
-    EXPECT_EQ(portal.kind, 3);
+    EXPECT_EQ(static_cast<std::int32_t>(portal.kind), 3);
     EXPECT_EQ(portal.targetZone, 8);
     EXPECT_EQ(portal.shiftMode, 1);
     EXPECT_EQ(portal.animationId, 4);

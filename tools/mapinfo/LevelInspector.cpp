@@ -80,16 +80,17 @@ void LevelInspector::checkStructure() {
     for (const auto& zone : map->zones) {
         for (std::size_t i = 0; i < zone->tiles.size(); ++i) {
             const Tile& tile = *zone->tiles[i];
-            if (tile.kind == 3 && map->findZone(tile.targetZone) == nullptr) {
+            const auto kind = static_cast<std::int32_t>(tile.kind);
+            if (tile.kind == TileKind::Portal && map->findZone(tile.targetZone) == nullptr) {
                 problems.push_back({"structure", -1,
                                     "zone " + std::to_string(zone->id) + " tile " + std::to_string(i) +
                                         ": portal into zone " + std::to_string(tile.targetZone) +
                                         ", which does not exist"});
             }
-            if (tile.kind < 1 || tile.kind > 3) {
+            if (kind < 1 || kind > 3) {
                 problems.push_back({"structure", -1,
                                     "zone " + std::to_string(zone->id) + " tile " + std::to_string(i) +
-                                        ": unknown kind " + std::to_string(tile.kind)});
+                                        ": unknown kind " + std::to_string(kind)});
             }
         }
     }
@@ -144,7 +145,7 @@ std::string LevelInspector::report() const {
     for (const auto& zone : map->zones) {
         tileCount += zone->tiles.size();
         for (const auto& tile : zone->tiles) {
-            if (tile->kind == 3) {
+            if (tile->kind == TileKind::Portal) {
                 reached.insert(tile->targetZone);
             }
         }
@@ -153,7 +154,7 @@ std::string LevelInspector::report() const {
     for (const auto& zone : map->zones) {
         std::map<int, int> byKind;
         for (const auto& tile : zone->tiles) {
-            byKind[tile->kind] += 1;
+            byKind[static_cast<int>(tile->kind)] += 1;
         }
         out << "  zone " << zone->id << (zone->skyVisible ? " (sky)" : "") << ": " << zone->tiles.size()
             << " tiles";
@@ -163,7 +164,7 @@ std::string LevelInspector::report() const {
         out << "; " << zone->lights.size() << " lights; weights ambient " << zone->ambientWeight
             << ", directional " << zone->directionalWeight << ", point " << zone->pointWeight << "\n";
         for (const auto& tile : zone->tiles) {
-            if (tile->kind == 3) {
+            if (tile->kind == TileKind::Portal) {
                 out << "    portal to zone " << tile->targetZone
                     << (map->findZone(tile->targetZone) == nullptr ? " (no such zone)" : "") << "\n";
             }
@@ -263,7 +264,7 @@ std::string LevelInspector::json() const {
             for (const auto& tile : zone->tiles) {
                 j.beginObject();
                 j.key("kind");
-                j.value(tile->kind);
+                j.value(static_cast<std::int32_t>(tile->kind));
                 j.key("material");
                 j.value(tile->materialId);
                 j.key("zone");
