@@ -287,146 +287,184 @@ void ZoneReader::readZones() {
         bool reversed = false;
         zone.isRoom = shapes.readFootprint(t, zone.footprint, reversed, false);
         if (zone.isRoom) {
-            const double floor = t.real("floor", 0.0);
-            shapes.readSlope(t, ShapeReader::extentOf(zone.footprint), floor, zone.floor);
-            zone.open = t.flag("open").value_or(false);
-            const std::optional<double> ceiling = t.real("ceiling");
-            if (!ceiling) {
-                context.diag.error(t.place(),
-                                   "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
-            }
-            zone.ceiling = ceiling.value_or(floor + 256.0);
-            for (V2 p : zone.footprint) {
-                if (zone.floor.at(p) >= zone.ceiling) {
-                    context.diag.error(t.placeOf("ceiling"), "the ceiling of zone '" + zone.name +
-                                                                 "' lies at or below its floor at (" +
-                                                                 number(p.x) + ", " + number(p.z) + ")");
-                    break;
-                }
-            }
-            FacePlan all;
-            readFace(t, "material", all);
-            zone.floorFace = zone.ceilingFace = all;
-            readFace(t, "floor_material", zone.floorFace);
-            readFace(t, "ceiling_material", zone.ceilingFace);
-            FacePlan wall = all;
-            readFace(t, "wall_material", wall);
-            zone.wallFaces.assign(zone.footprint.size(), wall);
-            if (const toml::array* list = t.array("wall_materials")) {
-                const std::size_t n = zone.footprint.size();
-                if (list->size() != n) {
-                    context.diag.error(t.placeOf("wall_materials"),
-                                       "wall_materials needs one entry per wall (" + std::to_string(n) + ")");
-                } else {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        // Edge i as written; reversing the corners renumbers the edges.
-                        const std::size_t edge = reversed ? (2 * n - 2 - i) % n : i;
-                        FacePlan face = wall;
-                        const toml::node& element = *list->get(i);
-                        face.place = context.placeOf(element);
-                        materials.resolveMaterial(element, face.material);
-                        zone.wallFaces[edge] = face;
-                    }
-                }
-            }
-            if (const toml::table* walls = t.table("walls")) {
-                if (!t.has("box")) {
-                    context.diag.error(t.placeOf("walls"), "walls = {south, east, north, west} is for boxes");
-                } else {
-                    TomlTable w(*walls, "the walls of zone '" + zone.name + "'", context.file, context.diag);
-                    const char* sides[4] = {"south", "east", "north", "west"};
-                    for (int i = 0; i < 4; ++i) {
-                        readFace(w, sides[i], zone.wallFaces[std::size_t(i)]);
-                    }
-                    w.finish();
-                }
-            }
-            for (const toml::table* table : t.tables("blocks")) {
-                TomlTable b(*table, "a block of zone '" + zone.name + "'", context.file, context.diag);
-                BlockPlan block;
-                readBlock(b, zone, block, true);
-                b.finish();
-                if (!block.footprint.empty()) {
-                    zone.blocks.push_back(block);
-                }
-            }
-            for (const toml::table* table : t.tables("stairs")) {
-                TomlTable s(*table, "stairs of zone '" + zone.name + "'", context.file, context.diag);
-                readStairs(s, zone);
-                s.finish();
-            }
-            for (const toml::table* table : t.tables("decals")) {
-                TomlTable d(*table, "a decal of zone '" + zone.name + "'", context.file, context.diag);
-                DecalPlan decal;
-                decal.place = d.place();
-                const std::optional<std::vector<double>> at = d.reals("at", 2);
-                decal.width = d.real("width", 0.0);
-                decal.bottom = d.real("bottom", 0.0);
-                const std::optional<double> top = d.real("top");
-                const std::optional<double> height = d.real("height");
-                decal.top = top.value_or(decal.bottom + height.value_or(0.0));
-                if (!readFace(d, "material", decal.face)) {
-                    context.diag.error(d.place(), "a decal needs a material");
-                }
-                readFaceOptions(d, decal.face);
-                if (!at || decal.width <= 0.0) {
-                    context.diag.error(d.place(), "a decal needs at = [x, z] on a wall and a positive width");
-                } else {
-                    decal.at = {(*at)[0], (*at)[1]};
-                    zone.decals.push_back(decal);
-                }
-                d.finish();
-            }
+            readHeights(t, zone);
+            readSurfaces(t, zone, reversed);
+            readBlocks(t, zone);
+            readDecals(t, zone);
         } else {
-            for (const char* key :
-                 {"floor", "ceiling", "open", "slope", "material", "floor_material", "ceiling_material",
-                  "wall_material", "wall_materials", "walls", "blocks", "stairs", "decals"}) {
-                if (t.has(key)) {
-                    t.node(key);
-                    context.diag.error(t.placeOf(key),
-                                       std::string("'") + key + "' needs the zone's box or polygon");
-                }
-            }
+            rejectRoomKeys(t);
         }
-        for (const toml::table* table : t.tables("tiles")) {
-            TomlTable r(*table, "a tile of zone '" + zone.name + "'", context.file, context.diag);
-            zone.rawTiles.push_back(readRawTile(r, zone));
-            zone.rawTilePlaces.push_back(r.place());
-            r.finish();
-        }
-        double pointShare = 0.0;
-        extra.lighting.zoneId = zone.id;
-        if (const toml::table* lighting = t.table("lighting")) {
-            TomlTable l(*lighting, "the lighting of zone '" + zone.name + "'", context.file, context.diag);
-            pointShare = lights.readWeights(l, extra.lighting);
-            l.finish();
-            extra.hasLighting = true;
-            extra.lightingPlace = context.placeOf(*lighting);
-        }
-        for (const toml::table* table : t.tables("lights")) {
-            TomlTable l(*table, "a light of zone '" + zone.name + "'", context.file, context.diag);
-            LightRecord light;
-            if (!extra.hasLighting) {
-                context.diag.error(l.place(), "zone '" + zone.name +
-                                                  "' has lights but no lighting = {ambient, "
-                                                  "directional, point} to share them out");
-            }
-            lights.readLight(l, pointShare, light);
-            l.finish();
-            extra.lighting.lights.push_back(light);
-            extra.lightPlaces.push_back(l.place());
-            extra.hasLighting = true;
-        }
-        for (const toml::table* table : t.tables("particles")) {
-            TomlTable p(*table, "particles of zone '" + zone.name + "'", context.file, context.diag);
-            ParticleSystemRecord system;
-            system.zone = zone.id;
-            lights.readParticle(p, system);
-            p.finish();
-            extra.particles.push_back(system);
-            extra.particlePlaces.push_back(p.place());
-        }
+        readRawTiles(t, zone);
+        readZoneLights(t, zone, extra);
+        readZoneParticles(t, zone, extra);
         t.finish();
+    }
+}
+
+// Floor, its slope, and the ceiling above every corner.
+void ZoneReader::readHeights(TomlTable& t, ZonePlan& zone) {
+    const double floor = t.real("floor", 0.0);
+    shapes.readSlope(t, ShapeReader::extentOf(zone.footprint), floor, zone.floor);
+    zone.open = t.flag("open").value_or(false);
+    const std::optional<double> ceiling = t.real("ceiling");
+    if (!ceiling) {
+        context.diag.error(t.place(), "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
+    }
+    zone.ceiling = ceiling.value_or(floor + 256.0);
+    for (V2 p : zone.footprint) {
+        if (zone.floor.at(p) >= zone.ceiling) {
+            context.diag.error(t.placeOf("ceiling"), "the ceiling of zone '" + zone.name +
+                                                         "' lies at or below its floor at (" + number(p.x) +
+                                                         ", " + number(p.z) + ")");
+            break;
+        }
+    }
+}
+
+// Faces of floor, ceiling and walls; reversed: the footprint was written clockwise.
+void ZoneReader::readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed) {
+    FacePlan all;
+    readFace(t, "material", all);
+    zone.floorFace = zone.ceilingFace = all;
+    readFace(t, "floor_material", zone.floorFace);
+    readFace(t, "ceiling_material", zone.ceilingFace);
+    FacePlan wall = all;
+    readFace(t, "wall_material", wall);
+    zone.wallFaces.assign(zone.footprint.size(), wall);
+    if (const toml::array* list = t.array("wall_materials")) {
+        const std::size_t n = zone.footprint.size();
+        if (list->size() != n) {
+            context.diag.error(t.placeOf("wall_materials"),
+                               "wall_materials needs one entry per wall (" + std::to_string(n) + ")");
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                // Edge i as written; reversing the corners renumbers the edges.
+                const std::size_t edge = reversed ? (2 * n - 2 - i) % n : i;
+                FacePlan face = wall;
+                const toml::node& element = *list->get(i);
+                face.place = context.placeOf(element);
+                materials.resolveMaterial(element, face.material);
+                zone.wallFaces[edge] = face;
+            }
+        }
+    }
+    if (const toml::table* walls = t.table("walls")) {
+        if (!t.has("box")) {
+            context.diag.error(t.placeOf("walls"), "walls = {south, east, north, west} is for boxes");
+        } else {
+            TomlTable w(*walls, "the walls of zone '" + zone.name + "'", context.file, context.diag);
+            const char* sides[4] = {"south", "east", "north", "west"};
+            for (int i = 0; i < 4; ++i) {
+                readFace(w, sides[i], zone.wallFaces[std::size_t(i)]);
+            }
+            w.finish();
+        }
+    }
+}
+
+// Blocks and stairs standing in the room.
+void ZoneReader::readBlocks(TomlTable& t, ZonePlan& zone) {
+    for (const toml::table* table : t.tables("blocks")) {
+        TomlTable b(*table, "a block of zone '" + zone.name + "'", context.file, context.diag);
+        BlockPlan block;
+        readBlock(b, zone, block, true);
+        b.finish();
+        if (!block.footprint.empty()) {
+            zone.blocks.push_back(block);
+        }
+    }
+    for (const toml::table* table : t.tables("stairs")) {
+        TomlTable s(*table, "stairs of zone '" + zone.name + "'", context.file, context.diag);
+        readStairs(s, zone);
+        s.finish();
+    }
+}
+
+// Decals on the walls.
+void ZoneReader::readDecals(TomlTable& t, ZonePlan& zone) {
+    for (const toml::table* table : t.tables("decals")) {
+        TomlTable d(*table, "a decal of zone '" + zone.name + "'", context.file, context.diag);
+        DecalPlan decal;
+        decal.place = d.place();
+        const std::optional<std::vector<double>> at = d.reals("at", 2);
+        decal.width = d.real("width", 0.0);
+        decal.bottom = d.real("bottom", 0.0);
+        const std::optional<double> top = d.real("top");
+        const std::optional<double> height = d.real("height");
+        decal.top = top.value_or(decal.bottom + height.value_or(0.0));
+        if (!readFace(d, "material", decal.face)) {
+            context.diag.error(d.place(), "a decal needs a material");
+        }
+        readFaceOptions(d, decal.face);
+        if (!at || decal.width <= 0.0) {
+            context.diag.error(d.place(), "a decal needs at = [x, z] on a wall and a positive width");
+        } else {
+            decal.at = {(*at)[0], (*at)[1]};
+            zone.decals.push_back(decal);
+        }
+        d.finish();
+    }
+}
+
+// A zone without footprint: the keys that only a room can have are errors.
+void ZoneReader::rejectRoomKeys(TomlTable& t) {
+    for (const char* key :
+         {"floor", "ceiling", "open", "slope", "material", "floor_material", "ceiling_material",
+          "wall_material", "wall_materials", "walls", "blocks", "stairs", "decals"}) {
+        if (t.has(key)) {
+            t.node(key);
+            context.diag.error(t.placeOf(key), std::string("'") + key + "' needs the zone's box or polygon");
+        }
+    }
+}
+
+// Tiles written out by hand.
+void ZoneReader::readRawTiles(TomlTable& t, ZonePlan& zone) {
+    for (const toml::table* table : t.tables("tiles")) {
+        TomlTable r(*table, "a tile of zone '" + zone.name + "'", context.file, context.diag);
+        zone.rawTiles.push_back(readRawTile(r, zone));
+        zone.rawTilePlaces.push_back(r.place());
+        r.finish();
+    }
+}
+
+// The zone's lighting weights and its lights.
+void ZoneReader::readZoneLights(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra) {
+    double pointShare = 0.0;
+    extra.lighting.zoneId = zone.id;
+    if (const toml::table* lighting = t.table("lighting")) {
+        TomlTable l(*lighting, "the lighting of zone '" + zone.name + "'", context.file, context.diag);
+        pointShare = lights.readWeights(l, extra.lighting);
+        l.finish();
+        extra.hasLighting = true;
+        extra.lightingPlace = context.placeOf(*lighting);
+    }
+    for (const toml::table* table : t.tables("lights")) {
+        TomlTable l(*table, "a light of zone '" + zone.name + "'", context.file, context.diag);
+        LightRecord light;
+        if (!extra.hasLighting) {
+            context.diag.error(l.place(), "zone '" + zone.name +
+                                              "' has lights but no lighting = {ambient, "
+                                              "directional, point} to share them out");
+        }
+        lights.readLight(l, pointShare, light);
+        l.finish();
+        extra.lighting.lights.push_back(light);
+        extra.lightPlaces.push_back(l.place());
+        extra.hasLighting = true;
+    }
+}
+
+// The zone's particle systems.
+void ZoneReader::readZoneParticles(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra) {
+    for (const toml::table* table : t.tables("particles")) {
+        TomlTable p(*table, "particles of zone '" + zone.name + "'", context.file, context.diag);
+        ParticleSystemRecord system;
+        system.zone = zone.id;
+        lights.readParticle(p, system);
+        p.finish();
+        extra.particles.push_back(system);
+        extra.particlePlaces.push_back(p.place());
     }
 }
 

@@ -43,6 +43,15 @@ private:
     void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop);
     void readStairs(TomlTable& t, ZonePlan& zone);
     TileRecord readRawTile(TomlTable& t, const ZonePlan& zone);
+    // The steps of readZones, in the order they read a zone's table.
+    void readHeights(TomlTable& t, ZonePlan& zone);
+    void readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed);
+    void readBlocks(TomlTable& t, ZonePlan& zone);
+    void readDecals(TomlTable& t, ZonePlan& zone);
+    void rejectRoomKeys(TomlTable& t);
+    void readRawTiles(TomlTable& t, ZonePlan& zone);
+    void readZoneLights(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra);
+    void readZoneParticles(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra);
 
     CompileContext& context;
     MaterialTable& materials;
