@@ -1,6 +1,7 @@
 #include "mapc/rooms/RoomBuilder.h"
 
 #include "mapc/rooms/AnimationKinds.h"
+#include "mapc/rooms/DoorBuilder.h"
 #include "mapc/rooms/SurfaceTiler.h"
 
 #include <algorithm>
@@ -14,12 +15,8 @@ namespace quarnel::mapc {
 namespace {
 
 constexpr double Tolerance = 1e-6;
-// How far behind the wall plane door leaves hang, so that they slide out of sight behind the wall.
-constexpr double LeafOffset = 1.0;
 // How far in front of its wall a decal hangs.
 constexpr double DecalOffset = 1.0;
-// The highest animation kind looked at when choosing door programs.
-constexpr std::int32_t HighestKind = 64;
 
 V3 lift(V2 p, double y) {
     return {p.x, y, p.z};
@@ -84,34 +81,6 @@ TileRecord prototype(std::int32_t kind, const FacePlan& face, std::int32_t zoneI
     tile.shiftMode = face.shift;
     tile.animationId = -1;
     return tile;
-}
-
-// The axis (0 for x, 2 for z) a horizontal direction runs along, or -1 for a slanted one.
-int axisOf(V3 direction) {
-    if (std::fabs(direction.x) > 0.9999) {
-        return 0;
-    }
-    if (std::fabs(direction.z) > 0.9999) {
-        return 2;
-    }
-    return -1;
-}
-
-double component(V3 v, int axis) {
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
-// Whether a kind's first move runs purely along the axis; travel gets its signed length.
-bool movesAlong(const AnimationKinds::Kind& kind, int axis, double& travel) {
-    const double along = component(kind.open, axis);
-    double across = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        if (a != axis) {
-            across += std::fabs(component(kind.open, a));
-        }
-    }
-    travel = along;
-    return kind.known && !kind.turns && along != 0.0 && across == 0.0;
 }
 
 } // namespace
@@ -357,189 +326,23 @@ void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningP
                             std::vector<std::int32_t>& animationKinds) {
     const DoorPlan& door = opening.door;
     const SourcePlace& place = door.place.line > 0 ? door.place : opening.place;
-    const V3 direction = normalized(span.end2 - span.end1);
-    const int axis = axisOf(direction);
-    // The span's ends ordered along the wall's axis.
-    V3 low = span.end1, high = span.end2;
-    if (axis >= 0 && component(low, axis) > component(high, axis)) {
-        std::swap(low, high);
-    }
-    const V3 middle = (low + high) * 0.5;
-    const double width = length(high - low);
-
-    struct Leaf {
-        V3 from, to;
-        std::int32_t kind;
-        double offset;
-        std::int32_t material;
-    };
-    std::vector<Leaf> leaves;
-    std::vector<std::int32_t> claimed;
-
-    // Sliding pairs of the program table along an axis: (kind moving to -axis, kind moving to +axis).
-    auto pairsAlong = [](int along) {
-        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
-        for (std::int32_t k = 1; k <= HighestKind; ++k) {
-            const AnimationKinds::Kind kind = AnimationKinds::describe(k);
-            double travel = 0.0;
-            if (!movesAlong(kind, along, travel) || travel >= 0.0 || kind.links.size() != 1) {
-                continue;
-            }
-            const std::int32_t partner = kind.links[0];
-            const AnimationKinds::Kind other = AnimationKinds::describe(partner);
-            double back = 0.0;
-            if (movesAlong(other, along, back) && back > 0.0 && other.links.size() == 1 &&
-                other.links[0] == k) {
-                pairs.push_back({k, partner});
-            }
-        }
-        return pairs;
-    };
-    auto travelOf = [](std::int32_t kind, int along) {
-        double travel = 0.0;
-        return movesAlong(AnimationKinds::describe(kind), along, travel) ? travel : 0.0;
-    };
-    auto freeKind = [this](std::int32_t kind) {
+    const auto isFree = [this](std::int32_t kind) {
         return doorKinds.count(kind) == 0 && reservedKinds.count(kind) == 0;
     };
-
-    if (door.type == DoorType::Sliding || door.type == DoorType::Single) {
-        if (axis < 0) {
-            diagnostics.error(place, "sliding doors need a wall along x or z; this one runs slanted");
-            return;
-        }
-        const char* axisName = axis == 0 ? "x" : "z";
-        const double need = door.type == DoorType::Sliding ? width / 2.0 : width;
-        std::int32_t negative = -1, positive = -1;
-        if (!door.kinds.empty()) {
-            for (std::int32_t kind : door.kinds) {
-                const double travel = travelOf(kind, axis);
-                if (travel == 0.0) {
-                    diagnostics.error(place, "animation kind " + std::to_string(kind) +
-                                                 " does not slide along " + axisName +
-                                                 ", the direction of this wall");
-                    return;
-                }
-                (travel < 0.0 ? negative : positive) = kind;
-            }
-            const std::size_t wanted = door.type == DoorType::Sliding ? 2 : 1;
-            if (door.kinds.size() != wanted || (wanted == 2 && (negative < 0 || positive < 0))) {
-                diagnostics.error(place, wanted == 2
-                                             ? "a sliding pair needs two animation kinds, one sliding "
-                                               "each way along the wall"
-                                             : "a single door needs one animation kind");
-                return;
-            }
-        } else {
-            for (const auto& [neg, pos] : pairsAlong(axis)) {
-                if (freeKind(neg) && freeKind(pos) && -travelOf(neg, axis) >= need - Tolerance &&
-                    travelOf(pos, axis) >= need - Tolerance) {
-                    negative = neg;
-                    positive = pos;
-                    break;
-                }
-            }
-            if (negative < 0) {
-                diagnostics.error(place,
-                                  "no free door program slides " + number(need) + " along " + axisName +
-                                      "; every sliding program of that length moves another door already");
-                return;
-            }
-            if (door.type == DoorType::Single) {
-                (door.towards < 0.0 ? positive : negative) = -1;
-            }
-        }
-        if (door.type == DoorType::Sliding) {
-            leaves.push_back({low, middle, negative, LeafOffset, door.material});
-            leaves.push_back({middle, high, positive, LeafOffset, door.material});
-        } else {
-            leaves.push_back({low, high, negative >= 0 ? negative : positive, LeafOffset, door.material});
-        }
-        for (const Leaf& leaf : leaves) {
-            const double travel = std::fabs(travelOf(leaf.kind, axis));
-            if (travel < length(leaf.to - leaf.from) - Tolerance) {
-                diagnostics.error(place, "a door leaf " + number(length(leaf.to - leaf.from)) +
-                                             " wide slides only " + number(travel) + " (animation kind " +
-                                             std::to_string(leaf.kind) + ") and would stay in the opening");
-                return;
-            }
-        }
-        // Both kinds of a pair are claimed, so no other door picks the partner of a single leaf.
-        claimed = door.kinds.empty() ? std::vector<std::int32_t>{} : door.kinds;
-        for (const Leaf& leaf : leaves) {
-            if (std::find(claimed.begin(), claimed.end(), leaf.kind) == claimed.end()) {
-                claimed.push_back(leaf.kind);
-            }
-            for (std::int32_t partner : AnimationKinds::describe(leaf.kind).links) {
-                if (std::find(claimed.begin(), claimed.end(), partner) == claimed.end()) {
-                    claimed.push_back(partner);
-                }
-            }
-        }
-    } else if (door.type == DoorType::Gate) {
-        std::int32_t lift = -1;
-        double rise = 0.0;
-        for (std::int32_t k = 1; k <= HighestKind && lift < 0; ++k) {
-            double travel = 0.0;
-            if (movesAlong(AnimationKinds::describe(k), 1, travel) && travel > 0.0) {
-                lift = k;
-                rise = travel;
-            }
-        }
-        if (lift < 0) {
-            diagnostics.error(place, "the engine has no program that lifts a gate");
-            return;
-        }
-        if (rise <= double(eyeHeight) + 1.0) {
-            diagnostics.error(place, "the gate lifts only " + number(rise) +
-                                         " and would stay in the way of an eye " + std::to_string(eyeHeight) +
-                                         " above the floor");
-            return;
-        }
-        leaves.push_back({low, high, lift, LeafOffset, door.material});
-        claimed.push_back(lift);
-        const std::vector<std::int32_t> partners = AnimationKinds::describe(lift).links;
-        claimed.insert(claimed.end(), partners.begin(), partners.end());
-        if (door.leafMaterial >= 0) {
-            std::int32_t negative = -1, positive = -1;
-            for (std::int32_t partner : partners) {
-                if (axis < 0) {
-                    break;
-                }
-                const double travel = travelOf(partner, axis);
-                if (travel < 0.0) {
-                    negative = partner;
-                } else if (travel > 0.0) {
-                    positive = partner;
-                }
-            }
-            if (negative < 0 || positive < 0) {
-                diagnostics.error(place, "the leaves that open with the gate slide along the other axis; put "
-                                         "this gate in a wall that runs along it");
-                return;
-            }
-            for (std::int32_t kind : {negative, positive}) {
-                if (std::fabs(travelOf(kind, axis)) < width / 2.0 - Tolerance) {
-                    diagnostics.error(place, "the gate's leaves slide only " +
-                                                 number(std::fabs(travelOf(kind, axis))) +
-                                                 " each; the opening may be at most twice that wide");
-                    return;
-                }
-            }
-            leaves.push_back({low, middle, negative, 2.0 * LeafOffset, door.leafMaterial});
-            leaves.push_back({middle, high, positive, 2.0 * LeafOffset, door.leafMaterial});
-        }
-    }
-    if (!claimKinds(claimed, place)) {
+    DoorBuilder::Plan plan;
+    if (!DoorBuilder(diagnostics, eyeHeight).plan(door, place, span.end1, span.end2, isFree, plan)) {
         return;
     }
-    for (const Leaf& leaf : leaves) {
+    if (!claimKinds(plan.claimed, place)) {
+        return;
+    }
+    for (const DoorBuilder::Leaf& leaf : plan.leaves) {
         addLeaf(a, leaf.from, leaf.to, bottom, top, span.away, leaf.offset, leaf.material, leaf.kind, place,
                 tilesA);
         addLeaf(b, leaf.from, leaf.to, bottom, top, -span.away, leaf.offset, leaf.material, leaf.kind, place,
                 tilesB);
     }
-    for (std::int32_t kind : claimed) {
+    for (std::int32_t kind : plan.claimed) {
         useKind(kind, animationKinds);
     }
 }
