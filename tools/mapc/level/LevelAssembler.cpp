@@ -8,11 +8,6 @@
 #include <set>
 
 namespace quarnel::mapc {
-namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-
-} // namespace
 
 LevelAssembler::LevelAssembler(CompileContext& compile) : context(compile) {}
 

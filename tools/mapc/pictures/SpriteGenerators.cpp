@@ -2,6 +2,8 @@
 
 #include "mapc/pictures/GeneratorTable.h"
 #include "mapc/pictures/Noise.h"
+#include "mapc/pictures/Paint.h"
+#include "mapc/source/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +11,6 @@
 
 namespace quarnel::mapc {
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-
-double smoothstep(double e0, double e1, double x) {
-    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
-}
-Colour mix(Colour a, Colour b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-std::uint8_t byte(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l));
-}
 
 struct Ctx {
     const SpriteGenerators::Request& request;

@@ -6,6 +6,8 @@
 
 namespace quarnel::mapc {
 
+constexpr double Pi = 3.14159265358979323846;
+
 // A point or direction in the horizontal plane: x and z of the world.
 struct V2 {
     double x = 0.0;

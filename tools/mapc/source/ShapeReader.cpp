@@ -6,8 +6,6 @@
 namespace quarnel::mapc {
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 // Counter-clockwise (x to the right, z up the page) and convex, or a reason why not.
 bool normaliseFootprint(std::vector<V2>& footprint, bool& reversed, std::string& why) {
     reversed = false;
