@@ -9,6 +9,7 @@
 
 namespace quarnel::mapc {
 
+// Bricks and dressed stone blocks in staggered courses.
 void BuildingTextures::bricks(TextureCanvas& c) {
     const std::vector<double> size = c.params.numbers("brick", {32.0, 16.0});
     const double mortar = c.params.number("mortar", 2.0);

@@ -6,6 +6,7 @@
 #include "mapc/pictures/SpriteGenerators.h"
 #include "mapc/pictures/TextureGenerators.h"
 
+#include <functional>
 #include <set>
 
 namespace quarnel::mapc {
@@ -118,6 +119,51 @@ bool PictureReader::textureFromFile(const std::string& name, std::optional<std::
     return true;
 }
 
+// Paints the frames of a generated texture or sprite and hands each picture to add; stops at the
+// first frame the generator refuses. The table's other keys are the generator's parameters.
+template <typename Generators>
+void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
+                                   const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                                   const std::function<void(const Picture&)>& add) {
+    GeneratorParams params;
+    collectParams(table, t, params);
+    for (int frame = 0; frame < frames; ++frame) {
+        typename Generators::Request request{generator, int(size[0]), int(size[1]), frame, frames, seed};
+        Picture picture;
+        std::string error;
+        if (!Generators::generate(request, params, picture, &error)) {
+            context.diag.error(t.placeOf("generator"), error);
+            break;
+        }
+        add(picture);
+    }
+    reportParams(params, generator, t.place());
+}
+
+// A sprite from a PNG, palette entries expanded to colour and opacity.
+bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
+    PngFile::Contents contents;
+    std::string error;
+    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+        context.diag.error(place, error);
+        return false;
+    }
+    if (contents.isIndexed) {
+        const IndexedPicture& in = contents.indexed;
+        contents.picture = Picture(in.width, in.height);
+        for (std::size_t i = 0; i < in.indices.size(); ++i) {
+            const std::size_t e = in.indices[i];
+            std::uint8_t* p = &contents.picture.rgba[i * 4];
+            p[0] = in.palette[3 * e];
+            p[1] = in.palette[3 * e + 1];
+            p[2] = in.palette[3 * e + 2];
+            p[3] = in.alpha[e];
+        }
+    }
+    picture = std::move(contents.picture);
+    return true;
+}
+
 void PictureReader::readTextures(TomlTable& top) {
     for (const toml::table* table : top.tables("textures")) {
         TomlTable t(*table, "texture", context.file, context.diag);
@@ -154,22 +200,12 @@ void PictureReader::readTextures(TomlTable& top) {
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
             } else {
-                GeneratorParams params;
-                collectParams(*table, t, params);
-                for (int frame = 0; frame < frames; ++frame) {
-                    TextureGenerators::Request request{*generator, int((*size)[0]), int((*size)[1]),
-                                                       frame,      frames,          seed};
-                    Picture picture;
-                    std::string error;
-                    if (!TextureGenerators::generate(request, params, picture, &error)) {
-                        context.diag.error(t.placeOf("generator"), error);
-                        break;
-                    }
-                    const Quantiser::Result reduced = Quantiser::quantise(picture, true);
-                    entry.indices.push_back(addTexture(
-                        textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place()));
-                }
-                reportParams(params, *generator, t.place());
+                generateFrames<TextureGenerators>(
+                    *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
+                        const Quantiser::Result reduced = Quantiser::quantise(picture, true);
+                        entry.indices.push_back(addTexture(
+                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place()));
+                    });
             }
         } else {
             context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
@@ -241,44 +277,16 @@ void PictureReader::readSprites(TomlTable& top) {
         } else if (path && generator) {
             context.diag.error(t.place(), "sprite '" + name + "' has both a file and a generator");
         } else if (path) {
-            PngFile::Contents contents;
-            std::string error;
-            if (!PngFile::read(context.resolvePath(*path), contents, &error)) {
-                context.diag.error(t.placeOf("file"), error);
-            } else {
-                if (contents.isIndexed) {
-                    const IndexedPicture& in = contents.indexed;
-                    contents.picture = Picture(in.width, in.height);
-                    for (std::size_t i = 0; i < in.indices.size(); ++i) {
-                        const std::size_t e = in.indices[i];
-                        std::uint8_t* p = &contents.picture.rgba[i * 4];
-                        p[0] = in.palette[3 * e];
-                        p[1] = in.palette[3 * e + 1];
-                        p[2] = in.palette[3 * e + 2];
-                        p[3] = in.alpha[e];
-                    }
-                }
-                add(contents.picture);
+            Picture picture;
+            if (spriteFromFile(*path, t.placeOf("file"), picture)) {
+                add(picture);
             }
         } else if (generator) {
             if (!size || (*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 1024 || (*size)[1] > 1024) {
                 context.diag.error(t.place(), "generated sprite '" + name +
                                                   "' needs a size = [width, height] of 1 to 1024");
             } else {
-                GeneratorParams params;
-                collectParams(*table, t, params);
-                for (int frame = 0; frame < frames; ++frame) {
-                    SpriteGenerators::Request request{*generator, int((*size)[0]), int((*size)[1]),
-                                                      frame,      frames,          seed};
-                    Picture picture;
-                    std::string error;
-                    if (!SpriteGenerators::generate(request, params, picture, &error)) {
-                        context.diag.error(t.placeOf("generator"), error);
-                        break;
-                    }
-                    add(picture);
-                }
-                reportParams(params, *generator, t.place());
+                generateFrames<SpriteGenerators>(*table, t, *generator, *size, frames, seed, add);
             }
         } else if (size && (*size)[0] * (*size)[1] == 0.0 && (*size)[0] >= 0 && (*size)[1] >= 0) {
             // A sprite without pixels, as a decompiled level may hold.

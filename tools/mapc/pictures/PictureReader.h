@@ -8,6 +8,7 @@
 #include "mapc/source/TomlTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ private:
     // Hands the keys of a picture table that the compiler does not know itself to a generator.
     void collectParams(const toml::table& table, TomlTable& reader, GeneratorParams& params);
     void reportParams(const GeneratorParams& params, const std::string& generator, const SourcePlace& place);
+    template <typename Generators>
+    void generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
+                        const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                        const std::function<void(const Picture&)>& add);
+    bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
     static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
     // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
     bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
