@@ -115,11 +115,7 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
     context.places.camera = t.place();
     CameraRecord& camera = context.level.camera;
     camera.eyeHeight = t.int32("eye_height").value_or(64);
-    if (const toml::node* zone = t.node("zone")) {
-        zones.resolveZone(*zone, camera.currentZone);
-    } else {
-        context.diag.error(t.place(), "the camera needs the zone it starts in");
-    }
+    zones.readZoneKey(t, camera.currentZone, "the camera needs the zone it starts in");
     const toml::node* position = t.node("position");
     const toml::array* list = position != nullptr ? position->as_array() : nullptr;
     std::vector<double> values;

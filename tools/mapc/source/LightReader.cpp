@@ -77,21 +77,17 @@ void LightReader::readParticle(TomlTable& p, ParticleSystemRecord& system) {
 }
 
 void LightReader::readLighting(TomlTable& top, ZoneReader& zoneReader) {
-    for (std::size_t z = 0; z < zoneReader.plans().size(); ++z) {
-        if (zoneReader.extras()[z].hasLighting) {
-            context.level.lightZones.push_back(zoneReader.extras()[z].lighting);
-            context.places.lightZones.push_back(zoneReader.extras()[z].lightingPlace);
-            context.places.lights.push_back(zoneReader.extras()[z].lightPlaces);
+    for (const ZoneExtras& extra : zoneReader.extras()) {
+        if (extra.hasLighting) {
+            context.level.lightZones.push_back(extra.lighting);
+            context.places.lightZones.push_back(extra.lightingPlace);
+            context.places.lights.push_back(extra.lightPlaces);
         }
     }
     for (const toml::table* table : top.tables("lighting")) {
         TomlTable t(*table, "lighting", context.file, context.diag);
         ZoneLightRecord entry;
-        if (const toml::node* zone = t.node("zone")) {
-            zoneReader.resolveZone(*zone, entry.zoneId);
-        } else {
-            context.diag.error(t.place(), "lighting needs the zone it lights");
-        }
+        zoneReader.readZoneKey(t, entry.zoneId, "lighting needs the zone it lights");
         const double share = readWeights(t, entry);
         std::vector<SourcePlace> lightPlaces;
         for (const toml::table* light : t.tables("lights")) {
@@ -110,22 +106,16 @@ void LightReader::readLighting(TomlTable& top, ZoneReader& zoneReader) {
 }
 
 void LightReader::readParticles(TomlTable& top, ZoneReader& zoneReader) {
-    for (std::size_t z = 0; z < zoneReader.plans().size(); ++z) {
-        context.level.particleSystems.insert(context.level.particleSystems.end(),
-                                             zoneReader.extras()[z].particles.begin(),
-                                             zoneReader.extras()[z].particles.end());
+    for (const ZoneExtras& extra : zoneReader.extras()) {
+        context.level.particleSystems.insert(context.level.particleSystems.end(), extra.particles.begin(),
+                                             extra.particles.end());
         context.places.particleSystems.insert(context.places.particleSystems.end(),
-                                              zoneReader.extras()[z].particlePlaces.begin(),
-                                              zoneReader.extras()[z].particlePlaces.end());
+                                              extra.particlePlaces.begin(), extra.particlePlaces.end());
     }
     for (const toml::table* table : top.tables("particles")) {
         TomlTable t(*table, "particles", context.file, context.diag);
         ParticleSystemRecord system;
-        if (const toml::node* zone = t.node("zone")) {
-            zoneReader.resolveZone(*zone, system.zone);
-        } else {
-            context.diag.error(t.place(), "particles need the zone they show in");
-        }
+        zoneReader.readZoneKey(t, system.zone, "particles need the zone they show in");
         readParticle(t, system);
         t.finish();
         context.level.particleSystems.push_back(system);

@@ -48,6 +48,14 @@ bool ZoneReader::resolveZone(const toml::node& node, std::int32_t& id) {
     return false;
 }
 
+void ZoneReader::readZoneKey(TomlTable& t, std::int32_t& id, const std::string& missing) {
+    if (const toml::node* zone = t.node("zone")) {
+        resolveZone(*zone, id);
+    } else {
+        context.diag.error(t.place(), missing);
+    }
+}
+
 bool ZoneReader::resolveZoneIndex(const toml::node& node, std::size_t& index) {
     std::int32_t id = 0;
     if (!resolveZone(node, id)) {

@@ -28,6 +28,9 @@ public:
     void readZones();
     // A zone by name or id; gives its id.
     bool resolveZone(const toml::node& node, std::int32_t& id);
+    // Lighting, particles and the camera: the zone a table names under "zone"; an error saying
+    // missing when it names none.
+    void readZoneKey(TomlTable& t, std::int32_t& id, const std::string& missing);
     // OpeningReader: a zone by name or id; gives its position in the zone list.
     bool resolveZoneIndex(const toml::node& node, std::size_t& index);
 
