@@ -76,15 +76,19 @@ std::optional<double> TomlTable::real(const std::string& key) {
     return value;
 }
 
-std::optional<std::int64_t> TomlTable::integer(const std::string& key) {
+template <typename T> const auto* TomlTable::typed(const std::string& key, const char* expected) {
     const toml::node* found = node(key);
-    if (found == nullptr) {
-        return std::nullopt;
+    const auto* value = found != nullptr ? found->as<T>() : nullptr;
+    if (found != nullptr && value == nullptr) {
+        wrongType(key, expected);
     }
-    if (const auto* i = found->as_integer()) {
+    return value;
+}
+
+std::optional<std::int64_t> TomlTable::integer(const std::string& key) {
+    if (const auto* i = typed<std::int64_t>(key, "a whole number")) {
         return i->get();
     }
-    wrongType(key, "a whole number");
     return std::nullopt;
 }
 
@@ -102,26 +106,16 @@ std::optional<std::int32_t> TomlTable::int32(const std::string& key) {
 }
 
 std::optional<std::string> TomlTable::text(const std::string& key) {
-    const toml::node* found = node(key);
-    if (found == nullptr) {
-        return std::nullopt;
-    }
-    if (const auto* s = found->as_string()) {
+    if (const auto* s = typed<std::string>(key, "a string")) {
         return s->get();
     }
-    wrongType(key, "a string");
     return std::nullopt;
 }
 
 std::optional<bool> TomlTable::flag(const std::string& key) {
-    const toml::node* found = node(key);
-    if (found == nullptr) {
-        return std::nullopt;
-    }
-    if (const auto* b = found->as_boolean()) {
+    if (const auto* b = typed<bool>(key, "true or false")) {
         return b->get();
     }
-    wrongType(key, "true or false");
     return std::nullopt;
 }
 
@@ -150,27 +144,11 @@ std::optional<std::vector<double>> TomlTable::reals(const std::string& key, std:
 }
 
 const toml::array* TomlTable::array(const std::string& key) {
-    const toml::node* found = node(key);
-    if (found == nullptr) {
-        return nullptr;
-    }
-    if (const toml::array* list = found->as_array()) {
-        return list;
-    }
-    wrongType(key, "a list");
-    return nullptr;
+    return typed<toml::array>(key, "a list");
 }
 
 const toml::table* TomlTable::table(const std::string& key) {
-    const toml::node* found = node(key);
-    if (found == nullptr) {
-        return nullptr;
-    }
-    if (const toml::table* t = found->as_table()) {
-        return t;
-    }
-    wrongType(key, "a table");
-    return nullptr;
+    return typed<toml::table>(key, "a table");
 }
 
 std::vector<const toml::table*> TomlTable::tables(const std::string& key) {

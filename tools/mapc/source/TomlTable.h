@@ -57,6 +57,8 @@ public:
 
 private:
     void wrongType(const std::string& key, const char* expected);
+    // The value of key as toml type T, or nullptr: absent, or (reported) of another type.
+    template <typename T> const auto* typed(const std::string& key, const char* expected);
 
     const toml::table& source;
     std::string what;
