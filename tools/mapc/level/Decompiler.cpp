@@ -13,6 +13,21 @@
 namespace quarnel::mapc {
 namespace {
 
+// The entries of a list of picture positions: "<prefix><index>" for each one the level has, the
+// bare number for any other, so that the description compiles back to the same list.
+void writeReferences(std::ostream& out, const std::vector<std::int32_t>& indices, std::size_t count,
+                     char prefix) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::int32_t index = indices[i];
+        out << (i > 0 ? ", " : "");
+        if (index >= 0 && std::size_t(index) < count) {
+            out << '"' << prefix << index << '"';
+        } else {
+            out << index;
+        }
+    }
+}
+
 std::string indexedName(const char* prefix, std::size_t index) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%03zu.png", prefix, index);
@@ -81,15 +96,7 @@ std::string Decompiler::describe(const LevelData& level) {
     for (std::size_t m = 0; m < level.materials.size(); ++m) {
         const MaterialRecord& material = level.materials[m];
         out << "\n[[materials]]\nname = \"m" << m << "\"\nid = " << material.id << "\ntextures = [";
-        for (std::size_t i = 0; i < material.textureIndices.size(); ++i) {
-            const std::int32_t index = material.textureIndices[i];
-            out << (i > 0 ? ", " : "");
-            if (index >= 0 && std::size_t(index) < level.textures.size()) {
-                out << "\"t" << index << "\"";
-            } else {
-                out << index;
-            }
-        }
+        writeReferences(out, material.textureIndices, level.textures.size(), 't');
         out << "]\n";
     }
     for (std::size_t s = 0; s < level.sprites.size(); ++s) {
@@ -164,15 +171,7 @@ std::string Decompiler::describe(const LevelData& level) {
     for (const ParticleSystemRecord& system : level.particleSystems) {
         out << "\n[[particles]]\nzone = " << system.zone << "\nkind = " << system.kind
             << "\nposition = " << vec(system.position) << "\nsprites = [";
-        for (std::size_t i = 0; i < system.spriteIndices.size(); ++i) {
-            const std::int32_t index = system.spriteIndices[i];
-            out << (i > 0 ? ", " : "");
-            if (index >= 0 && std::size_t(index) < level.sprites.size()) {
-                out << "\"s" << index << "\"";
-            } else {
-                out << index;
-            }
-        }
+        writeReferences(out, system.spriteIndices, level.sprites.size(), 's');
         out << "]\n";
     }
     out << "\n[font]\ntexture = \"font.png\"\ncolor_key = " << level.font.colorKey << "\n";
