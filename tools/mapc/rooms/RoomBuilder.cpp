@@ -45,24 +45,6 @@ bool inside(const std::vector<V2>& footprint, V2 p, double margin) {
     return true;
 }
 
-// A frame with the face's flips applied and its cells anchored at the polygon's top-left corner.
-TextureFrame anchored(TextureFrame frame, const FacePlan& face, const std::vector<V3>& corners) {
-    if (face.flipU) {
-        frame.u = -frame.u;
-    }
-    if (face.flipV) {
-        frame.v = -frame.v;
-    }
-    double minS = 1e300, minT = 1e300;
-    for (const V3& c : corners) {
-        minS = std::min(minS, dot(c, frame.u));
-        minT = std::min(minT, dot(c, frame.v));
-    }
-    frame.offsetS = -minS;
-    frame.offsetT = -minT;
-    return frame;
-}
-
 TextureFrame flipped(TextureFrame frame, const FacePlan& face) {
     if (face.flipU) {
         frame.u = -frame.u;
@@ -70,6 +52,19 @@ TextureFrame flipped(TextureFrame frame, const FacePlan& face) {
     if (face.flipV) {
         frame.v = -frame.v;
     }
+    return frame;
+}
+
+// A frame with the face's flips applied and its cells anchored at the polygon's top-left corner.
+TextureFrame anchored(TextureFrame frame, const FacePlan& face, const std::vector<V3>& corners) {
+    frame = flipped(frame, face);
+    double minS = 1e300, minT = 1e300;
+    for (const V3& c : corners) {
+        minS = std::min(minS, dot(c, frame.u));
+        minT = std::min(minT, dot(c, frame.v));
+    }
+    frame.offsetS = -minS;
+    frame.offsetT = -minT;
     return frame;
 }
 
@@ -348,10 +343,21 @@ void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningP
 }
 
 void RoomBuilder::buildRoom(const ZonePlan& zone, ZoneTiles& tiles) {
-    const std::vector<V2>& footprint = zone.footprint;
-    const std::size_t n = footprint.size();
-    int width = 0, height = 0;
+    buildFloorAndCeiling(zone, tiles);
+    for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
+        buildWall(zone, i, tiles);
+    }
+    for (const DecalPlan& decal : zone.decals) {
+        buildDecal(zone, decal, tiles);
+    }
+    for (const BlockPlan& block : zone.blocks) {
+        buildBlock(zone, block, tiles);
+    }
+}
 
+void RoomBuilder::buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles) {
+    const std::vector<V2>& footprint = zone.footprint;
+    int width = 0, height = 0;
     // Floor: the footprint on the floor plane, seen from above.
     if (textureOf(zone.floorFace, zone.place, "the floor of zone '" + zone.name + "'", width, height)) {
         std::vector<V3> polygon;
@@ -373,82 +379,84 @@ void RoomBuilder::buildRoom(const ZonePlan& zone, ZoneTiles& tiles) {
         SurfaceTiler::tile(polygon, up, flipped(SurfaceTiler::flatFrame(up), zone.ceilingFace), width, height,
                            prototype(2, zone.ceilingFace, zone.id), true, tiles.ceilings);
     }
-    // Walls, cut around their openings into vertical strips.
-    for (std::size_t i = 0; i < n; ++i) {
-        const V2 p = footprint[i];
-        const V2 q = footprint[(i + 1) % n];
-        const FacePlan& face = zone.wallFaces[i];
-        if (!textureOf(face, zone.place, "wall " + std::to_string(i) + " of zone '" + zone.name + "'", width,
-                       height)) {
-            continue;
-        }
-        const V3 away = outward(p, q);
-        const TextureFrame base = SurfaceTiler::wallFrame(away);
-        const V3 u = base.u;
-        const double sp = dot(lift(p, 0.0), u);
-        const double sq = dot(lift(q, 0.0), u);
-        const double hp = zone.floor.at(p);
-        const double hq = zone.floor.at(q);
-        // The wall point at texel column s, on the line from p to q.
-        auto at = [&](double s, double y) {
-            const double k = (s - sp) / (sq - sp);
-            return V3{p.x + (q.x - p.x) * k, y, p.z + (q.z - p.z) * k};
-        };
-        auto floorAt = [&](double s) { return hp + (hq - hp) * (s - sp) / (sq - sp); };
-        std::vector<Cut> cuts = tiles.cuts[i];
-        std::sort(cuts.begin(), cuts.end(), [](const Cut& x, const Cut& y) { return x.s0 < y.s0; });
-        const double sLow = std::min(sp, sq);
-        const double sHigh = std::max(sp, sq);
-        const TileRecord proto = prototype(2, face, zone.id);
-        const TextureFrame frame = flipped(base, face);
-        auto strip = [&](double s0, double s1, double y0low, double y1low, double yTop) {
-            // y0low and y1low: the strip's lower edge at s0 and s1; yTop: its upper edge.
-            if (s1 - s0 < 0.01) {
-                return;
-            }
-            const std::vector<V3> polygon = {at(s0, y0low), at(s1, y1low), at(s1, yTop), at(s0, yTop)};
-            SurfaceTiler::tile(polygon, away, frame, width, height, proto, true, tiles.walls);
-        };
-        double cursor = sLow;
-        for (std::size_t c = 0; c < cuts.size(); ++c) {
-            const Cut& cut = cuts[c];
-            if (cut.s0 < cursor - Tolerance) {
-                diagnostics.error(cut.place, "this opening overlaps another one in the same wall of zone '" +
-                                                 zone.name + "'");
-                continue;
-            }
-            strip(cursor, cut.s0, floorAt(cursor), floorAt(cut.s0), zone.ceiling);
-            strip(cut.s0, cut.s1, floorAt(cut.s0), floorAt(cut.s1), cut.bottom);
-            strip(cut.s0, cut.s1, cut.top, cut.top, zone.ceiling);
-            cursor = cut.s1;
-        }
-        strip(cursor, sHigh, floorAt(cursor), floorAt(sHigh), zone.ceiling);
+}
+
+// Wall i, from corner i to the next, cut around its openings into vertical strips.
+void RoomBuilder::buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tiles) {
+    const std::vector<V2>& footprint = zone.footprint;
+    const std::size_t n = footprint.size();
+    const V2 p = footprint[i];
+    const V2 q = footprint[(i + 1) % n];
+    const FacePlan& face = zone.wallFaces[i];
+    int width = 0, height = 0;
+    if (!textureOf(face, zone.place, "wall " + std::to_string(i) + " of zone '" + zone.name + "'", width,
+                   height)) {
+        return;
     }
-    // Decals one unit in front of their walls.
-    for (const DecalPlan& decal : zone.decals) {
-        Span span;
-        if (!findSpan(zone, decal.at, decal.width, decal.place, "decal", span)) {
+    const V3 away = outward(p, q);
+    const TextureFrame base = SurfaceTiler::wallFrame(away);
+    const V3 u = base.u;
+    const double sp = dot(lift(p, 0.0), u);
+    const double sq = dot(lift(q, 0.0), u);
+    const double hp = zone.floor.at(p);
+    const double hq = zone.floor.at(q);
+    // The wall point at texel column s, on the line from p to q.
+    auto at = [&](double s, double y) {
+        const double k = (s - sp) / (sq - sp);
+        return V3{p.x + (q.x - p.x) * k, y, p.z + (q.z - p.z) * k};
+    };
+    auto floorAt = [&](double s) { return hp + (hq - hp) * (s - sp) / (sq - sp); };
+    std::vector<Cut> cuts = tiles.cuts[i];
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& x, const Cut& y) { return x.s0 < y.s0; });
+    const double sLow = std::min(sp, sq);
+    const double sHigh = std::max(sp, sq);
+    const TileRecord proto = prototype(2, face, zone.id);
+    const TextureFrame frame = flipped(base, face);
+    auto strip = [&](double s0, double s1, double y0low, double y1low, double yTop) {
+        // y0low and y1low: the strip's lower edge at s0 and s1; yTop: its upper edge.
+        if (s1 - s0 < 0.01) {
+            return;
+        }
+        const std::vector<V3> polygon = {at(s0, y0low), at(s1, y1low), at(s1, yTop), at(s0, yTop)};
+        SurfaceTiler::tile(polygon, away, frame, width, height, proto, true, tiles.walls);
+    };
+    double cursor = sLow;
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+        const Cut& cut = cuts[c];
+        if (cut.s0 < cursor - Tolerance) {
+            diagnostics.error(cut.place, "this opening overlaps another one in the same wall of zone '" +
+                                             zone.name + "'");
             continue;
         }
-        if (decal.top <= decal.bottom) {
-            diagnostics.error(decal.place, "decal needs a top above its bottom");
-            continue;
-        }
-        if (!textureOf(decal.face, decal.place, "the decal", width, height)) {
-            continue;
-        }
-        const V3 shift = span.away * -DecalOffset;
-        const std::vector<V3> corners = {V3{span.end1.x, decal.bottom, span.end1.z} + shift,
-                                         V3{span.end2.x, decal.bottom, span.end2.z} + shift,
-                                         V3{span.end2.x, decal.top, span.end2.z} + shift,
-                                         V3{span.end1.x, decal.top, span.end1.z} + shift};
-        SurfaceTiler::tile(corners, span.away,
-                           anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners), width, height,
-                           prototype(2, decal.face, zone.id), true, tiles.decals);
+        strip(cursor, cut.s0, floorAt(cursor), floorAt(cut.s0), zone.ceiling);
+        strip(cut.s0, cut.s1, floorAt(cut.s0), floorAt(cut.s1), cut.bottom);
+        strip(cut.s0, cut.s1, cut.top, cut.top, zone.ceiling);
+        cursor = cut.s1;
     }
-    for (const BlockPlan& block : zone.blocks) {
-        buildBlock(zone, block, tiles);
+    strip(cursor, sHigh, floorAt(cursor), floorAt(sHigh), zone.ceiling);
+}
+
+// A decal one unit in front of its wall.
+void RoomBuilder::buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneTiles& tiles) {
+    int width = 0, height = 0;
+    Span span;
+    if (!findSpan(zone, decal.at, decal.width, decal.place, "decal", span)) {
+        return;
     }
+    if (decal.top <= decal.bottom) {
+        diagnostics.error(decal.place, "decal needs a top above its bottom");
+        return;
+    }
+    if (!textureOf(decal.face, decal.place, "the decal", width, height)) {
+        return;
+    }
+    const V3 shift = span.away * -DecalOffset;
+    const std::vector<V3> corners = {V3{span.end1.x, decal.bottom, span.end1.z} + shift,
+                                     V3{span.end2.x, decal.bottom, span.end2.z} + shift,
+                                     V3{span.end2.x, decal.top, span.end2.z} + shift,
+                                     V3{span.end1.x, decal.top, span.end1.z} + shift};
+    SurfaceTiler::tile(corners, span.away, anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners),
+                       width, height, prototype(2, decal.face, zone.id), true, tiles.decals);
 }
 
 void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles) {

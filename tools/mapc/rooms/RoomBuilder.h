@@ -65,6 +65,10 @@ private:
     void addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
                  std::int32_t material, std::int32_t kind, const SourcePlace& place, ZoneTiles& tiles);
     void buildRoom(const ZonePlan& zone, ZoneTiles& tiles);
+    // The steps of buildRoom.
+    void buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles);
+    void buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tiles);
+    void buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneTiles& tiles);
     void buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles);
     bool textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what, int& width,
                    int& height);
