@@ -2,6 +2,7 @@
 
 #include "mapc/rooms/AnimationKinds.h"
 #include "mapc/rooms/DoorBuilder.h"
+#include "mapc/rooms/FacePainter.h"
 #include "mapc/rooms/SurfaceTiler.h"
 
 #include <algorithm>
@@ -45,58 +46,11 @@ bool inside(const std::vector<V2>& footprint, V2 p, double margin) {
     return true;
 }
 
-TextureFrame flipped(TextureFrame frame, const FacePlan& face) {
-    if (face.flipU) {
-        frame.u = -frame.u;
-    }
-    if (face.flipV) {
-        frame.v = -frame.v;
-    }
-    return frame;
-}
-
-// A frame with the face's flips applied and its cells anchored at the polygon's top-left corner.
-TextureFrame anchored(TextureFrame frame, const FacePlan& face, const std::vector<V3>& corners) {
-    frame = flipped(frame, face);
-    double minS = 1e300, minT = 1e300;
-    for (const V3& c : corners) {
-        minS = std::min(minS, dot(c, frame.u));
-        minT = std::min(minT, dot(c, frame.v));
-    }
-    frame.offsetS = -minS;
-    frame.offsetT = -minT;
-    return frame;
-}
-
-TileRecord prototype(std::int32_t kind, const FacePlan& face, std::int32_t zoneId) {
-    TileRecord tile;
-    tile.kind = kind;
-    tile.materialId = face.material;
-    tile.zoneId = zoneId;
-    tile.shiftMode = face.shift;
-    tile.animationId = -1;
-    return tile;
-}
-
 } // namespace
 
 RoomBuilder::RoomBuilder(TextureSize size, Diagnostics& diag, std::int32_t eye,
                          std::set<std::int32_t> reserved)
-    : textureSize(std::move(size)), diagnostics(diag), eyeHeight(eye), reservedKinds(std::move(reserved)) {}
-
-bool RoomBuilder::textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what,
-                            int& width, int& height) {
-    if (face.material < 0) {
-        diagnostics.error(place, "no material for " + what);
-        return false;
-    }
-    if (!textureSize(face.material, width, height)) {
-        diagnostics.error(face.place.line > 0 ? face.place : place,
-                          "material " + std::to_string(face.material) + " of " + what + " does not exist");
-        return false;
-    }
-    return true;
-}
+    : painter(std::move(size), diag), diagnostics(diag), eyeHeight(eye), reservedKinds(std::move(reserved)) {}
 
 void RoomBuilder::useKind(std::int32_t kind, std::vector<std::int32_t>& animationKinds) {
     std::vector<std::int32_t> pending = {kind};
@@ -229,28 +183,9 @@ void RoomBuilder::buildOpening(const std::vector<ZonePlan>& zones, const Opening
                                              point(opening.at) + " do not face each other");
         return;
     }
-    const V2 e1{sa.end1.x, sa.end1.z};
-    const V2 e2{sa.end2.x, sa.end2.z};
-    const double floor = std::max({a.floor.at(e1), a.floor.at(e2), b.floor.at(e1), b.floor.at(e2)});
-    const double bottom = opening.bottomGiven ? opening.bottom : floor;
-    if (bottom < floor - Tolerance) {
-        diagnostics.error(opening.place, "opening bottom " + number(bottom) + " lies below the floor (" +
-                                             number(floor) + ") of a zone it joins");
+    double floor = 0.0, bottom = 0.0, top = 0.0;
+    if (!openingHeights(a, b, opening, sa, floor, bottom, top)) {
         return;
-    }
-    const double top = opening.topGiven ? opening.top : bottom + opening.height;
-    if (top <= bottom + Tolerance) {
-        diagnostics.error(opening.place, "opening needs a top above its bottom " + number(bottom) +
-                                             " (give top or a positive height)");
-        return;
-    }
-    for (const ZonePlan* zone : {&a, &b}) {
-        if (top > zone->ceiling + Tolerance) {
-            diagnostics.error(opening.place, "opening top " + number(top) + " rises above the " +
-                                                 (zone->open ? "walls (" : "ceiling (") +
-                                                 number(zone->ceiling) + ") of zone '" + zone->name + "'");
-            return;
-        }
     }
 
     // The cut in each wall, in that wall's frame.
@@ -262,25 +197,11 @@ void RoomBuilder::buildOpening(const std::vector<ZonePlan>& zones, const Opening
             {std::min(s1, s2), std::max(s1, s2), bottom, top, opening.place});
     }
 
-    // The portal pair: one polygon, wound once for each side.
-    const std::vector<V3> corners = {V3{sa.end1.x, bottom, sa.end1.z}, V3{sa.end2.x, bottom, sa.end2.z},
-                                     V3{sa.end2.x, top, sa.end2.z}, V3{sa.end1.x, top, sa.end1.z}};
     const bool window = opening.windowMaterial >= 0;
-    FacePlan face;
-    face.material = window ? opening.windowMaterial : 0;
-    int width = 0, height = 0;
-    if (!textureOf(face, opening.place, window ? "the window" : "open portals (material 0)", width, height)) {
+    if (!buildPortals(a, b, opening, sa, sb, bottom, top, tiles)) {
         return;
     }
-    // Both sides share one texture frame, so the two portals of a window cut into the same pieces.
-    const TextureFrame frame = anchored(SurfaceTiler::wallFrame(sa.away), FacePlan{}, corners);
-    for (auto [zone, other, span] : {std::tuple{&a, &b, &sa}, std::tuple{&b, &a, &sb}}) {
-        TileRecord portal = prototype(3, face, zone->id);
-        portal.targetZone = other->id;
-        ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
-        SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals);
-    }
-    if (window && face.material == 0) {
+    if (window && opening.windowMaterial == 0) {
         diagnostics.warning(opening.place,
                             "the window shows material 0, which the engine never draws on portals");
     }
@@ -298,6 +219,63 @@ void RoomBuilder::buildOpening(const std::vector<ZonePlan>& zones, const Opening
     }
 }
 
+// The floor under an opening (the higher of both zones'), its bottom and its top, checked
+// against the floors and ceilings of both zones.
+bool RoomBuilder::openingHeights(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
+                                 const Span& sa, double& floor, double& bottom, double& top) {
+    const V2 e1{sa.end1.x, sa.end1.z};
+    const V2 e2{sa.end2.x, sa.end2.z};
+    floor = std::max({a.floor.at(e1), a.floor.at(e2), b.floor.at(e1), b.floor.at(e2)});
+    bottom = opening.bottomGiven ? opening.bottom : floor;
+    if (bottom < floor - Tolerance) {
+        diagnostics.error(opening.place, "opening bottom " + number(bottom) + " lies below the floor (" +
+                                             number(floor) + ") of a zone it joins");
+        return false;
+    }
+    top = opening.topGiven ? opening.top : bottom + opening.height;
+    if (top <= bottom + Tolerance) {
+        diagnostics.error(opening.place, "opening needs a top above its bottom " + number(bottom) +
+                                             " (give top or a positive height)");
+        return false;
+    }
+    for (const ZonePlan* zone : {&a, &b}) {
+        if (top > zone->ceiling + Tolerance) {
+            diagnostics.error(opening.place, "opening top " + number(top) + " rises above the " +
+                                                 (zone->open ? "walls (" : "ceiling (") +
+                                                 number(zone->ceiling) + ") of zone '" + zone->name + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The portal pair of an opening, one in each zone, or the two faces of its window. False when
+// their material has no texture (reported).
+bool RoomBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
+                               const Span& sa, const Span& sb, double bottom, double top,
+                               std::vector<ZoneTiles>& tiles) {
+    const bool window = opening.windowMaterial >= 0;
+    // The portal pair: one polygon, wound once for each side.
+    const std::vector<V3> corners = {V3{sa.end1.x, bottom, sa.end1.z}, V3{sa.end2.x, bottom, sa.end2.z},
+                                     V3{sa.end2.x, top, sa.end2.z}, V3{sa.end1.x, top, sa.end1.z}};
+    FacePlan face;
+    face.material = window ? opening.windowMaterial : 0;
+    int width = 0, height = 0;
+    if (!painter.textureOf(face, opening.place, window ? "the window" : "open portals (material 0)", width,
+                           height)) {
+        return false;
+    }
+    // Both sides share one texture frame, so the two portals of a window cut into the same pieces.
+    const TextureFrame frame = FacePainter::anchored(SurfaceTiler::wallFrame(sa.away), FacePlan{}, corners);
+    for (auto [zone, other, span] : {std::tuple{&a, &b, &sa}, std::tuple{&b, &a, &sb}}) {
+        TileRecord portal = FacePainter::prototype(3, face, zone->id);
+        portal.targetZone = other->id;
+        ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
+        SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals);
+    }
+    return true;
+}
+
 void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away,
                           double offset, std::int32_t material, std::int32_t kind, const SourcePlace& place,
                           ZoneTiles& tiles) {
@@ -307,13 +285,13 @@ void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom,
     FacePlan face;
     face.material = material;
     int width = 0, height = 0;
-    if (!textureOf(face, place, "the door", width, height)) {
+    if (!painter.textureOf(face, place, "the door", width, height)) {
         return;
     }
-    TileRecord leaf = prototype(2, face, zone.id);
+    TileRecord leaf = FacePainter::prototype(2, face, zone.id);
     leaf.animationId = kind;
-    SurfaceTiler::tile(corners, away, anchored(SurfaceTiler::wallFrame(away), face, corners), width, height,
-                       leaf, true, tiles.leaves);
+    SurfaceTiler::tile(corners, away, FacePainter::anchored(SurfaceTiler::wallFrame(away), face, corners),
+                       width, height, leaf, true, tiles.leaves);
 }
 
 void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
@@ -359,25 +337,28 @@ void RoomBuilder::buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles) {
     const std::vector<V2>& footprint = zone.footprint;
     int width = 0, height = 0;
     // Floor: the footprint on the floor plane, seen from above.
-    if (textureOf(zone.floorFace, zone.place, "the floor of zone '" + zone.name + "'", width, height)) {
+    if (painter.textureOf(zone.floorFace, zone.place, "the floor of zone '" + zone.name + "'", width,
+                          height)) {
         std::vector<V3> polygon;
         for (V2 p : footprint) {
             polygon.push_back(lift(p, zone.floor.at(p)));
         }
         const V3 up = normalized(V3{-zone.floor.slopeX, 1.0, -zone.floor.slopeZ});
-        SurfaceTiler::tile(polygon, -up, flipped(SurfaceTiler::flatFrame(up), zone.floorFace), width, height,
-                           prototype(1, zone.floorFace, zone.id), true, tiles.floors);
+        SurfaceTiler::tile(polygon, -up, FacePainter::flipped(SurfaceTiler::flatFrame(up), zone.floorFace),
+                           width, height, FacePainter::prototype(1, zone.floorFace, zone.id), true,
+                           tiles.floors);
     }
     // Ceiling, seen from below.
-    if (!zone.open &&
-        textureOf(zone.ceilingFace, zone.place, "the ceiling of zone '" + zone.name + "'", width, height)) {
+    if (!zone.open && painter.textureOf(zone.ceilingFace, zone.place,
+                                        "the ceiling of zone '" + zone.name + "'", width, height)) {
         std::vector<V3> polygon;
         for (V2 p : footprint) {
             polygon.push_back(lift(p, zone.ceiling));
         }
         const V3 up{0.0, 1.0, 0.0};
-        SurfaceTiler::tile(polygon, up, flipped(SurfaceTiler::flatFrame(up), zone.ceilingFace), width, height,
-                           prototype(2, zone.ceilingFace, zone.id), true, tiles.ceilings);
+        SurfaceTiler::tile(polygon, up, FacePainter::flipped(SurfaceTiler::flatFrame(up), zone.ceilingFace),
+                           width, height, FacePainter::prototype(2, zone.ceilingFace, zone.id), true,
+                           tiles.ceilings);
     }
 }
 
@@ -389,8 +370,8 @@ void RoomBuilder::buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tile
     const V2 q = footprint[(i + 1) % n];
     const FacePlan& face = zone.wallFaces[i];
     int width = 0, height = 0;
-    if (!textureOf(face, zone.place, "wall " + std::to_string(i) + " of zone '" + zone.name + "'", width,
-                   height)) {
+    if (!painter.textureOf(face, zone.place, "wall " + std::to_string(i) + " of zone '" + zone.name + "'",
+                           width, height)) {
         return;
     }
     const V3 away = outward(p, q);
@@ -410,8 +391,8 @@ void RoomBuilder::buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tile
     std::sort(cuts.begin(), cuts.end(), [](const Cut& x, const Cut& y) { return x.s0 < y.s0; });
     const double sLow = std::min(sp, sq);
     const double sHigh = std::max(sp, sq);
-    const TileRecord proto = prototype(2, face, zone.id);
-    const TextureFrame frame = flipped(base, face);
+    const TileRecord proto = FacePainter::prototype(2, face, zone.id);
+    const TextureFrame frame = FacePainter::flipped(base, face);
     auto strip = [&](double s0, double s1, double y0low, double y1low, double yTop) {
         // y0low and y1low: the strip's lower edge at s0 and s1; yTop: its upper edge.
         if (s1 - s0 < 0.01) {
@@ -447,7 +428,7 @@ void RoomBuilder::buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneT
         diagnostics.error(decal.place, "decal needs a top above its bottom");
         return;
     }
-    if (!textureOf(decal.face, decal.place, "the decal", width, height)) {
+    if (!painter.textureOf(decal.face, decal.place, "the decal", width, height)) {
         return;
     }
     const V3 shift = span.away * -DecalOffset;
@@ -455,8 +436,9 @@ void RoomBuilder::buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneT
                                      V3{span.end2.x, decal.bottom, span.end2.z} + shift,
                                      V3{span.end2.x, decal.top, span.end2.z} + shift,
                                      V3{span.end1.x, decal.top, span.end1.z} + shift};
-    SurfaceTiler::tile(corners, span.away, anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners),
-                       width, height, prototype(2, decal.face, zone.id), true, tiles.decals);
+    SurfaceTiler::tile(corners, span.away,
+                       FacePainter::anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners), width,
+                       height, FacePainter::prototype(2, decal.face, zone.id), true, tiles.decals);
 }
 
 void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles) {
@@ -474,13 +456,14 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
     // stand still share the world's texture grid, so neighbouring faces and the room line up.
     auto frameOf = [animated](const TextureFrame& base, const FacePlan& face,
                               const std::vector<V3>& corners) {
-        return animated ? anchored(base, face, corners) : flipped(base, face);
+        return animated ? FacePainter::anchored(base, face, corners) : FacePainter::flipped(base, face);
     };
     auto withAnimation = [&](TileRecord tile) {
         tile.animationId = block.animation;
         return tile;
     };
-    if (!block.topAtCeiling && textureOf(block.topFace, block.place, "the block's top", width, height)) {
+    if (!block.topAtCeiling &&
+        painter.textureOf(block.topFace, block.place, "the block's top", width, height)) {
         std::vector<V3> polygon;
         double highest = -1e300;
         for (V2 p : block.footprint) {
@@ -489,22 +472,23 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
         }
         const V3 up = normalized(V3{-block.top.slopeX, 1.0, -block.top.slopeZ});
         SurfaceTiler::tile(polygon, -up, frameOf(SurfaceTiler::flatFrame(up), block.topFace, polygon), width,
-                           height, withAnimation(prototype(animated ? 2 : 1, block.topFace, zone.id)), true,
-                           tiles.tops);
+                           height,
+                           withAnimation(FacePainter::prototype(animated ? 2 : 1, block.topFace, zone.id)),
+                           true, tiles.tops);
         tiles.topHeights.resize(tiles.tops.size(), highest);
     }
     if (!block.bottomOnFloor &&
-        textureOf(block.bottomFace, block.place, "the block's bottom", width, height)) {
+        painter.textureOf(block.bottomFace, block.place, "the block's bottom", width, height)) {
         std::vector<V3> polygon;
         for (V2 p : block.footprint) {
             polygon.push_back(lift(p, block.bottom));
         }
         const V3 up{0.0, 1.0, 0.0};
         SurfaceTiler::tile(polygon, up, frameOf(SurfaceTiler::flatFrame(up), block.bottomFace, polygon),
-                           width, height, withAnimation(prototype(2, block.bottomFace, zone.id)), true,
-                           tiles.sides);
+                           width, height, withAnimation(FacePainter::prototype(2, block.bottomFace, zone.id)),
+                           true, tiles.sides);
     }
-    if (!textureOf(block.sideFace, block.place, "the block's sides", width, height)) {
+    if (!painter.textureOf(block.sideFace, block.place, "the block's sides", width, height)) {
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -518,9 +502,9 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
         }
         const std::vector<V3> polygon = {lift(p, block.bottom), lift(q, block.bottom), lift(q, topAt(q)),
                                          lift(p, topAt(p))};
-        SurfaceTiler::tile(polygon, -normal,
-                           frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width, height,
-                           withAnimation(prototype(2, block.sideFace, zone.id)), true, tiles.sides);
+        SurfaceTiler::tile(
+            polygon, -normal, frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width,
+            height, withAnimation(FacePainter::prototype(2, block.sideFace, zone.id)), true, tiles.sides);
     }
 }
 

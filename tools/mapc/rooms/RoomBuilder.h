@@ -5,6 +5,7 @@
 #pragma once
 
 #include "io/LevelData.h"
+#include "mapc/rooms/FacePainter.h"
 #include "mapc/source/Diagnostics.h"
 #include "mapc/source/LevelPlan.h"
 
@@ -17,8 +18,7 @@ namespace quarnel::mapc {
 
 class RoomBuilder {
 public:
-    // Width and height of the texture a material shows; false when the material does not exist.
-    using TextureSize = std::function<bool(std::int32_t material, int& width, int& height)>;
+    using TextureSize = FacePainter::TextureSize;
 
     // eyeHeight: the camera's, to check that gates lift high enough. reservedKinds: animation
     // kinds the description uses itself, never handed to a door.
@@ -59,6 +59,10 @@ private:
                   Span& span);
     void buildOpening(const std::vector<ZonePlan>& zones, const OpeningPlan& opening,
                       std::vector<ZoneTiles>& tiles, std::vector<std::int32_t>& animationKinds);
+    bool openingHeights(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening, const Span& sa,
+                        double& floor, double& bottom, double& top);
+    bool buildPortals(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening, const Span& sa,
+                      const Span& sb, double bottom, double top, std::vector<ZoneTiles>& tiles);
     void buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening, const Span& span,
                    double bottom, double top, ZoneTiles& tilesA, ZoneTiles& tilesB,
                    std::vector<std::int32_t>& animationKinds);
@@ -70,12 +74,10 @@ private:
     void buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tiles);
     void buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneTiles& tiles);
     void buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles);
-    bool textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what, int& width,
-                   int& height);
     bool claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place);
     void useKind(std::int32_t kind, std::vector<std::int32_t>& animationKinds);
 
-    TextureSize textureSize;
+    FacePainter painter;
     Diagnostics& diagnostics;
     std::int32_t eyeHeight;
     std::set<std::int32_t> reservedKinds;
