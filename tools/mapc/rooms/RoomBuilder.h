@@ -26,7 +26,7 @@ public:
                 std::set<std::int32_t> reservedKinds);
     virtual ~RoomBuilder() = default;
 
-    // LevelCompiler: one zone record per plan, in order. Tiles come in this order: door leaves
+    // LevelAssembler: one zone record per plan, in order. Tiles come in this order: door leaves
     // (so the camera meets a closed door before the portal behind it), block tops from the
     // highest down and then the floor (the camera stands on the first floor below it), decals,
     // walls, block sides and bottoms, ceiling, portals, and last the raw tiles. animationKinds
