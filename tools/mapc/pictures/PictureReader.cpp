@@ -88,13 +88,21 @@ TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int
     return texture;
 }
 
+// A PNG named in the description; false after reporting why it cannot be read.
+bool PictureReader::readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents) {
+    std::string error;
+    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+        context.diag.error(place, error);
+        return false;
+    }
+    return true;
+}
+
 // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
 bool PictureReader::textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
                                     const SourcePlace& place, TextureRecord& texture) {
     PngFile::Contents contents;
-    std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
-        context.diag.error(place, error);
+    if (!readPng(name, place, contents)) {
         return false;
     }
     if (contents.isIndexed) {
@@ -143,9 +151,7 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
 // A sprite from a PNG, palette entries expanded to colour and opacity.
 bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
     PngFile::Contents contents;
-    std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
-        context.diag.error(place, error);
+    if (!readPng(name, place, contents)) {
         return false;
     }
     if (contents.isIndexed) {

@@ -5,6 +5,7 @@
 #include "mapc/level/CompileContext.h"
 #include "mapc/pictures/GeneratorParams.h"
 #include "mapc/pictures/Picture.h"
+#include "mapc/pictures/PngFile.h"
 #include "mapc/source/TomlTable.h"
 
 #include <cstdint>
@@ -45,6 +46,7 @@ private:
     void generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
                         const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
                         const std::function<void(const Picture&)>& add);
+    bool readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents);
     bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
     static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
     // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
