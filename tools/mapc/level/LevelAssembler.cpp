@@ -64,17 +64,7 @@ void LevelAssembler::build(const std::vector<ZonePlan>& zones, const std::vector
         }
     }
     auto textureSize = [this](std::int32_t material, int& width, int& height) {
-        if (material < 0 || material >= std::int32_t(context.level.materials.size())) {
-            return false;
-        }
-        const MaterialRecord& record = context.level.materials[std::size_t(material)];
-        if (record.textureIndices.empty() || record.textureIndices[0] < 0 ||
-            record.textureIndices[0] >= std::int32_t(context.level.textures.size())) {
-            return false;
-        }
-        width = context.level.textures[std::size_t(record.textureIndices[0])].width;
-        height = context.level.textures[std::size_t(record.textureIndices[0])].height;
-        return true;
+        return LevelChecker::textureSize(context.level, material, width, height);
     };
     RoomBuilder builder(textureSize, context.diag, eyeHeight, reserved);
     std::vector<std::int32_t> kinds;

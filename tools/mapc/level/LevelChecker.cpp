@@ -77,6 +77,15 @@ bool samePolygon(const TileRecord& a, const TileRecord& b) {
     return true;
 }
 
+// The animation kinds the level holds.
+std::set<std::int32_t> kindsOf(const LevelData& level) {
+    std::set<std::int32_t> kinds;
+    for (const AnimationRecord& animation : level.animations) {
+        kinds.insert(animation.kind);
+    }
+    return kinds;
+}
+
 } // namespace
 
 bool LevelChecker::floorBelow(const LevelData& level, std::int32_t zoneId, const V3& point, FloorHit& hit) {
@@ -162,10 +171,38 @@ LevelChecker::TexelSpan LevelChecker::texelSpan(const TileRecord& tile, int widt
 }
 
 void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
-    const std::string& file = places.file;
-    const std::int32_t textureCount = std::int32_t(level.textures.size());
-    const std::int32_t materialCount = std::int32_t(level.materials.size());
+    checkTextures(level, places, diagnostics);
+    checkMaterials(level, places, diagnostics);
+    checkAnimations(level, places, diagnostics);
+    checkZones(level, places, diagnostics);
+    checkLights(level, places, diagnostics);
+    checkSky(level, places, diagnostics);
+    checkParticles(level, places, diagnostics);
+    checkCamera(level, places, diagnostics);
+    if (level.font.width < 144 || level.font.height < 122) {
+        diagnostics.warning(places.font,
+                            "the font is smaller than the 144 x 122 glyph atlas; no text is drawn");
+    }
+}
 
+bool LevelChecker::textureSize(const LevelData& level, std::int32_t material, int& width, int& height) {
+    if (material < 0 || material >= std::int32_t(level.materials.size())) {
+        return false;
+    }
+    const MaterialRecord& record = level.materials[std::size_t(material)];
+    if (record.textureIndices.empty() || record.textureIndices[0] < 0 ||
+        record.textureIndices[0] >= std::int32_t(level.textures.size())) {
+        return false;
+    }
+    width = level.textures[std::size_t(record.textureIndices[0])].width;
+    height = level.textures[std::size_t(record.textureIndices[0])].height;
+    return true;
+}
+
+// Textures: widths the engine can draw.
+void LevelChecker::checkTextures(const LevelData& level, const LevelPlaces& places,
+                                 Diagnostics& diagnostics) {
+    const std::string& file = places.file;
     for (std::size_t t = 0; t < level.textures.size(); ++t) {
         const std::int32_t width = level.textures[t].width;
         if (width != 32 && width != 64 && width != 128 && width != 256 && width != 512) {
@@ -174,6 +211,12 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
                                   " is not 32, 64, 128, 256 or 512; the engine cannot draw it");
         }
     }
+}
+
+void LevelChecker::checkMaterials(const LevelData& level, const LevelPlaces& places,
+                                  Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    const std::int32_t textureCount = std::int32_t(level.textures.size());
     // Materials: at least one texture, every position valid, all frames of one size.
     for (std::size_t m = 0; m < level.materials.size(); ++m) {
         const MaterialRecord& material = level.materials[m];
@@ -194,24 +237,13 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             }
         }
     }
-    auto textureOf = [&](std::int32_t material, int& width, int& height) {
-        if (material < 0 || material >= materialCount) {
-            return false;
-        }
-        const MaterialRecord& record = level.materials[std::size_t(material)];
-        if (record.textureIndices.empty() || record.textureIndices[0] < 0 ||
-            record.textureIndices[0] >= textureCount) {
-            return false;
-        }
-        width = level.textures[std::size_t(record.textureIndices[0])].width;
-        height = level.textures[std::size_t(record.textureIndices[0])].height;
-        return true;
-    };
+}
 
-    std::set<std::int32_t> animationKinds;
-    for (const AnimationRecord& animation : level.animations) {
-        animationKinds.insert(animation.kind);
-    }
+// Animations: known kinds, and the kinds they start with them present.
+void LevelChecker::checkAnimations(const LevelData& level, const LevelPlaces& places,
+                                   Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    const std::set<std::int32_t> animationKinds = kindsOf(level);
     for (std::size_t a = 0; a < level.animations.size(); ++a) {
         const AnimationKinds::Kind kind = AnimationKinds::describe(level.animations[a].kind);
         const SourcePlace place = pick(places.animations, a, file);
@@ -227,7 +259,12 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             }
         }
     }
+}
 
+// Zones: unique ids, tiles that fit their textures, portals with a way back.
+void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::set<std::int32_t> animationKinds = kindsOf(level);
+    const std::string& file = places.file;
     std::set<std::int32_t> zoneIds;
     std::set<std::int32_t> keylessPortals; // materials already reported
     for (std::size_t z = 0; z < level.zones.size(); ++z) {
@@ -258,7 +295,7 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
                                              ", which the level does not hold");
             }
             int width = 0, height = 0;
-            if (!textureOf(tile.materialId, width, height)) {
+            if (!textureSize(level, tile.materialId, width, height)) {
                 diagnostics.error(place, what + " names material " + std::to_string(tile.materialId) +
                                              ", which does not exist or shows no texture");
                 continue;
@@ -309,7 +346,10 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             }
         }
     }
+}
 
+void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::string& file = places.file;
     // Lights: every entry names a zone; lights should lie in the zone they light.
     for (std::size_t e = 0; e < level.lightZones.size(); ++e) {
         const ZoneLightRecord& entry = level.lightZones[e];
@@ -336,7 +376,11 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             }
         }
     }
+}
 
+// The sky box: six materials that exist, large enough not to clamp where the sky is seen.
+void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::int32_t materialCount = std::int32_t(level.materials.size());
     bool skyShown = false;
     for (const ZoneRecord& zone : level.zones) {
         skyShown = skyShown || zone.skyVisible;
@@ -348,7 +392,7 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names material " +
                                               std::to_string(level.skyBoxMaterials[f]) +
                                               ", which does not exist");
-        } else if (skyShown && !clampingSky && textureOf(level.skyBoxMaterials[f], width, height) &&
+        } else if (skyShown && !clampingSky && textureSize(level, level.skyBoxMaterials[f], width, height) &&
                    (width < 512 || height < 512)) {
             // The faces are 512 units wide and the engine lays one texel per unit.
             diagnostics.warning(places.sky, "sky face " + std::to_string(f) + " shows a " +
@@ -357,7 +401,12 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             clampingSky = true;
         }
     }
+}
 
+// Sprites and particle systems: pixels, zones, kinds and sprite lists.
+void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& places,
+                                  Diagnostics& diagnostics) {
+    const std::string& file = places.file;
     for (std::size_t s = 0; s < level.sprites.size(); ++s) {
         if (level.sprites[s].width <= 0 || level.sprites[s].height <= 0) {
             diagnostics.warning(pick(places.sprites, s, file),
@@ -388,7 +437,9 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
             }
         }
     }
+}
 
+void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
     // The camera: in its zone, and low enough over the floor for the floor search to reach it.
     const CameraRecord& camera = level.camera;
     const V3 eye{camera.position.x, camera.position.y, camera.position.z};
@@ -420,10 +471,6 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
                                         std::to_string(camera.eyeHeight));
             }
         }
-    }
-    if (level.font.width < 144 || level.font.height < 122) {
-        diagnostics.warning(places.font,
-                            "the font is smaller than the 144 x 122 glyph atlas; no text is drawn");
     }
 }
 

@@ -35,6 +35,9 @@ public:
 
     // The level compiler, after building: errors and warnings go to diagnostics.
     static void check(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    // The compiler: the size of the first texture a material shows; false when the material or
+    // that texture does not exist.
+    static bool textureSize(const LevelData& level, std::int32_t material, int& width, int& height);
 
     // The floor tile (kind 1, seen from above) right under point, the nearest below it; zoneId -1
     // looks in every zone, otherwise only at tiles of that zone. False when there is none.
@@ -57,6 +60,17 @@ public:
         bool consistent = true;
     };
     static TexelSpan texelSpan(const TileRecord& tile, int width, int height);
+
+private:
+    // The steps of check, in the order their messages come.
+    static void checkTextures(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkMaterials(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkAnimations(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkZones(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkLights(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkSky(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkParticles(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkCamera(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
 };
 
 } // namespace quarnel::mapc
