@@ -106,20 +106,14 @@ int distance(const std::array<int, 3>& a, const std::uint8_t* b) {
     return d;
 }
 
-} // namespace
-
-Quantiser::Result Quantiser::quantise(const Picture& picture, bool keyTransparent) {
-    Result result;
-    IndexedPicture& out = result.picture;
-    out.width = picture.width;
-    out.height = picture.height;
+// The distinct opaque colours with their counts, in colour order; anyTransparent tells whether
+// a pixel was left out as transparent.
+std::vector<Colour> distinctColours(const Picture& picture, bool keyTransparent, bool& anyTransparent) {
     const std::size_t pixelCount = std::size_t(picture.width) * std::size_t(picture.height);
-    out.indices.assign(pixelCount, 0);
-
-    // Distinct opaque colours with their counts, as packed 24-bit keys.
+    // Packed 24-bit keys, sorted so that equal colours stand together.
     std::vector<std::uint32_t> keys;
     keys.reserve(pixelCount);
-    bool anyTransparent = false;
+    anyTransparent = false;
     for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = &picture.rgba[i * 4];
         if (keyTransparent && p[3] < 128) {
@@ -141,6 +135,94 @@ Quantiser::Result Quantiser::quantise(const Picture& picture, bool keyTransparen
         colours.push_back(colour);
         i = j;
     }
+    return colours;
+}
+
+// Median cut: boxes of colours split at their widest axis until there are capacity of them or
+// none can be split; each box's mean becomes a palette entry from first on.
+void medianCut(std::vector<Colour>& colours, std::size_t capacity, int first, IndexedPicture& out) {
+    std::vector<Box> boxes(1);
+    boxes[0].first = 0;
+    boxes[0].last = colours.size();
+    measure(colours, boxes[0]);
+    while (boxes.size() < capacity) {
+        std::size_t widest = 0;
+        for (std::size_t b = 1; b < boxes.size(); ++b) {
+            if (boxes[b].spread > boxes[widest].spread) {
+                widest = b;
+            }
+        }
+        if (boxes[widest].spread <= 0.0) {
+            break;
+        }
+        Box lower = boxes[widest];
+        Box upper = boxes[widest];
+        const std::size_t at = split(colours, boxes[widest]);
+        lower.last = at;
+        upper.first = at;
+        measure(colours, lower);
+        measure(colours, upper);
+        boxes[widest] = lower;
+        boxes.push_back(upper);
+    }
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const std::array<std::uint8_t, 3> entry = mean(colours, boxes[b]);
+        for (int a = 0; a < 3; ++a) {
+            out.palette[3 * (first + b) + a] = entry[a];
+        }
+    }
+    out.used = int(first + boxes.size());
+}
+
+// The palette entry from first on nearest to a colour.
+int nearestEntry(const std::array<int, 3>& c, int first, const IndexedPicture& out) {
+    int best = std::numeric_limits<int>::max();
+    int entry = first;
+    for (int e = first; e < out.used; ++e) {
+        const int d = distance(c, &out.palette[std::size_t(3 * e)]);
+        if (d < best) {
+            best = d;
+            entry = e;
+        }
+    }
+    return entry;
+}
+
+// A few rounds of refinement: every entry moves to the mean of the colours nearest it.
+void refine(const std::vector<Colour>& colours, int first, IndexedPicture& out) {
+    for (int round = 0; round < RefineRounds; ++round) {
+        std::vector<std::array<double, 4>> sums(256, {0.0, 0.0, 0.0, 0.0});
+        for (const Colour& colour : colours) {
+            const int entry = nearestEntry(colour.c, first, out);
+            for (int a = 0; a < 3; ++a) {
+                sums[std::size_t(entry)][std::size_t(a)] += double(colour.count) * colour.c[std::size_t(a)];
+            }
+            sums[std::size_t(entry)][3] += colour.count;
+        }
+        for (int e = first; e < out.used; ++e) {
+            const std::array<double, 4>& sum = sums[std::size_t(e)];
+            if (sum[3] > 0.0) {
+                for (int a = 0; a < 3; ++a) {
+                    out.palette[std::size_t(3 * e + a)] = static_cast<std::uint8_t>(
+                        std::clamp(int(sum[std::size_t(a)] / sum[3] + 0.5), 0, 255));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+Quantiser::Result Quantiser::quantise(const Picture& picture, bool keyTransparent) {
+    Result result;
+    IndexedPicture& out = result.picture;
+    out.width = picture.width;
+    out.height = picture.height;
+    const std::size_t pixelCount = std::size_t(picture.width) * std::size_t(picture.height);
+    out.indices.assign(pixelCount, 0);
+
+    bool anyTransparent = false;
+    std::vector<Colour> colours = distinctColours(picture, keyTransparent, anyTransparent);
 
     const int first = anyTransparent ? 1 : 0;
     const std::size_t capacity = std::size_t(256 - first);
@@ -158,80 +240,15 @@ Quantiser::Result Quantiser::quantise(const Picture& picture, bool keyTransparen
         }
         out.used = int(first + colours.size());
     } else {
-        std::vector<Box> boxes(1);
-        boxes[0].first = 0;
-        boxes[0].last = colours.size();
-        measure(colours, boxes[0]);
-        while (boxes.size() < capacity) {
-            std::size_t widest = 0;
-            for (std::size_t b = 1; b < boxes.size(); ++b) {
-                if (boxes[b].spread > boxes[widest].spread) {
-                    widest = b;
-                }
-            }
-            if (boxes[widest].spread <= 0.0) {
-                break;
-            }
-            Box lower = boxes[widest];
-            Box upper = boxes[widest];
-            const std::size_t at = split(colours, boxes[widest]);
-            lower.last = at;
-            upper.first = at;
-            measure(colours, lower);
-            measure(colours, upper);
-            boxes[widest] = lower;
-            boxes.push_back(upper);
-        }
-        for (std::size_t b = 0; b < boxes.size(); ++b) {
-            const std::array<std::uint8_t, 3> entry = mean(colours, boxes[b]);
-            for (int a = 0; a < 3; ++a) {
-                out.palette[3 * (first + b) + a] = entry[a];
-            }
-        }
-        out.used = int(first + boxes.size());
-        // A few rounds of refinement: every entry moves to the mean of the colours nearest it.
-        for (int round = 0; round < RefineRounds; ++round) {
-            std::vector<std::array<double, 4>> sums(256, {0.0, 0.0, 0.0, 0.0});
-            for (const Colour& colour : colours) {
-                int best = std::numeric_limits<int>::max();
-                int entry = first;
-                for (int e = first; e < out.used; ++e) {
-                    const int d = distance(colour.c, &out.palette[std::size_t(3 * e)]);
-                    if (d < best) {
-                        best = d;
-                        entry = e;
-                    }
-                }
-                for (int a = 0; a < 3; ++a) {
-                    sums[std::size_t(entry)][std::size_t(a)] +=
-                        double(colour.count) * colour.c[std::size_t(a)];
-                }
-                sums[std::size_t(entry)][3] += colour.count;
-            }
-            for (int e = first; e < out.used; ++e) {
-                const std::array<double, 4>& sum = sums[std::size_t(e)];
-                if (sum[3] > 0.0) {
-                    for (int a = 0; a < 3; ++a) {
-                        out.palette[std::size_t(3 * e + a)] = static_cast<std::uint8_t>(
-                            std::clamp(int(sum[std::size_t(a)] / sum[3] + 0.5), 0, 255));
-                    }
-                }
-            }
-        }
+        medianCut(colours, capacity, first, out);
+        refine(colours, first, out);
     }
 
     // Every distinct colour takes its nearest entry once; pixels then look their colour up.
     std::sort(colours.begin(), colours.end(), [](const Colour& a, const Colour& b) { return a.c < b.c; });
     std::vector<std::uint8_t> nearest(colours.size(), 0);
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        int best = std::numeric_limits<int>::max();
-        for (int e = first; e < out.used; ++e) {
-            const int d = distance(colours[i].c, &out.palette[3 * e]);
-            if (d < best) {
-                best = d;
-                nearest[i] = static_cast<std::uint8_t>(e);
-            }
-        }
+        nearest[i] = static_cast<std::uint8_t>(nearestEntry(colours[i].c, first, out));
     }
     for (std::size_t i = 0; i < pixelCount; ++i) {
         const std::uint8_t* p = &picture.rgba[i * 4];
