@@ -3,9 +3,9 @@
 #pragma once
 
 #include "io/LevelData.h"
+#include "mapc/level/LevelCompiler.h"
 #include "mapc/source/Diagnostics.h"
 #include "mapc/source/Geometry.h"
-#include "mapc/level/LevelCompiler.h"
 
 #include <string>
 #include <vector>

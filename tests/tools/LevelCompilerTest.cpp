@@ -1,8 +1,8 @@
 #include "CompileHelpers.h"
 
 #include "io/MapWriter.h"
-#include "mapc/rooms/AnimationKinds.h"
 #include "mapc/level/LevelChecker.h"
+#include "mapc/rooms/AnimationKinds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "io/LevelReader.h"
 #include "io/MapWriter.h"
 #include "mapc/level/Decompiler.h"
-#include "mapc/source/Diagnostics.h"
 #include "mapc/level/LevelCompiler.h"
+#include "mapc/source/Diagnostics.h"
 
 #include <cstdio>
 #include <cstring>
