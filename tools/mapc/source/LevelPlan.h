@@ -102,4 +102,14 @@ struct OpeningPlan {
     SourcePlace place;
 };
 
+// The lighting and particles a zone's own table gives, kept until the level's lists take them.
+struct ZoneExtras {
+    bool hasLighting = false;
+    ZoneLightRecord lighting;
+    SourcePlace lightingPlace;
+    std::vector<SourcePlace> lightPlaces;
+    std::vector<ParticleSystemRecord> particles;
+    std::vector<SourcePlace> particlePlaces;
+};
+
 } // namespace quarnel::mapc

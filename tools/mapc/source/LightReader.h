@@ -4,6 +4,7 @@
 
 #include "mapc/level/CompileContext.h"
 #include "mapc/pictures/PictureReader.h"
+#include "mapc/source/LevelPlan.h"
 #include "mapc/source/TomlTable.h"
 
 #include <vector>
@@ -11,16 +12,6 @@
 namespace quarnel::mapc {
 
 class ZoneReader;
-
-// The lighting and particles a zone's own table gives, kept until the level's lists take them.
-struct ZoneExtras {
-    bool hasLighting = false;
-    ZoneLightRecord lighting;
-    SourcePlace lightingPlace;
-    std::vector<SourcePlace> lightPlaces;
-    std::vector<ParticleSystemRecord> particles;
-    std::vector<SourcePlace> particlePlaces;
-};
 
 class LightReader {
 public:
