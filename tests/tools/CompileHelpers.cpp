@@ -1,6 +1,6 @@
 #include "CompileHelpers.h"
 
-#include "mapc/LevelChecker.h"
+#include "mapc/level/LevelChecker.h"
 
 #include <gtest/gtest.h>
 

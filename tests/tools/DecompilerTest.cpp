@@ -1,5 +1,5 @@
-#include "mapc/Decompiler.h"
-#include "mapc/TomlTable.h"
+#include "mapc/level/Decompiler.h"
+#include "mapc/source/TomlTable.h"
 
 #include "CompileHelpers.h"
 #include "levelfile/LevelReader.h"

@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 #include "levelfile/LevelReader.h"
-#include "mapc/Decompiler.h"
+#include "mapc/level/Decompiler.h"
 #include "world/Map.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "CompileHelpers.h"
 
 #include "levelfile/MapWriter.h"
-#include "mapc/AnimationKinds.h"
-#include "mapc/LevelChecker.h"
+#include "mapc/level/LevelChecker.h"
+#include "mapc/rooms/AnimationKinds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

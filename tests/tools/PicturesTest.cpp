@@ -1,8 +1,8 @@
-#include "mapc/FontRasteriser.h"
-#include "mapc/PngFile.h"
-#include "mapc/Quantiser.h"
-#include "mapc/SpriteGenerators.h"
-#include "mapc/TextureGenerators.h"
+#include "mapc/pictures/FontRasteriser.h"
+#include "mapc/pictures/PngFile.h"
+#include "mapc/pictures/Quantiser.h"
+#include "mapc/pictures/SpriteGenerators.h"
+#include "mapc/pictures/TextureGenerators.h"
 
 #include "support/TempDir.h"
 

@@ -2,9 +2,9 @@
 // file back into a description with its pictures.
 #include "levelfile/LevelReader.h"
 #include "levelfile/MapWriter.h"
-#include "mapc/Decompiler.h"
-#include "mapc/Diagnostics.h"
-#include "mapc/LevelCompiler.h"
+#include "mapc/level/Decompiler.h"
+#include "mapc/level/LevelCompiler.h"
+#include "mapc/source/Diagnostics.h"
 
 #include <cstdio>
 #include <cstring>

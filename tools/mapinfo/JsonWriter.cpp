@@ -40,6 +40,24 @@ void JsonWriter::endArray() {
     first.pop_back();
 }
 
+void JsonWriter::beginObject(const std::string& name) {
+    key(name);
+    beginObject();
+}
+
+void JsonWriter::beginArray(const std::string& name) {
+    key(name);
+    beginArray();
+}
+
+void JsonWriter::numbers(std::initializer_list<double> list) {
+    beginArray();
+    for (double number : list) {
+        value(number);
+    }
+    endArray();
+}
+
 void JsonWriter::key(const std::string& name) {
     value(name);
     out += ':';

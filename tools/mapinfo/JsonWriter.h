@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,22 @@ public:
     void endObject();
     void beginArray();
     void endArray();
+    // Inside an object: a member that holds an object or array, ended as usual.
+    void beginObject(const std::string& name);
+    void beginArray(const std::string& name);
     // Inside an object: the key of the next value.
     void key(const std::string& name);
+    // Inside an object: a member, its key and its value at once.
+    template <typename T> void field(const std::string& name, const T& v) {
+        key(name);
+        value(v);
+    }
+    // An array of numbers (a position, a vertex), or a member holding one.
+    void numbers(std::initializer_list<double> list);
+    void field(const std::string& name, std::initializer_list<double> list) {
+        key(name);
+        numbers(list);
+    }
     void value(const std::string& text);
     void value(const char* text) { value(std::string(text)); }
     void value(std::int64_t number);

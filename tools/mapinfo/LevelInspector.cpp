@@ -221,29 +221,21 @@ std::string LevelInspector::json() const {
     j.beginObject();
     if (loaded) {
         MaterialManager* materials = MaterialManager::instance();
-        j.key("textures");
-        j.beginArray();
+        j.beginArray("textures");
         for (const auto& t : materials->textures) {
             j.beginObject();
-            j.key("width");
-            j.value(t->width);
-            j.key("height");
-            j.value(t->height);
-            j.key("colorKey");
-            j.value(t->colorKey);
-            j.key("drawable");
-            j.value(t->isDrawable());
+            j.field("width", t->width);
+            j.field("height", t->height);
+            j.field("colorKey", t->colorKey);
+            j.field("drawable", t->isDrawable());
             j.endObject();
         }
         j.endArray();
-        j.key("materials");
-        j.beginArray();
+        j.beginArray("materials");
         for (const auto& m : materials->materials) {
             j.beginObject();
-            j.key("id");
-            j.value(m->id);
-            j.key("textures");
-            j.beginArray();
+            j.field("id", m->id);
+            j.beginArray("textures");
             for (int index : m->textureIndices) {
                 j.value(index);
             }
@@ -251,39 +243,24 @@ std::string LevelInspector::json() const {
             j.endObject();
         }
         j.endArray();
-        j.key("zones");
-        j.beginArray();
+        j.beginArray("zones");
         for (const auto& zone : Map::instance()->zones) {
             j.beginObject();
-            j.key("id");
-            j.value(zone->id);
-            j.key("sky");
-            j.value(zone->skyVisible);
-            j.key("tiles");
-            j.beginArray();
+            j.field("id", zone->id);
+            j.field("sky", zone->skyVisible);
+            j.beginArray("tiles");
             for (const auto& tile : zone->tiles) {
                 j.beginObject();
-                j.key("kind");
-                j.value(static_cast<std::int32_t>(tile->kind));
-                j.key("material");
-                j.value(tile->materialId);
-                j.key("zone");
-                j.value(tile->zoneId);
-                j.key("target");
-                j.value(tile->targetZone);
-                j.key("shift");
-                j.value(tile->shiftMode);
-                j.key("animation");
-                j.value(tile->animationId);
-                j.key("vertices");
-                j.beginArray();
+                j.field("kind", static_cast<std::int32_t>(tile->kind));
+                j.field("material", tile->materialId);
+                j.field("zone", tile->zoneId);
+                j.field("target", tile->targetZone);
+                j.field("shift", tile->shiftMode);
+                j.field("animation", tile->animationId);
+                j.beginArray("vertices");
                 for (int i = 0; i < tile->vertexCount; ++i) {
                     const Vertex& v = tile->vertices[i];
-                    j.beginArray();
-                    for (float f : {v.x, v.y, v.z, v.u, v.v}) {
-                        j.value(static_cast<double>(f));
-                    }
-                    j.endArray();
+                    j.numbers({v.x, v.y, v.z, v.u, v.v});
                 }
                 j.endArray();
                 j.endObject();
@@ -293,111 +270,72 @@ std::string LevelInspector::json() const {
         }
         j.endArray();
         Camera* camera = Camera::instance();
-        j.key("camera");
-        j.beginObject();
-        j.key("zone");
-        j.value(camera->currentZone);
-        j.key("eyeHeight");
-        j.value(camera->eyeHeight);
+        j.beginObject("camera");
+        j.field("zone", camera->currentZone);
+        j.field("eyeHeight", camera->eyeHeight);
         for (auto [name, vec] : {std::pair<const char*, const Vec*>{"position", &camera->position},
                                  {"heading", &camera->heading},
                                  {"viewDirection", &camera->viewDirection}}) {
-            j.key(name);
-            j.beginArray();
-            j.value(static_cast<double>(vec->x));
-            j.value(static_cast<double>(vec->y));
-            j.value(static_cast<double>(vec->z));
-            j.endArray();
+            j.field(name, {vec->x, vec->y, vec->z});
         }
         j.endObject();
-        j.key("lights");
-        j.beginArray();
+        j.beginArray("lights");
         for (const auto& zone : Map::instance()->zones) {
             for (const auto& light : zone->lights) {
                 j.beginObject();
-                j.key("zone");
-                j.value(zone->id);
-                j.key("position");
-                j.beginArray();
-                j.value(static_cast<double>(light->position.x));
-                j.value(static_cast<double>(light->position.y));
-                j.value(static_cast<double>(light->position.z));
-                j.endArray();
-                j.key("shadows");
-                j.value(light->castsShadows != 0);
-                j.key("attenuation");
-                j.beginArray();
-                j.value(static_cast<double>(light->constantAttenuation));
-                j.value(static_cast<double>(light->linearAttenuation));
-                j.value(static_cast<double>(light->quadraticAttenuation));
-                j.endArray();
+                j.field("zone", zone->id);
+                j.field("position", {light->position.x, light->position.y, light->position.z});
+                j.field("shadows", light->castsShadows != 0);
+                j.field("attenuation",
+                        {light->constantAttenuation, light->linearAttenuation, light->quadraticAttenuation});
                 j.endObject();
             }
         }
         j.endArray();
-        j.key("sky");
-        j.beginArray();
+        j.beginArray("sky");
         for (const auto& face : SkyBox::instance()->faces) {
             j.value(face ? face->materialId : -1);
         }
         j.endArray();
-        j.key("animations");
-        j.beginArray();
+        j.beginArray("animations");
         for (const auto& animation : AnimationManager::instance()->animations) {
             j.beginObject();
-            j.key("kind");
-            j.value(animation->kind);
-            j.key("known");
-            j.value(Animation::isKnownKind(animation->kind));
+            j.field("kind", animation->kind);
+            j.field("known", Animation::isKnownKind(animation->kind));
             j.endObject();
         }
         j.endArray();
         PartikelManager* particles = PartikelManager::instance();
-        j.key("sprites");
-        j.beginArray();
+        j.beginArray("sprites");
         for (const auto& sprite : particles->sprites) {
             j.beginObject();
-            j.key("width");
-            j.value(sprite->width);
-            j.key("height");
-            j.value(sprite->height);
+            j.field("width", sprite->width);
+            j.field("height", sprite->height);
             j.endObject();
         }
         j.endArray();
-        j.key("systems");
-        j.beginArray();
+        j.beginArray("systems");
         for (const auto& system : particles->systems) {
             j.beginObject();
-            j.key("zone");
-            j.value(system->zone);
-            j.key("kind");
-            j.value(system->kind);
-            j.key("pictures");
-            j.value(system->spriteCount);
+            j.field("zone", system->zone);
+            j.field("kind", system->kind);
+            j.field("pictures", system->spriteCount);
             j.endObject();
         }
         j.endArray();
         TextMapper* text = TextMapper::instance();
-        j.key("font");
-        j.beginObject();
-        j.key("width");
-        j.value(text->font.width);
-        j.key("height");
-        j.value(text->font.height);
-        j.key("usable");
-        j.value(text->hasFont());
+        j.beginObject("font");
+        j.field("width", text->font.width);
+        j.field("height", text->font.height);
+        j.field("usable", text->hasFont());
         j.endObject();
     }
-    j.key("problems");
-    j.beginArray();
+    j.beginArray("problems");
     for (const Problem& p : problems) {
         j.beginObject();
-        j.key("section");
-        j.value(p.section);
-        j.key("offset");
-        j.value(p.offset);
-        j.key("message");
-        j.value(p.message);
+        j.field("section", p.section);
+        j.field("offset", p.offset);
+        j.field("message", p.message);
         j.endObject();
     }
     j.endArray();

@@ -1,0 +1,22 @@
+#include "mapc/level/CompileContext.h"
+
+namespace quarnel::mapc {
+
+CompileContext::CompileContext(Diagnostics& diagnostics, std::string sourceName, std::string baseDirectory)
+    : diag(diagnostics), file(std::move(sourceName)), base(std::move(baseDirectory)) {
+    places.file = file;
+}
+
+std::string CompileContext::resolvePath(const std::string& name) const {
+    if (name.empty() || name[0] == '/' || base.empty()) {
+        return name;
+    }
+    return base + "/" + name;
+}
+
+SourcePlace CompileContext::placeOf(const toml::node& node) const {
+    const toml::source_region& region = node.source();
+    return {file, int(region.begin.line), int(region.begin.column)};
+}
+
+} // namespace quarnel::mapc

@@ -1,0 +1,33 @@
+// What every reader of one compile shares: the messages, the description's name and folder, the
+// level being filled in and where each of its parts was written.
+#pragma once
+
+#include "levelfile/LevelData.h"
+#include "mapc/level/LevelChecker.h"
+#include "mapc/source/Diagnostics.h"
+
+#include <toml++/toml.h>
+
+#include <string>
+
+namespace quarnel::mapc {
+
+class CompileContext {
+public:
+    // LevelCompiler, once per compile; baseDirectory resolves the file names the description gives.
+    CompileContext(Diagnostics& diagnostics, std::string sourceName, std::string baseDirectory);
+    virtual ~CompileContext() = default;
+
+    // The readers, for a file named in the description: relative names start at its folder.
+    std::string resolvePath(const std::string& name) const;
+    // The readers, for a message about a value: where the value was written.
+    SourcePlace placeOf(const toml::node& node) const;
+
+    Diagnostics& diag;
+    const std::string file; // the description's name, as messages give it
+    const std::string base; // its folder; empty for the working directory
+    LevelData level;
+    LevelPlaces places;
+};
+
+} // namespace quarnel::mapc

@@ -1,0 +1,477 @@
+#include "mapc/level/LevelChecker.h"
+
+#include "mapc/rooms/AnimationKinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace quarnel::mapc {
+namespace {
+
+V3 position(const VertexRecord& v) {
+    return {v.x, v.y, v.z};
+}
+
+SourcePlace pick(const std::vector<SourcePlace>& places, std::size_t i, const std::string& file) {
+    return i < places.size() ? places[i] : SourcePlace{file, 0, 0};
+}
+
+const ZoneRecord* findZone(const LevelData& level, std::int32_t id) {
+    for (const ZoneRecord& zone : level.zones) {
+        if (zone.id == id) {
+            return &zone;
+        }
+    }
+    return nullptr;
+}
+
+// Height of the tile's plane above (x, z), if the vertical through it crosses the tile.
+bool heightAt(const TileRecord& tile, double x, double z, double& height) {
+    const std::size_t n = tile.vertices.size();
+    if (n < 3) {
+        return false;
+    }
+    double sign = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const VertexRecord& a = tile.vertices[i];
+        const VertexRecord& b = tile.vertices[(i + 1) % n];
+        const double c = (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
+        if (std::fabs(c) < 1e-9) {
+            continue;
+        }
+        if (sign == 0.0) {
+            sign = c;
+        } else if ((c > 0.0) != (sign > 0.0)) {
+            return false;
+        }
+    }
+    const V3 p0 = position(tile.vertices[0]);
+    const V3 normal = cross(position(tile.vertices[2]) - p0, position(tile.vertices[1]) - p0);
+    if (std::fabs(normal.y) < 1e-12) {
+        return false;
+    }
+    // Seen from above: the plane's normal points down, away from the viewer.
+    if (normal.y >= 0.0) {
+        return false;
+    }
+    height = p0.y - (normal.x * (x - p0.x) + normal.z * (z - p0.z)) / normal.y;
+    return true;
+}
+
+bool samePolygon(const TileRecord& a, const TileRecord& b) {
+    if (a.vertices.size() != b.vertices.size()) {
+        return false;
+    }
+    for (const VertexRecord& va : a.vertices) {
+        bool found = false;
+        for (const VertexRecord& vb : b.vertices) {
+            found = found || length(position(va) - position(vb)) < 1e-6;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The animation kinds the level holds.
+std::set<std::int32_t> kindsOf(const LevelData& level) {
+    std::set<std::int32_t> kinds;
+    for (const AnimationRecord& animation : level.animations) {
+        kinds.insert(animation.kind);
+    }
+    return kinds;
+}
+
+} // namespace
+
+bool LevelChecker::floorBelow(const LevelData& level, std::int32_t zoneId, const V3& point, FloorHit& hit) {
+    bool found = false;
+    for (std::size_t z = 0; z < level.zones.size(); ++z) {
+        const ZoneRecord& zone = level.zones[z];
+        for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
+            const TileRecord& tile = zone.tiles[t];
+            if (tile.kind != 1 || (zoneId != -1 && tile.zoneId != zoneId)) {
+                continue;
+            }
+            double height = 0.0;
+            if (heightAt(tile, point.x, point.z, height) && height <= point.y + 1e-6 &&
+                (!found || height > hit.height)) {
+                hit = {z, t, height};
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool LevelChecker::floorFollowed(const LevelData& level, std::int32_t zoneId, const V3& point,
+                                 std::int32_t eyeHeight, FloorHit& hit) {
+    const double lowest = point.y - 2.0 * eyeHeight;
+    for (std::size_t z = 0; z < level.zones.size(); ++z) {
+        const ZoneRecord& zone = level.zones[z];
+        for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
+            const TileRecord& tile = zone.tiles[t];
+            if (tile.kind != 1 || tile.zoneId != zoneId) {
+                continue;
+            }
+            double height = 0.0;
+            if (heightAt(tile, point.x, point.z, height) && height <= point.y && height >= lowest) {
+                hit = {z, t, height};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+LevelChecker::TexelSpan LevelChecker::texelSpan(const TileRecord& tile, int width, int height) {
+    TexelSpan span;
+    if (tile.vertices.size() < 3) {
+        span.consistent = false;
+        return span;
+    }
+    const VertexRecord* v = tile.vertices.data();
+    double U[3], Vt[3];
+    for (int k = 0; k < 3; ++k) {
+        U[k] = v[k].u * width;
+        Vt[k] = v[k].v * height;
+    }
+    double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+        auto coord = [axis](const VertexRecord& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+        const V3 f{coord(v[1]) - coord(v[0]), U[1] - U[0], Vt[1] - Vt[0]};
+        const V3 g{coord(v[2]) - coord(v[0]), U[2] - U[0], Vt[2] - Vt[0]};
+        const V3 n = cross(f, g);
+        if (n.x != 0.0) {
+            c[axis] = -n.y / n.x;
+            d[axis] = -n.z / n.x;
+        }
+    }
+    const V3 C = normalized(V3{c[0], c[1], c[2]});
+    const V3 D = normalized(V3{d[0], d[1], d[2]});
+    const V3 p0 = position(v[0]);
+    span.minS = span.minT = 1e300;
+    span.maxS = span.maxT = -1e300;
+    for (const VertexRecord& q : tile.vertices) {
+        const double s = dot(C, position(q) - p0) + U[0];
+        const double t = dot(D, position(q) - p0) + Vt[0];
+        span.minS = std::min(span.minS, s);
+        span.maxS = std::max(span.maxS, s);
+        span.minT = std::min(span.minT, t);
+        span.maxT = std::max(span.maxT, t);
+        if (std::fabs(s - q.u * width) > 0.05 || std::fabs(t - q.v * height) > 0.05) {
+            span.consistent = false;
+        }
+    }
+    return span;
+}
+
+void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    checkTextures(level, places, diagnostics);
+    checkMaterials(level, places, diagnostics);
+    checkAnimations(level, places, diagnostics);
+    checkZones(level, places, diagnostics);
+    checkLights(level, places, diagnostics);
+    checkSky(level, places, diagnostics);
+    checkParticles(level, places, diagnostics);
+    checkCamera(level, places, diagnostics);
+    if (level.font.width < 144 || level.font.height < 122) {
+        diagnostics.warning(places.font,
+                            "the font is smaller than the 144 x 122 glyph atlas; no text is drawn");
+    }
+}
+
+bool LevelChecker::textureSize(const LevelData& level, std::int32_t material, int& width, int& height) {
+    if (material < 0 || material >= std::int32_t(level.materials.size())) {
+        return false;
+    }
+    const MaterialRecord& record = level.materials[std::size_t(material)];
+    if (record.textureIndices.empty() || record.textureIndices[0] < 0 ||
+        record.textureIndices[0] >= std::int32_t(level.textures.size())) {
+        return false;
+    }
+    width = level.textures[std::size_t(record.textureIndices[0])].width;
+    height = level.textures[std::size_t(record.textureIndices[0])].height;
+    return true;
+}
+
+// Textures: widths the engine can draw.
+void LevelChecker::checkTextures(const LevelData& level, const LevelPlaces& places,
+                                 Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    for (std::size_t t = 0; t < level.textures.size(); ++t) {
+        const std::int32_t width = level.textures[t].width;
+        if (width != 32 && width != 64 && width != 128 && width != 256 && width != 512) {
+            diagnostics.error(pick(places.textures, t, file),
+                              "texture width " + std::to_string(width) +
+                                  " is not 32, 64, 128, 256 or 512; the engine cannot draw it");
+        }
+    }
+}
+
+void LevelChecker::checkMaterials(const LevelData& level, const LevelPlaces& places,
+                                  Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    const std::int32_t textureCount = std::int32_t(level.textures.size());
+    // Materials: at least one texture, every position valid, all frames of one size.
+    for (std::size_t m = 0; m < level.materials.size(); ++m) {
+        const MaterialRecord& material = level.materials[m];
+        const SourcePlace place = pick(places.materials, m, file);
+        if (material.textureIndices.empty()) {
+            diagnostics.error(place, "material " + std::to_string(m) + " shows no texture");
+        }
+        for (std::int32_t index : material.textureIndices) {
+            if (index < 0 || index >= textureCount) {
+                diagnostics.error(place, "material " + std::to_string(m) + " names texture " +
+                                             std::to_string(index) + ", which does not exist");
+            } else if (level.textures[std::size_t(index)].width !=
+                           level.textures[std::size_t(material.textureIndices[0])].width ||
+                       level.textures[std::size_t(index)].height !=
+                           level.textures[std::size_t(material.textureIndices[0])].height) {
+                diagnostics.warning(place, "the textures of material " + std::to_string(m) +
+                                               " differ in size; light maps fit only one of them");
+            }
+        }
+    }
+}
+
+// Animations: known kinds, and the kinds they start with them present.
+void LevelChecker::checkAnimations(const LevelData& level, const LevelPlaces& places,
+                                   Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    const std::set<std::int32_t> animationKinds = kindsOf(level);
+    for (std::size_t a = 0; a < level.animations.size(); ++a) {
+        const AnimationKinds::Kind kind = AnimationKinds::describe(level.animations[a].kind);
+        const SourcePlace place = pick(places.animations, a, file);
+        if (!kind.known) {
+            diagnostics.warning(place, "animation kind " + std::to_string(level.animations[a].kind) +
+                                           " is not one the engine knows; it never moves");
+        }
+        for (std::int32_t link : kind.links) {
+            if (animationKinds.count(link) == 0) {
+                diagnostics.error(place, "animation " + std::to_string(level.animations[a].kind) +
+                                             " starts animation " + std::to_string(link) +
+                                             " with it, which the level does not hold");
+            }
+        }
+    }
+}
+
+// Zones: unique ids, tiles that fit their textures, portals with a way back.
+void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::set<std::int32_t> animationKinds = kindsOf(level);
+    const std::string& file = places.file;
+    std::set<std::int32_t> zoneIds;
+    std::set<std::int32_t> keylessPortals; // materials already reported
+    for (std::size_t z = 0; z < level.zones.size(); ++z) {
+        const ZoneRecord& zone = level.zones[z];
+        const SourcePlace zonePlace = pick(places.zones, z, file);
+        if (!zoneIds.insert(zone.id).second) {
+            diagnostics.error(zonePlace,
+                              "zone id " + std::to_string(zone.id) + " is used by an earlier zone");
+        }
+        for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
+            const TileRecord& tile = zone.tiles[t];
+            const SourcePlace place =
+                z < places.tiles.size() && t < places.tiles[z].size() ? places.tiles[z][t] : zonePlace;
+            const bool raw =
+                z < places.rawTiles.size() && t < places.rawTiles[z].size() && places.rawTiles[z][t];
+            const std::string what = "tile " + std::to_string(t) + " of zone " + std::to_string(zone.id);
+            if (tile.vertices.size() < 3 || tile.vertices.size() > 4) {
+                diagnostics.error(place, what + " has " + std::to_string(tile.vertices.size()) +
+                                             " vertices; tiles have 3 or 4");
+                continue;
+            }
+            if (tile.kind < 1 || tile.kind > 3) {
+                diagnostics.warning(place, what + " is of kind " + std::to_string(tile.kind) +
+                                               ", neither floor, wall nor portal: the camera ignores it");
+            }
+            if (tile.animationId != -1 && animationKinds.count(tile.animationId) == 0) {
+                diagnostics.error(place, what + " names animation " + std::to_string(tile.animationId) +
+                                             ", which the level does not hold");
+            }
+            int width = 0, height = 0;
+            if (!textureSize(level, tile.materialId, width, height)) {
+                diagnostics.error(place, what + " names material " + std::to_string(tile.materialId) +
+                                             ", which does not exist or shows no texture");
+                continue;
+            }
+            const bool drawn = !(tile.kind == 3 && tile.materialId == 0);
+            if (drawn) {
+                const TexelSpan span = texelSpan(tile, width, height);
+                const bool inside = span.consistent && span.minS >= -0.5 && span.maxS <= width + 0.5 &&
+                                    span.minT >= -0.5 && span.maxT <= height + 0.5;
+                if (!inside) {
+                    const std::string message = what + " runs past its " + std::to_string(width) + "x" +
+                                                std::to_string(height) +
+                                                " texture; its texels stretch or clamp at the edge";
+                    if (raw) {
+                        diagnostics.warning(place, message);
+                    } else {
+                        diagnostics.error(place, message);
+                    }
+                }
+            }
+            if (tile.kind == 3 && tile.materialId != 0 && keylessPortals.count(tile.materialId) == 0) {
+                const MaterialRecord& material = level.materials[std::size_t(tile.materialId)];
+                if (level.textures[std::size_t(material.textureIndices[0])].colorKey < 0) {
+                    keylessPortals.insert(tile.materialId);
+                    diagnostics.warning(place,
+                                        "portals show material " + std::to_string(tile.materialId) +
+                                            ", which has no colour key: they hide the zones behind them");
+                }
+            }
+            if (tile.kind == 3) {
+                const ZoneRecord* target = findZone(level, tile.targetZone);
+                if (target == nullptr) {
+                    diagnostics.error(place, "portal " + what + " leads into zone " +
+                                                 std::to_string(tile.targetZone) + ", which does not exist");
+                    continue;
+                }
+                bool matched = false;
+                for (const TileRecord& other : target->tiles) {
+                    matched = matched ||
+                              (other.kind == 3 && other.targetZone == zone.id && samePolygon(tile, other));
+                }
+                if (!matched) {
+                    diagnostics.error(place, "portal " + what + " into zone " +
+                                                 std::to_string(tile.targetZone) +
+                                                 " has no portal of the same shape in zone " +
+                                                 std::to_string(tile.targetZone) + " leading back");
+                }
+            }
+        }
+    }
+}
+
+void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    // Lights: every entry names a zone; lights should lie in the zone they light.
+    for (std::size_t e = 0; e < level.lightZones.size(); ++e) {
+        const ZoneLightRecord& entry = level.lightZones[e];
+        const SourcePlace place = pick(places.lightZones, e, file);
+        if (findZone(level, entry.zoneId) == nullptr) {
+            diagnostics.error(place, "light entry for zone " + std::to_string(entry.zoneId) +
+                                         ", which does not exist");
+            continue;
+        }
+        if (entry.ambientWeight < 0.0 || entry.directionalWeight < 0.0 || entry.pointWeight < 0.0) {
+            diagnostics.warning(place, "negative light weights of zone " + std::to_string(entry.zoneId));
+        }
+        for (std::size_t l = 0; l < entry.lights.size(); ++l) {
+            const LightRecord& light = entry.lights[l];
+            const SourcePlace lightPlace =
+                e < places.lights.size() && l < places.lights[e].size() ? places.lights[e][l] : place;
+            FloorHit hit;
+            const V3 p{light.position.x, light.position.y, light.position.z};
+            if (!floorBelow(level, -1, p, hit) || level.zones[hit.zone].id != entry.zoneId) {
+                diagnostics.warning(lightPlace, "light at (" + number(p.x) + ", " + number(p.y) + ", " +
+                                                    number(p.z) + ") lies outside zone " +
+                                                    std::to_string(entry.zoneId) +
+                                                    ", the only zone it lights");
+            }
+        }
+    }
+}
+
+// The sky box: six materials that exist, large enough not to clamp where the sky is seen.
+void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    const std::int32_t materialCount = std::int32_t(level.materials.size());
+    bool skyShown = false;
+    for (const ZoneRecord& zone : level.zones) {
+        skyShown = skyShown || zone.skyVisible;
+    }
+    bool clampingSky = false;
+    for (std::size_t f = 0; f < 6; ++f) {
+        int width = 0, height = 0;
+        if (level.skyBoxMaterials[f] < 0 || level.skyBoxMaterials[f] >= materialCount) {
+            diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names material " +
+                                              std::to_string(level.skyBoxMaterials[f]) +
+                                              ", which does not exist");
+        } else if (skyShown && !clampingSky && textureSize(level, level.skyBoxMaterials[f], width, height) &&
+                   (width < 512 || height < 512)) {
+            // The faces are 512 units wide and the engine lays one texel per unit.
+            diagnostics.warning(places.sky, "sky face " + std::to_string(f) + " shows a " +
+                                                std::to_string(width) + "x" + std::to_string(height) +
+                                                " texture; the faces are 512 wide, so it clamps at its edge");
+            clampingSky = true;
+        }
+    }
+}
+
+// Sprites and particle systems: pixels, zones, kinds and sprite lists.
+void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& places,
+                                  Diagnostics& diagnostics) {
+    const std::string& file = places.file;
+    for (std::size_t s = 0; s < level.sprites.size(); ++s) {
+        if (level.sprites[s].width <= 0 || level.sprites[s].height <= 0) {
+            diagnostics.warning(pick(places.sprites, s, file),
+                                "sprite " + std::to_string(s) + " has no pixels");
+        }
+    }
+    for (std::size_t p = 0; p < level.particleSystems.size(); ++p) {
+        const ParticleSystemRecord& system = level.particleSystems[p];
+        const SourcePlace place = pick(places.particleSystems, p, file);
+        if (findZone(level, system.zone) == nullptr) {
+            diagnostics.error(place, "particle system in zone " + std::to_string(system.zone) +
+                                         ", which does not exist");
+        }
+        if (system.kind < 2 || system.kind > 7) {
+            diagnostics.warning(place, "particle kind " + std::to_string(system.kind) +
+                                           " is not 2 to 7; the system has no particles");
+        }
+        if (system.spriteIndices.size() > 50) {
+            diagnostics.error(place, "a particle system shows at most 50 sprites, not " +
+                                         std::to_string(system.spriteIndices.size()));
+        }
+        if (system.spriteIndices.empty()) {
+            diagnostics.warning(place, "particle system without sprites: nothing is drawn");
+        }
+        for (std::int32_t index : system.spriteIndices) {
+            if (index < 0 || std::size_t(index) >= level.sprites.size()) {
+                diagnostics.error(place, "sprite " + std::to_string(index) + " does not exist");
+            }
+        }
+    }
+}
+
+void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
+    // The camera: in its zone, and low enough over the floor for the floor search to reach it.
+    const CameraRecord& camera = level.camera;
+    const V3 eye{camera.position.x, camera.position.y, camera.position.z};
+    const std::string where = "(" + number(eye.x) + ", " + number(eye.y) + ", " + number(eye.z) + ")";
+    if (findZone(level, camera.currentZone) == nullptr) {
+        diagnostics.error(places.camera,
+                          "the camera's zone " + std::to_string(camera.currentZone) + " does not exist");
+    } else {
+        FloorHit inside;
+        if (!floorBelow(level, -1, eye, inside)) {
+            diagnostics.error(places.camera, "the camera at " + where + " lies outside every zone");
+        } else if (level.zones[inside.zone].id != camera.currentZone) {
+            diagnostics.error(places.camera, "the camera at " + where + " stands in zone " +
+                                                 std::to_string(level.zones[inside.zone].id) +
+                                                 ", not in its zone " + std::to_string(camera.currentZone));
+        } else if (camera.eyeHeight <= 0) {
+            diagnostics.error(places.camera, "eye height must be positive");
+        } else {
+            FloorHit followed;
+            if (!floorFollowed(level, camera.currentZone, eye, camera.eyeHeight, followed)) {
+                diagnostics.error(places.camera,
+                                  "eye height " + std::to_string(camera.eyeHeight) +
+                                      " cannot reach the floor " + number(eye.y - inside.height) +
+                                      " below the camera; the camera would not follow the floor");
+            } else if (std::fabs(eye.y - followed.height - camera.eyeHeight) > 0.5) {
+                diagnostics.warning(places.camera,
+                                    "the camera is " + number(eye.y - followed.height) +
+                                        " above the floor; its first step puts the eye at height " +
+                                        std::to_string(camera.eyeHeight));
+            }
+        }
+    }
+}
+
+} // namespace quarnel::mapc

@@ -1,0 +1,30 @@
+// Compiles a level description (TOML, see docs/level-format.md) into LevelData: textures from
+// PNG files or generators, materials, rooms built into tiles, openings, doors and windows, raw
+// tiles, lights, camera, sky box, animations, particles and the font. Every problem found is
+// reported to Diagnostics with its place; the level counts only when there was no error.
+#pragma once
+
+#include "levelfile/LevelData.h"
+#include "mapc/source/Diagnostics.h"
+
+#include <string>
+
+namespace quarnel::mapc {
+
+class LevelCompiler {
+public:
+    explicit LevelCompiler(Diagnostics& diagnostics);
+    virtual ~LevelCompiler() = default;
+
+    // quarnel-mapc and the tests: compiles the description at path. False when anything was
+    // wrong; level is then not to be used.
+    bool compileFile(const std::string& path, LevelData& level);
+    // The same from text; sourceName names it in messages, baseDirectory resolves file names.
+    bool compileText(const std::string& text, const std::string& sourceName, const std::string& baseDirectory,
+                     LevelData& level);
+
+private:
+    Diagnostics& diagnostics;
+};
+
+} // namespace quarnel::mapc

@@ -1,0 +1,395 @@
+#include "mapc/pictures/PictureReader.h"
+
+#include "mapc/pictures/FontRasteriser.h"
+#include "mapc/pictures/PngFile.h"
+#include "mapc/pictures/Quantiser.h"
+#include "mapc/pictures/SpriteGenerators.h"
+#include "mapc/pictures/TextureGenerators.h"
+
+#include <functional>
+#include <set>
+
+namespace quarnel::mapc {
+namespace {
+
+constexpr int MaxFrames = 64;
+
+// Keys of texture and sprite tables that are not handed to the generator.
+const std::set<std::string>& pictureKeys() {
+    static const std::set<std::string> keys = {"name",   "file", "generator", "size",
+                                               "frames", "seed", "color_key"};
+    return keys;
+}
+
+} // namespace
+
+PictureReader::PictureReader(CompileContext& compile) : context(compile) {}
+
+// Hands the keys of a picture table that the compiler does not know itself to a generator.
+void PictureReader::collectParams(const toml::table& table, TomlTable& reader, GeneratorParams& params) {
+    for (auto&& [key, value] : table) {
+        const std::string name(key.str());
+        if (pictureKeys().count(name) != 0) {
+            continue;
+        }
+        reader.node(name);
+        if (const auto* s = value.as_string()) {
+            params.setText(name, s->get(), context.placeOf(value));
+        } else if (const auto* list = value.as_array()) {
+            std::vector<double> numbers;
+            bool ok = true;
+            for (const toml::node& element : *list) {
+                double v = 0.0;
+                ok = ok && TomlTable::realOf(element, v);
+                numbers.push_back(v);
+            }
+            if (ok) {
+                params.setNumbers(name, numbers, context.placeOf(value));
+            } else {
+                context.diag.error(context.placeOf(value),
+                                   "'" + name + "' must be a number, a list of numbers or a word");
+            }
+        } else if (const auto* b = value.as_boolean()) {
+            params.setNumbers(name, {b->get() ? 1.0 : 0.0}, context.placeOf(value));
+        } else {
+            double v = 0.0;
+            if (TomlTable::realOf(value, v)) {
+                params.setNumbers(name, {v}, context.placeOf(value));
+            } else {
+                context.diag.error(context.placeOf(value),
+                                   "'" + name + "' must be a number, a list of numbers or a word");
+            }
+        }
+    }
+}
+
+void PictureReader::reportParams(const GeneratorParams& params, const std::string& generator,
+                                 const SourcePlace& place) {
+    for (const Diagnostic& problem : params.problems()) {
+        context.diag.error(problem.place, problem.message);
+    }
+    for (const std::string& key : params.unused()) {
+        const SourcePlace where = params.placeOf(key);
+        context.diag.error(where.line > 0 ? where : place,
+                           "generator '" + generator + "' has no parameter '" + key + "'");
+    }
+}
+
+TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int32_t colorKey) {
+    TextureRecord texture;
+    texture.width = picture.width;
+    texture.height = picture.height;
+    texture.colorKey = colorKey;
+    for (int i = 0; i < 256; ++i) {
+        texture.setColor(i, picture.palette[std::size_t(3 * i)], picture.palette[std::size_t(3 * i + 1)],
+                         picture.palette[std::size_t(3 * i + 2)]);
+    }
+    texture.pixels = picture.indices;
+    return texture;
+}
+
+// A PNG named in the description; false after reporting why it cannot be read.
+bool PictureReader::readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents) {
+    std::string error;
+    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+        context.diag.error(place, error);
+        return false;
+    }
+    return true;
+}
+
+// A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
+bool PictureReader::textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
+                                    const SourcePlace& place, TextureRecord& texture) {
+    PngFile::Contents contents;
+    if (!readPng(name, place, contents)) {
+        return false;
+    }
+    if (contents.isIndexed) {
+        std::int32_t key = -1;
+        for (int i = 0; i < 256 && key < 0; ++i) {
+            if (contents.indexed.alpha[std::size_t(i)] == 0) {
+                key = i;
+            }
+        }
+        texture = textureFrom(contents.indexed, colorKey.value_or(key));
+        for (std::uint8_t index : contents.indexed.indices) {
+            if (int(index) >= contents.indexed.used && contents.indexed.used > 0) {
+                context.diag.warning(place,
+                                     name + " uses palette entries it does not define; they are black");
+                break;
+            }
+        }
+    } else {
+        const Quantiser::Result reduced = Quantiser::quantise(contents.picture, true);
+        texture = textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey));
+    }
+    return true;
+}
+
+// Paints the frames of a generated texture or sprite and hands each picture to add; stops at the
+// first frame the generator refuses. The table's other keys are the generator's parameters.
+template <typename Generators>
+void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
+                                   const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                                   const std::function<void(const Picture&)>& add) {
+    GeneratorParams params;
+    collectParams(table, t, params);
+    for (int frame = 0; frame < frames; ++frame) {
+        typename Generators::Request request{generator, int(size[0]), int(size[1]), frame, frames, seed};
+        Picture picture;
+        std::string error;
+        if (!Generators::generate(request, params, picture, &error)) {
+            context.diag.error(t.placeOf("generator"), error);
+            break;
+        }
+        add(picture);
+    }
+    reportParams(params, generator, t.place());
+}
+
+// A sprite from a PNG, palette entries expanded to colour and opacity.
+bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
+    PngFile::Contents contents;
+    if (!readPng(name, place, contents)) {
+        return false;
+    }
+    if (contents.isIndexed) {
+        const IndexedPicture& in = contents.indexed;
+        contents.picture = Picture(in.width, in.height);
+        for (std::size_t i = 0; i < in.indices.size(); ++i) {
+            const std::size_t e = in.indices[i];
+            std::uint8_t* p = &contents.picture.rgba[i * 4];
+            p[0] = in.palette[3 * e];
+            p[1] = in.palette[3 * e + 1];
+            p[2] = in.palette[3 * e + 2];
+            p[3] = in.alpha[e];
+        }
+    }
+    picture = std::move(contents.picture);
+    return true;
+}
+
+void PictureReader::readTextures(TomlTable& top) {
+    for (const toml::table* table : top.tables("textures")) {
+        TomlTable t(*table, "texture", context.file, context.diag);
+        const std::string name = t.text("name").value_or("texture" + std::to_string(textureNames.size()));
+        const std::optional<std::string> path = t.text("file");
+        const std::optional<std::string> generator = t.text("generator");
+        const std::optional<std::vector<double>> size = t.reals("size", 2);
+        const std::optional<std::int32_t> colorKey = t.int32("color_key");
+        const std::int32_t frames = t.int32("frames").value_or(1);
+        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        TextureEntry entry;
+        entry.place = t.place();
+        if (frames < 1 || frames > MaxFrames) {
+            context.diag.error(t.placeOf("frames"), "frames must be 1 to " + std::to_string(MaxFrames));
+        } else if (path && generator) {
+            context.diag.error(t.place(), "texture '" + name + "' has both a file and a generator");
+        } else if (path) {
+            if (frames != 1) {
+                context.diag.error(t.placeOf("frames"), "a texture from a file has one frame");
+            }
+            TextureRecord texture;
+            if (textureFromFile(*path, colorKey, t.placeOf("file"), texture)) {
+                if (size && (int((*size)[0]) != texture.width || int((*size)[1]) != texture.height)) {
+                    context.diag.error(t.placeOf("size"), *path + " is " + std::to_string(texture.width) +
+                                                              "x" + std::to_string(texture.height) +
+                                                              ", not the size given");
+                }
+                entry.indices.push_back(addTexture(std::move(texture), t.place()));
+            }
+        } else if (generator) {
+            if (!size) {
+                context.diag.error(t.place(),
+                                   "generated texture '" + name + "' needs a size = [width, height]");
+            } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
+                context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
+            } else {
+                generateFrames<TextureGenerators>(
+                    *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
+                        const Quantiser::Result reduced = Quantiser::quantise(picture, true);
+                        entry.indices.push_back(addTexture(
+                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place()));
+                    });
+            }
+        } else {
+            context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
+        }
+        t.finish();
+        if (!textureNames.emplace(name, entry).second) {
+            context.diag.error(t.placeOf("name"), "a texture named '" + name + "' exists already");
+        }
+    }
+}
+
+std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place) {
+    context.level.textures.push_back(std::move(texture));
+    context.places.textures.push_back(place);
+    return std::int32_t(context.level.textures.size() - 1);
+}
+
+// Texture positions named by "name" (all frames) or "name#k" (one frame).
+bool PictureReader::texturesNamed(const std::string& reference, std::vector<std::int32_t>& indices) {
+    const std::size_t hash = reference.rfind('#');
+    auto it = textureNames.find(reference);
+    if (it != textureNames.end()) {
+        indices.insert(indices.end(), it->second.indices.begin(), it->second.indices.end());
+        return true;
+    }
+    if (hash != std::string::npos) {
+        it = textureNames.find(reference.substr(0, hash));
+        const std::string digits = reference.substr(hash + 1);
+        if (it != textureNames.end() && !digits.empty() &&
+            digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 4) {
+            const std::size_t frame = std::size_t(std::stoi(digits));
+            if (frame < it->second.indices.size()) {
+                indices.push_back(it->second.indices[frame]);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PictureReader::readSprites(TomlTable& top) {
+    for (const toml::table* table : top.tables("sprites")) {
+        TomlTable t(*table, "sprite", context.file, context.diag);
+        const std::string name =
+            t.text("name").value_or("sprite" + std::to_string(context.level.sprites.size()));
+        const std::optional<std::string> path = t.text("file");
+        const std::optional<std::string> generator = t.text("generator");
+        const std::optional<std::vector<double>> size = t.reals("size", 2);
+        const std::int32_t frames = t.int32("frames").value_or(1);
+        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        std::vector<std::int32_t> indices;
+        auto add = [&](const Picture& picture) {
+            SpriteRecord sprite;
+            sprite.width = picture.width;
+            sprite.height = picture.height;
+            sprite.pixels.resize(picture.rgba.size());
+            for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+                sprite.pixels[i] = picture.rgba[i + 3];
+                sprite.pixels[i + 1] = picture.rgba[i];
+                sprite.pixels[i + 2] = picture.rgba[i + 1];
+                sprite.pixels[i + 3] = picture.rgba[i + 2];
+            }
+            context.level.sprites.push_back(std::move(sprite));
+            context.places.sprites.push_back(t.place());
+            indices.push_back(std::int32_t(context.level.sprites.size() - 1));
+        };
+        if (frames < 1 || frames > MaxFrames) {
+            context.diag.error(t.placeOf("frames"), "frames must be 1 to " + std::to_string(MaxFrames));
+        } else if (path && generator) {
+            context.diag.error(t.place(), "sprite '" + name + "' has both a file and a generator");
+        } else if (path) {
+            Picture picture;
+            if (spriteFromFile(*path, t.placeOf("file"), picture)) {
+                add(picture);
+            }
+        } else if (generator) {
+            if (!size || (*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 1024 || (*size)[1] > 1024) {
+                context.diag.error(t.place(), "generated sprite '" + name +
+                                                  "' needs a size = [width, height] of 1 to 1024");
+            } else {
+                generateFrames<SpriteGenerators>(*table, t, *generator, *size, frames, seed, add);
+            }
+        } else if (size && (*size)[0] * (*size)[1] == 0.0 && (*size)[0] >= 0 && (*size)[1] >= 0) {
+            // A sprite without pixels, as a decompiled level may hold.
+            SpriteRecord sprite;
+            sprite.width = std::int32_t((*size)[0]);
+            sprite.height = std::int32_t((*size)[1]);
+            context.level.sprites.push_back(sprite);
+            context.places.sprites.push_back(t.place());
+            indices.push_back(std::int32_t(context.level.sprites.size() - 1));
+        } else {
+            context.diag.error(t.place(), "sprite '" + name + "' needs a file or a generator");
+        }
+        t.finish();
+        if (!spriteNames.emplace(name, indices).second) {
+            context.diag.error(t.placeOf("name"), "a sprite named '" + name + "' exists already");
+        }
+    }
+}
+
+bool PictureReader::resolveSprites(const toml::node& node, std::vector<std::int32_t>& indices) {
+    const toml::array* list = node.as_array();
+    if (list == nullptr) {
+        context.diag.error(context.placeOf(node), "sprites must be a list of sprite names or positions");
+        return false;
+    }
+    bool ok = true;
+    for (const toml::node& element : *list) {
+        if (const auto* i = element.as_integer()) {
+            indices.push_back(std::int32_t(i->get()));
+        } else if (const auto* s = element.as_string()) {
+            std::string name = s->get();
+            const std::size_t hash = name.rfind('#');
+            auto it = spriteNames.find(name);
+            if (it != spriteNames.end()) {
+                indices.insert(indices.end(), it->second.begin(), it->second.end());
+            } else if (hash != std::string::npos &&
+                       (it = spriteNames.find(name.substr(0, hash))) != spriteNames.end() &&
+                       name.size() - hash - 1 < 4 && name.size() > hash + 1 &&
+                       name.find_first_not_of("0123456789", hash + 1) == std::string::npos &&
+                       std::size_t(std::stoi(name.substr(hash + 1))) < it->second.size()) {
+                indices.push_back(it->second[std::size_t(std::stoi(name.substr(hash + 1)))]);
+            } else {
+                context.diag.error(context.placeOf(element), "no sprite named '" + name + "'");
+                ok = false;
+            }
+        } else {
+            context.diag.error(context.placeOf(element), "a sprite is named by its name or its position");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void PictureReader::readFont(TomlTable& top) {
+    FontRasteriser::Options options;
+    const toml::table* table = top.table("font");
+    context.places.font = table != nullptr ? context.placeOf(*table) : SourcePlace{context.file, 0, 0};
+    if (table != nullptr) {
+        TomlTable t(*table, "the font", context.file, context.diag);
+        if (const std::optional<std::string> texture = t.text("texture")) {
+            TextureRecord font;
+            if (textureFromFile(*texture, t.int32("color_key"), t.placeOf("texture"), font)) {
+                context.level.font = std::move(font);
+            }
+            t.finish();
+            return;
+        }
+        options.fontPath = context.resolvePath(t.text("file").value_or(options.fontPath));
+        options.pixelSize = t.int32("size").value_or(0);
+        GeneratorParams colours;
+        for (const char* key : {"color", "outline_color"}) {
+            if (const toml::node* node = t.node(key)) {
+                if (const auto* s = node->as_string()) {
+                    colours.setText(key, s->get(), context.placeOf(*node));
+                } else if (const toml::array* list = node->as_array()) {
+                    std::vector<double> numbers;
+                    for (const toml::node& element : *list) {
+                        double v = 0.0;
+                        TomlTable::realOf(element, v);
+                        numbers.push_back(v);
+                    }
+                    colours.setNumbers(key, numbers, context.placeOf(*node));
+                }
+            }
+        }
+        options.colour = colours.colour("color", options.colour);
+        options.outline = colours.colour("outline_color", options.outline);
+        options.drawOutline = t.flag("outline").value_or(true);
+        for (const Diagnostic& problem : colours.problems()) {
+            context.diag.error(problem.place, problem.message);
+        }
+        t.finish();
+    }
+    std::string error;
+    if (!FontRasteriser::rasterise(options, context.level.font, &error)) {
+        context.diag.error(context.places.font, error);
+    }
+}
+
+} // namespace quarnel::mapc

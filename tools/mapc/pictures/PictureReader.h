@@ -1,0 +1,62 @@
+// Reads the textures, sprites and font of a level description: pictures from PNG files or
+// generators, reduced to the level's palettes, and the names the rest of the description uses.
+#pragma once
+
+#include "mapc/level/CompileContext.h"
+#include "mapc/pictures/GeneratorParams.h"
+#include "mapc/pictures/Picture.h"
+#include "mapc/pictures/PngFile.h"
+#include "mapc/source/TomlTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarnel::mapc {
+
+class PictureReader {
+public:
+    explicit PictureReader(CompileContext& context);
+    virtual ~PictureReader() = default;
+
+    // LevelCompiler, first of all: every [[textures]] table, in order.
+    void readTextures(TomlTable& top);
+    // LevelCompiler, after the materials: every [[sprites]] table.
+    void readSprites(TomlTable& top);
+    // LevelCompiler, last: the [font] table, or the built-in font when there is none.
+    void readFont(TomlTable& top);
+    // Texture positions named by "name" (all frames) or "name#k" (one frame).
+    bool texturesNamed(const std::string& reference, std::vector<std::int32_t>& indices);
+    // Particle systems: the sprite positions a list of names or positions gives.
+    bool resolveSprites(const toml::node& node, std::vector<std::int32_t>& indices);
+
+private:
+    struct TextureEntry {
+        std::vector<std::int32_t> indices;
+        SourcePlace place;
+    };
+
+    // Hands the keys of a picture table that the compiler does not know itself to a generator.
+    void collectParams(const toml::table& table, TomlTable& reader, GeneratorParams& params);
+    void reportParams(const GeneratorParams& params, const std::string& generator, const SourcePlace& place);
+    template <typename Generators>
+    void generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
+                        const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                        const std::function<void(const Picture&)>& add);
+    bool readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents);
+    bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
+    static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
+    // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
+    bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
+                         const SourcePlace& place, TextureRecord& texture);
+    std::int32_t addTexture(TextureRecord texture, const SourcePlace& place);
+
+    CompileContext& context;
+    std::map<std::string, TextureEntry> textureNames;
+    std::map<std::string, std::vector<std::int32_t>> spriteNames;
+};
+
+} // namespace quarnel::mapc

@@ -1,0 +1,30 @@
+// Reads and writes PNG files through libpng: palette PNGs keep their palette and indices exactly,
+// every other kind is read as 8-bit red, green, blue, opacity.
+#pragma once
+
+#include "mapc/pictures/Picture.h"
+
+#include <string>
+
+namespace quarnel::mapc {
+
+class PngFile {
+public:
+    virtual ~PngFile() = default;
+
+    // What read() found: a palette picture (indexed) or a true-colour one (picture).
+    struct Contents {
+        bool isIndexed = false;
+        IndexedPicture indexed;
+        Picture picture;
+    };
+
+    // The level compiler, for textures, sprites and the font. False with a reason on failure.
+    static bool read(const std::string& path, Contents& contents, std::string* error);
+    // Writes all 256 palette entries and the indices as an 8-bit palette PNG (the decompiler).
+    static bool writeIndexed(const std::string& path, const IndexedPicture& picture, std::string* error);
+    // Writes an 8-bit red, green, blue, opacity PNG.
+    static bool writeRgba(const std::string& path, const Picture& picture, std::string* error);
+};
+
+} // namespace quarnel::mapc

@@ -1,0 +1,34 @@
+// Reads the [[openings]] between zones: where on the shared wall, how high, and the window or
+// door that fills them.
+#pragma once
+
+#include "mapc/level/CompileContext.h"
+#include "mapc/level/MaterialTable.h"
+#include "mapc/source/LevelPlan.h"
+#include "mapc/source/TomlTable.h"
+#include "mapc/source/ZoneReader.h"
+
+#include <vector>
+
+namespace quarnel::mapc {
+
+class OpeningReader {
+public:
+    OpeningReader(CompileContext& context, ZoneReader& zones, MaterialTable& materials);
+    virtual ~OpeningReader() = default;
+
+    // LevelCompiler, after the zones: every [[openings]] table; those without errors are kept.
+    void readOpenings(TomlTable& top);
+
+    const std::vector<OpeningPlan>& plans() const { return openings; }
+
+private:
+    void readDoor(const toml::node& node, DoorPlan& door);
+
+    CompileContext& context;
+    ZoneReader& zones;
+    MaterialTable& materials;
+    std::vector<OpeningPlan> openings;
+};
+
+} // namespace quarnel::mapc
