@@ -40,6 +40,7 @@ Engine::~Engine() {
 }
 
 bool Engine::loadLevel(const char* path) {
+    worldPlaced = false; // the new level's tiles hold world coordinates until a traversal
     return engineIO && engineIO->load(path);
 }
 
@@ -73,6 +74,17 @@ void Engine::buildViewMatrices() {
     translation.setTranslation(viewPosition);
     yawRotation.rotationY(headingAngle);
     pitchRotation.rotationX(pitchAngle);
+}
+
+void Engine::placeTiles() {
+    visibleTiles.clear();
+    visibleParticles.clear();
+    if (map) {
+        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
+                              placement, width, height, visibleTiles},
+                             camera->currentZone, *frustum);
+        worldPlaced = true;
+    }
 }
 
 void Engine::shiftTextures() {
@@ -226,17 +238,17 @@ void Engine::renderFrame() {
     if (ready == 0) {
         return;
     }
+    if (!worldPlaced) {
+        // The camera's tests read the view-space tiles that the last frame placed. Before the first
+        // frame none has, so they are placed from where the camera stands, as a frame would.
+        buildViewMatrices();
+        placeTiles();
+    }
     camera->update(); // 1.
     inFrame = 1;      // 2.
     timer.start();
-    buildViewMatrices();  // 3. to 7.
-    visibleTiles.clear(); // 8.
-    visibleParticles.clear();
-    if (map) { // 9.
-        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
-                              placement, width, height, visibleTiles},
-                             camera->currentZone, *frustum);
-    }
+    buildViewMatrices(); // 3. to 7.
+    placeTiles();        // 8. and 9.
     shiftTextures(); // 10.
     if (animationManager) {
         animationManager->updateAll();

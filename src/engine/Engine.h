@@ -81,6 +81,9 @@ private:
     Engine();
 
     void buildViewMatrices();
+    // Steps 8 and 9: empties the frame's lists and has the portal traversal bring the zones it
+    // reaches into view space, collecting the visible tiles.
+    void placeTiles();
     // Step 10: every visible tile whose texture shifts asks it to (it moves on its own trigger).
     void shiftTextures();
     // Step 11: the sky box's faces around the eye, drawn without depth test.
@@ -137,6 +140,7 @@ private:
     std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;
+    bool worldPlaced = false; // a traversal has put the level's tiles into view space
     // The overlay's frame-rate accumulator: the sum of per-frame rates and how many were added
     // since framesPerSecond was last set (it is set every tenth overlay frame).
     float rateSum = 0.0f;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -137,6 +138,28 @@ TEST_F(PictureTest, TheLightSwitchesChooseTheLevelOfNewSurfaces) {
     canvas->keyEvent(0x71, true);
     canvas->renderFrame();
     EXPECT_EQ(pixel(320, 200), full);
+}
+
+TEST_F(PictureTest, TheTiltKeysTiltTheViewWhenTheCameraFacesAlongX) {
+    LevelData level = colouredRoom();
+    level.zones[0].tiles[3].materialId = Blue; // the wall at x = high, straight ahead
+    level.camera.heading = {1.0, 0.0, 6.123233995736766e-17}; // a yaw of -90 degrees
+    level.camera.viewDirection = level.camera.heading;
+    render(level);
+    EXPECT_EQ(pixel(320, 200), lit(0, 0, 200));
+    Camera* camera = canvas->getEngine()->getCamera();
+    canvas->keyEvent(0x26, true); // the up arrow tilts the view down
+    for (int i = 0; i < 40; ++i) {
+        canvas->renderFrame();
+    }
+    canvas->keyEvent(0x26, false);
+    EXPECT_NEAR(camera->viewDirection.y, -std::sin(40.0 * 0.017453289), 1e-5);
+    EXPECT_EQ(pixel(320, 200), lit(200, 0, 0)); // the floor in front of the camera
+    canvas->keyEvent(0x28, true); // the down arrow tilts it back
+    for (int i = 0; i < 40; ++i) {
+        canvas->renderFrame();
+    }
+    EXPECT_EQ(pixel(320, 200), lit(0, 0, 200));
 }
 
 } // namespace
