@@ -38,8 +38,9 @@ public:
     virtual ~Tile() = default;
 
     // Zone::load: the six ints, then the vertex block; the working vertices then equal the stored ones.
-    // Read failures (also a vertex count outside 1 to 4) propagate to the caller.
-    void load(DataInputStream& stream);
+    // False when the vertex count was unusable (the record was passed over, the tile is to be
+    // dropped); read failures propagate to the caller.
+    bool load(DataInputStream& stream);
 
     // Portal traversal and sky pass, first thing each frame: working vertices := stored vertices.
     void resetWork() {

@@ -71,16 +71,16 @@ TEST_F(LevelInspectorTest, ADamagedLevelNamesItsProblemsWithSectionAndOffset) {
         EXPECT_NE(inspector.json().find("\"section\":\"structure\""), std::string::npos);
         EXPECT_NE(inspector.report().find("portal to zone 99 (no such zone)"), std::string::npos);
     }
-    // A vertex count the tiles cannot hold; everything after it is read out of step, as in a
-    // level cut there.
+    // A vertex count the tiles cannot hold: that tile is dropped, the rest is read in step.
     LevelData broken = test::fullLevel();
     broken.zones[1].tiles[2].vertices.resize(5);
     LevelInspector inspector;
     ASSERT_TRUE(inspector.inspect(write("broken.dat", test::bytesOf(broken))));
     EXPECT_EQ(inspector.exitStatus(), 1);
     EXPECT_TRUE(has(inspector, "zones", "vertex count 5", true));
-    EXPECT_TRUE(has(inspector, "zones", "Zone::load - std::ios_base::failure Exception", true));
-    EXPECT_TRUE(has(inspector, "font", "Texture::load - std::ios_base::failure Exception", true));
+    EXPECT_EQ(inspector.getProblems().size(), 1u);
+    EXPECT_NE(inspector.report().find("zone 2 (sky): 5 tiles"), std::string::npos);
+
 }
 
 TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
