@@ -151,27 +151,32 @@ void Engine::tilePass() {
         }
         const Texture* texture = materialManager ? materialManager->getTexture(tile->materialId) : nullptr;
         if (surfaceCache) {
+            float level = 0.0f;
+            if (map->ambientOn) {
+                level = tile->ambientLevel;
+            }
+            if (map->directionalOn) {
+                level += tile->directionalLevel;
+            }
+            const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
+            SurfaceHandle handle{tile->surfaceId, tile->surfaceSlot};
             if (surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot) == nullptr) {
-                float level = 0.0f;
-                if (map->ambientOn) {
-                    level = tile->ambientLevel;
-                }
-                if (map->directionalOn) {
-                    level += tile->directionalLevel;
-                }
-                const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
-                SurfaceHandle handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
-                tile->surfaceId = handle.id;
-                tile->surfaceSlot = handle.slot;
+                handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
             } else if (tile->shiftMode != 0) {
                 // A shifting texture's surface is made again every frame, always with its light map
                 // and both levels, whatever the switches say.
-                SurfaceHandle handle = surfaceCache->rebuildLitSurface(
-                    texture, tile->lightMap.get(), levelByte(tile->directionalLevel + tile->ambientLevel),
-                    tile->surfaceId, tile->surfaceSlot);
-                tile->surfaceId = handle.id;
-                tile->surfaceSlot = handle.slot;
+                handle = surfaceCache->rebuildLitSurface(texture, tile->lightMap.get(),
+                                                         levelByte(tile->directionalLevel + tile->ambientLevel),
+                                                         tile->surfaceId, tile->surfaceSlot);
+            } else if (texture != tile->surfaceTexture) {
+                // The material's flip-book has turned to another texture: the surface is made again
+                // from it, under the same handle and the same light.
+                handle = surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile->surfaceId,
+                                                         tile->surfaceSlot);
             }
+            tile->surfaceId = handle.id;
+            tile->surfaceSlot = handle.slot;
+            tile->surfaceTexture = texture;
         }
         computeTexelCoordinates(*tile);
     }

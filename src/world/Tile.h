@@ -17,6 +17,7 @@
 namespace quarnel {
 
 class DataInputStream;
+class Texture;
 
 // The tile kinds of the level file.
 enum TileKind : int { TileFloor = 1, TileWall = 2, TilePortal = 3 };
@@ -76,6 +77,7 @@ public:
 
     std::int32_t surfaceId = -1; // surface-cache handle with surfaceSlot; -1 names no surface
     std::int32_t surfaceSlot = 0;
+    const Texture* surfaceTexture = nullptr; // the texture the surface was made from; compared, never read
     std::int32_t kind = 0;        // TileFloor, TileWall or TilePortal
     std::int32_t materialId = 0;  // position in the material manager; a portal with 0 is not drawn
     std::int32_t zoneId = 0;      // zone the tile belongs to
