@@ -56,6 +56,7 @@ void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
         renderer->setViewport(pictureWidth, pictureHeight, pixels);
     }
     framePixels = pixels;
+    picture = nullptr; // until the next frame, the new buffer is the picture
     width = pictureWidth;
     height = pictureHeight;
     ready = 1;
@@ -276,6 +277,9 @@ void Engine::renderFrame() {
     }
     overlayPass();                            // 15.
     camera->adjustTurnSpeed(framesPerSecond); // 16.
+    // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.
+    const std::size_t rowBytes = (3 * static_cast<std::size_t>(width) + 3) / 4 * 4;
+    picture = brightness.apply(framePixels, rowBytes * static_cast<std::size_t>(height));
     ++frameCount;
     inFrame = 0; // 17.
 }
@@ -362,9 +366,11 @@ bool Engine::handleAction(std::int32_t action, bool pressed) {
         return true;
     case BrightnessDown:
         map->brightnessDown();
+        brightness.stepDown();
         return true;
     case BrightnessUp:
         map->brightnessUp();
+        brightness.stepUp();
         return true;
     default:
         return false;
