@@ -94,6 +94,25 @@ TEST_F(Headless, ALevelThatCannotBeLoadedEndsWith254) {
     }
 }
 
+TEST_F(Headless, ALevelSourceIsNamedWithTheCommandThatCompilesIt) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, "[[zones]]\nname = \"room\"\n");
+    for (bool headless : {true, false}) {
+        std::vector<std::string> arguments{source};
+        if (headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
+        const test::RunResult result =
+            runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+        EXPECT_EQ(result.status, ExitBadLevel) << result.err;
+        EXPECT_NE(result.err.find("Level could not be loaded: " + source + "\n" + source +
+                                  " looks like a level source, not a level file; compile it with: quarnel-mapc " +
+                                  source + " -o " + dir.file("room.dat") + "\n"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
 TEST_F(Headless, HelpVersionAndBadOptionsEndAtOnce) {
     const test::RunResult version = runProgram({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
