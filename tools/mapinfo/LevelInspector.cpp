@@ -46,6 +46,15 @@ std::string format(const char* pattern, double a, double b, double c) {
     return buffer;
 }
 
+// A vector as a JSON array of its three numbers.
+void writeVec(JsonWriter& j, const Vec& v) {
+    j.beginArray();
+    j.value(static_cast<double>(v.x));
+    j.value(static_cast<double>(v.y));
+    j.value(static_cast<double>(v.z));
+    j.endArray();
+}
+
 // The ids of the zones that no portal leads to, the camera's own zone apart, in zone order.
 std::vector<int> unreachedZones() {
     Map* map = Map::instance();
@@ -340,11 +349,7 @@ std::string LevelInspector::json() const {
                                  {"heading", &camera->heading},
                                  {"viewDirection", &camera->viewDirection}}) {
             j.key(name);
-            j.beginArray();
-            j.value(static_cast<double>(vec->x));
-            j.value(static_cast<double>(vec->y));
-            j.value(static_cast<double>(vec->z));
-            j.endArray();
+            writeVec(j, *vec);
         }
         j.endObject();
         j.key("lights");
@@ -355,11 +360,7 @@ std::string LevelInspector::json() const {
                 j.key("zone");
                 j.value(zone->id);
                 j.key("position");
-                j.beginArray();
-                j.value(static_cast<double>(light->position.x));
-                j.value(static_cast<double>(light->position.y));
-                j.value(static_cast<double>(light->position.z));
-                j.endArray();
+                writeVec(j, light->position);
                 j.key("shadows");
                 j.value(light->castsShadows != 0);
                 j.key("attenuation");
@@ -410,11 +411,7 @@ std::string LevelInspector::json() const {
             j.key("kind");
             j.value(system->kind);
             j.key("position");
-            j.beginArray();
-            j.value(static_cast<double>(system->position.x));
-            j.value(static_cast<double>(system->position.y));
-            j.value(static_cast<double>(system->position.z));
-            j.endArray();
+            writeVec(j, system->position);
             j.key("particles");
             j.value(system->particleCount);
             j.key("pictures");
