@@ -71,15 +71,43 @@ void Camera::update() {
         position.y -= stepLength;
     }
     if (turnState == TurnLeft) {
-        heading.rotateY(-turnSpeed);
+        turn(-turnSpeed);
     } else if (turnState == TurnRight) {
-        heading.rotateY(turnSpeed);
+        turn(turnSpeed);
     }
     if (pitchState == PitchPlus) {
-        viewDirection.rotateX(pitchSpeed);
+        tilt(pitchSpeed);
     } else if (pitchState == PitchMinus) {
-        viewDirection.rotateX(-pitchSpeed);
+        tilt(-pitchSpeed);
     }
+}
+
+void Camera::turn(float angle) {
+    heading.rotateY(angle);
+    // The view turns with the heading; rotating about y leaves its y, and so the tilt, as it was.
+    viewDirection.rotateY(angle);
+}
+
+void Camera::tilt(float angle) {
+    // The tilt turns the view about the horizontal axis across the heading: in the vertical plane
+    // of the heading, (y, forward) turns as rotateX turns (y, z). A heading without horizontal part
+    // counts as +z, as the view's yaw does.
+    float hx = 0.0f;
+    float hz = 1.0f;
+    const float across = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (across > 0.0f) {
+        hx = heading.x / across;
+        hz = heading.z / across;
+    }
+    // The view's horizontal length, negative when it points back from the heading (past straight
+    // up or down); with heading (0, 0, 1) and no sideways part this is z itself.
+    float forward = std::sqrt(viewDirection.x * viewDirection.x + viewDirection.z * viewDirection.z);
+    if (viewDirection.x * hx + viewDirection.z * hz < 0.0f) {
+        forward = -forward;
+    }
+    Vec plane(0.0f, viewDirection.y, forward);
+    plane.rotateX(angle);
+    viewDirection.set(hx * plane.z, plane.y, hz * plane.z);
 }
 
 void Camera::move(const Vec& direction, Probe probe, bool bob) {

@@ -37,6 +37,8 @@ public:
     // vector is stored only once all three of its components were read.
     void load(DataInputStream& stream);
     // The frame driver, first thing in a frame: applies walk, strafe, climb, turn and pitch once.
+    // Turning carries the view direction along, and pitching tilts it about the axis across the
+    // heading, so the tilt keys work at any heading and a turn keeps the tilt.
     void update();
     // The frame driver, last thing in a frame: turning speed follows the measured frame rate.
     void adjustTurnSpeed(float fps);
@@ -67,6 +69,11 @@ private:
 
     enum class Probe { Forward, Backward, Right, Left };
 
+    // Turns the heading about y and the view direction with it.
+    void turn(float angle);
+    // Tilts the view direction up or down by the angle (positive looks down), whatever the heading;
+    // the result lies in the heading's vertical plane.
+    void tilt(float angle);
     void move(const Vec& direction, Probe probe, bool bob);
     bool blocked(Probe probe);
     void followFloor();

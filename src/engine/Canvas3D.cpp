@@ -34,6 +34,13 @@ Canvas3D::Canvas3D() : engine(Engine::instance()) {}
 
 Canvas3D::~Canvas3D() = default;
 
+const std::uint8_t* Canvas3D::getPicture() const {
+    if (pixels == nullptr || !engine) {
+        return pixels;
+    }
+    return engine->getPicture();
+}
+
 bool Canvas3D::loadLevel(const char* path) {
     if (!engine || !engine->loadLevel(path)) {
         return false;

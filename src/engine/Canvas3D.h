@@ -55,6 +55,9 @@ public:
     const std::vector<std::uint8_t>& getBitmap() const { return bitmap; }
     // First pixel byte, or nullptr before resize.
     std::uint8_t* getPixels() const { return pixels; }
+    // Hosts, to show and save a frame: the picture at the user's brightness, laid out as the
+    // frame buffer's pixels (the pixels themselves at the default); nullptr before resize.
+    const std::uint8_t* getPicture() const;
 
 private:
     friend class SingleInstance<Canvas3D>;

@@ -40,6 +40,7 @@ Engine::~Engine() {
 }
 
 bool Engine::loadLevel(const char* path) {
+    worldPlaced = false; // the new level's tiles hold world coordinates until a traversal
     return engineIO && engineIO->load(path);
 }
 
@@ -55,6 +56,7 @@ void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
         renderer->setViewport(pictureWidth, pictureHeight, pixels);
     }
     framePixels = pixels;
+    picture = nullptr; // until the next frame, the new buffer is the picture
     width = pictureWidth;
     height = pictureHeight;
     ready = 1;
@@ -73,6 +75,17 @@ void Engine::buildViewMatrices() {
     translation.setTranslation(viewPosition);
     yawRotation.rotationY(headingAngle);
     pitchRotation.rotationX(pitchAngle);
+}
+
+void Engine::placeTiles() {
+    visibleTiles.clear();
+    visibleParticles.clear();
+    if (map) {
+        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
+                              placement, width, height, visibleTiles},
+                             camera->currentZone, *frustum);
+        worldPlaced = true;
+    }
 }
 
 void Engine::shiftTextures() {
@@ -139,27 +152,32 @@ void Engine::tilePass() {
         }
         const Texture* texture = materialManager ? materialManager->getTexture(tile->materialId) : nullptr;
         if (surfaceCache) {
+            float level = 0.0f;
+            if (map->ambientOn) {
+                level = tile->ambientLevel;
+            }
+            if (map->directionalOn) {
+                level += tile->directionalLevel;
+            }
+            const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
+            SurfaceHandle handle{tile->surfaceId, tile->surfaceSlot};
             if (surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot) == nullptr) {
-                float level = 0.0f;
-                if (map->ambientOn) {
-                    level = tile->ambientLevel;
-                }
-                if (map->directionalOn) {
-                    level += tile->directionalLevel;
-                }
-                const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
-                SurfaceHandle handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
-                tile->surfaceId = handle.id;
-                tile->surfaceSlot = handle.slot;
+                handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
             } else if (tile->shiftMode != 0) {
                 // A shifting texture's surface is made again every frame, always with its light map
                 // and both levels, whatever the switches say.
-                SurfaceHandle handle = surfaceCache->rebuildLitSurface(
+                handle = surfaceCache->rebuildLitSurface(
                     texture, tile->lightMap.get(), levelByte(tile->directionalLevel + tile->ambientLevel),
                     tile->surfaceId, tile->surfaceSlot);
-                tile->surfaceId = handle.id;
-                tile->surfaceSlot = handle.slot;
+            } else if (texture != tile->surfaceTexture) {
+                // The material's flip-book has turned to another texture: the surface is made again
+                // from it, under the same handle and the same light.
+                handle = surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile->surfaceId,
+                                                         tile->surfaceSlot);
             }
+            tile->surfaceId = handle.id;
+            tile->surfaceSlot = handle.slot;
+            tile->surfaceTexture = texture;
         }
         computeTexelCoordinates(*tile);
     }
@@ -226,18 +244,18 @@ void Engine::renderFrame() {
     if (ready == 0) {
         return;
     }
+    if (!worldPlaced) {
+        // The camera's tests read the view-space tiles that the last frame placed. Before the first
+        // frame none has, so they are placed from where the camera stands, as a frame would.
+        buildViewMatrices();
+        placeTiles();
+    }
     camera->update(); // movement, collision and zone change come before anything is measured or drawn
     inFrame = 1;      // key actions wait until the frame is done
     timer.start();
-    buildViewMatrices();  // the camera's view: translation, yaw and pitch
-    visibleTiles.clear(); // the per-frame lists keep their storage
-    visibleParticles.clear();
-    if (map) { // portal traversal from the camera's zone collects the visible tiles
-        traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
-                              placement, width, height, visibleTiles},
-                             camera->currentZone, *frustum);
-    }
-    shiftTextures(); // texture shifting, then every animation one step
+    buildViewMatrices(); // the camera's view: translation, yaw and pitch
+    placeTiles();        // portal traversal from the camera's zone collects the visible tiles
+    shiftTextures();     // texture shifting, then every animation one step
     if (animationManager) {
         animationManager->updateAll();
     }
@@ -259,6 +277,9 @@ void Engine::renderFrame() {
     }
     overlayPass();                            // statistics overlay, while it is on
     camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
+    // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.
+    picture = brightness.apply(framePixels, static_cast<std::size_t>(Renderer::rowBytes(width)) *
+                                                static_cast<std::size_t>(height));
     ++frameCount;
     inFrame = 0;
 }
@@ -341,9 +362,11 @@ bool Engine::handleAction(Action action, bool pressed) {
         return true;
     case Action::BrightnessDown:
         map->brightnessDown();
+        brightness.stepDown();
         return true;
     case Action::BrightnessUp:
         map->brightnessUp();
+        brightness.stepUp();
         return true;
     default:
         return false;

@@ -9,6 +9,7 @@
 #include "engine/Timer.h"
 #include "geometry/Matrix.h"
 #include "geometry/Vec.h"
+#include "raster/BrightnessFilter.h"
 #include "visibility/PortalTraversal.h"
 
 #include <cstdint>
@@ -55,6 +56,11 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     std::uint8_t* getPixels() const { return framePixels; }
+    // What the hosts show and save: the last frame at the user's brightness (the frame buffer
+    // itself at the default brightness, and before the first frame).
+    const std::uint8_t* getPicture() const { return picture != nullptr ? picture : framePixels; }
+    // The F6 / F7 brightness step, 0 by default.
+    int getBrightnessStep() const { return brightness.getStep(); }
     // How many frames renderFrame has completed; headless runs and tests read it.
     std::uint64_t getFrameCount() const { return frameCount; }
     Camera* getCamera() const { return camera.get(); }
@@ -79,6 +85,9 @@ private:
     Engine();
 
     void buildViewMatrices();
+    // Empties the frame's lists and has the portal traversal bring the zones it reaches into view
+    // space, collecting the visible tiles.
+    void placeTiles();
     // After the traversal: every visible tile whose texture shifts asks it to (it moves on its own
     // trigger).
     void shiftTextures();
@@ -134,9 +143,12 @@ private:
     PortalTraversal traversal;               // keeps its scratch storage from frame to frame
     std::vector<Tile*> skyFaces;             // the sky pass's faces to draw; keeps its storage
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
+    BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
+    const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels or the filter's copy
     std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;
+    bool worldPlaced = false; // a traversal has put the level's tiles into view space
     // The overlay's frame-rate accumulator: the sum of per-frame rates and how many were added
     // since framesPerSecond was last set (it is set every tenth overlay frame).
     float rateSum = 0.0f;

@@ -17,10 +17,14 @@ public:
     Polygon() = default;
     virtual ~Polygon() = default;
 
-    // Reads the vertex block (count, then x, y, z, u, v as doubles per vertex), closes the
-    // polygon and recomputes the plane from vertices 0, 2, 1. A count outside 1 to MaxVertices is
-    // logged as a problem and thrown as a StreamFailure; vertexCount and vertices then stay as they were.
-    void load(DataInputStream& stream);
+    static constexpr int vertexRecordBytes = 5 * 8; // x, y, z, u, v as doubles
+
+    // Tile::load: reads the vertex block (count, then x, y, z, u, v as doubles per vertex), closes
+    // the polygon and recomputes the plane from vertices 0, 2, 1. Every other count is logged as a
+    // problem and keeps the stream in step with the records: 0 gives an empty polygon (true); a
+    // count above MaxVertices skips its vertex records and a negative one reads nothing, both
+    // returning false with vertexCount and vertices as they were. Read failures propagate.
+    bool load(DataInputStream& stream);
 
     int vertexCount = MaxVertices; // distinct vertices; entry vertexCount is the copy of entry 0
     std::array<Vertex, MaxVertices + 1> vertices;

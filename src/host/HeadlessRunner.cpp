@@ -96,7 +96,7 @@ bool HeadlessRunner::readScript(InputScript& script) {
 
 bool HeadlessRunner::writePicture(const Canvas3D& canvas, const std::string& path) {
     std::string error;
-    if (!PngWriter::write(path, canvas.getPixels(), Canvas3D::pictureWidthPixels,
+    if (!PngWriter::write(path, canvas.getPicture(), Canvas3D::pictureWidthPixels,
                           Canvas3D::pictureHeightPixels, Canvas3D::stride, &error)) {
         err << "quarnel: cannot write the screenshot " << error << "\n";
         return false;

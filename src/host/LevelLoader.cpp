@@ -4,6 +4,7 @@
 
 #include "engine/Canvas3D.h"
 #include "host/BakeProgressLine.h"
+#include "io/LevelSource.h"
 
 namespace quarnel {
 
@@ -13,6 +14,10 @@ std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostrea
     if (!canvas || !canvas->loadLevel(path.c_str())) {
         canvas.reset();
         err << "Level could not be loaded: " << path << "\n";
+        const std::string advice = LevelSource::advice(path);
+        if (!advice.empty()) {
+            err << advice << "\n";
+        }
         return nullptr;
     }
     return canvas;

@@ -77,6 +77,7 @@ std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Can
         out += ",\"triangles\":" + std::to_string(renderer != nullptr ? renderer->getTriangleCount() : 0);
         out += ",\"surfaces\":" + std::to_string(surfaces != nullptr ? surfaces->liveCount() : 0);
         out += ",\"visibleParticles\":" + std::to_string(engine->getVisibleParticles().size());
+        out += ",\"brightness\":" + std::to_string(engine->getBrightnessStep());
         out += ",\"framesPerSecond\":";
         appendNumber(out, engine->getFramesPerSecond());
     }

@@ -279,7 +279,7 @@ void WindowHost::paint() {
     const int w = Canvas3D::pictureWidthPixels;
     const int h = Canvas3D::pictureHeightPixels;
     if (canvas->getPixels() != nullptr) {
-        SDL_UpdateTexture(texture, nullptr, canvas->getPixels(), Canvas3D::stride);
+        SDL_UpdateTexture(texture, nullptr, canvas->getPicture(), Canvas3D::stride);
         SDL_Rect picture{x, y, w, h};
         SDL_RenderCopy(renderer, texture, nullptr, &picture);
     }
@@ -319,7 +319,7 @@ void WindowHost::saveScreenshot() {
         return;
     }
     std::string error;
-    const bool written = PngWriter::write(file, canvas->getPixels(), Canvas3D::pictureWidthPixels,
+    const bool written = PngWriter::write(file, canvas->getPicture(), Canvas3D::pictureWidthPixels,
                                           Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
     std::fclose(file);
     if (written) {

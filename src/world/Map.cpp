@@ -130,11 +130,15 @@ void Map::brightnessUp() {
     buildBrightnessTables();
 }
 
+std::int32_t Map::brightnessEntry(int i, float exponent) {
+    float x = static_cast<float>(i) * 0.003921569f;
+    float curve = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(exponent)));
+    return static_cast<std::int32_t>(static_cast<double>(curve) * 255.0 + 0.5);
+}
+
 void Map::buildBrightnessTables() {
     for (int i = 0; i < 256; ++i) {
-        float x = static_cast<float>(i) * 0.003921569f;
-        float curve = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(brightness)));
-        auto entry = static_cast<std::int32_t>(static_cast<double>(curve) * 255.0 + 0.5);
+        const std::int32_t entry = brightnessEntry(i, brightness);
         brightnessRed[i] = entry;
         brightnessGreen[i] = entry;
         brightnessBlue[i] = entry;

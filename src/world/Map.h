@@ -37,9 +37,13 @@ public:
     void toggleLightMaps() { lightMapsOn = !lightMapsOn; }
 
     // Input handling (F6, F7): brightness steps of 0.1 that wrap (below 0 to 1, above 1 to 0) and
-    // rebuild the brightness tables. No pass reads brightness, so the picture does not change.
+    // rebuild the brightness tables. No pass reads them; the picture's brightness is the engine's
+    // BrightnessFilter, which the same keys step.
     void brightnessDown();
     void brightnessUp();
+    // Entry i (0 to 255) of a brightness table for the gamma exponent: trunc(pow(i * 0.003921569,
+    // exponent) * 255 + 0.5), pow in double rounded to float; the brightness filter's curve too.
+    static std::int32_t brightnessEntry(int i, float exponent);
 
     std::vector<std::unique_ptr<Zone>> zones; // in file order
     bool ambientOn = true;

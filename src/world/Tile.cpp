@@ -18,15 +18,16 @@ Tile::Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, TileKind kind
     fromPoints(workVertices[0], workVertices[3], workVertices[1]);
 }
 
-void Tile::load(DataInputStream& stream) {
+bool Tile::load(DataInputStream& stream) {
     kind = static_cast<TileKind>(stream.readInt());
     materialId = stream.readInt();
     zoneId = stream.readInt();
     targetZone = stream.readInt();
     shiftMode = stream.readInt();
     animationId = stream.readInt();
-    Polygon::load(stream);
+    const bool kept = Polygon::load(stream);
     resetWork();
+    return kept;
 }
 
 void Tile::clipAgainst(const Plane& plane) {

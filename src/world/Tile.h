@@ -17,6 +17,7 @@
 namespace quarnel {
 
 class DataInputStream;
+class Texture;
 
 // The tile kinds of the level file, by their numbers there; a tile keeps any other number it reads.
 enum class TileKind : std::int32_t { Floor = 1, Wall = 2, Portal = 3 };
@@ -38,8 +39,9 @@ public:
     virtual ~Tile() = default;
 
     // Zone::load: the six ints, then the vertex block; the working vertices then equal the stored ones.
-    // Read failures (also a vertex count outside 1 to 4) propagate to the caller.
-    void load(DataInputStream& stream);
+    // False when the vertex count was unusable (the record was passed over, the tile is to be
+    // dropped); read failures propagate to the caller.
+    bool load(DataInputStream& stream);
 
     // Portal traversal and sky pass, first thing each frame: working vertices := stored vertices.
     void resetWork() {
@@ -75,12 +77,13 @@ public:
 
     std::int32_t surfaceId = -1; // surface-cache handle with surfaceSlot; -1 names no surface
     std::int32_t surfaceSlot = 0;
-    TileKind kind = TileKind{0};  // Floor, Wall or Portal; unknown kinds as read
-    std::int32_t materialId = 0;  // position in the material manager; a portal with 0 is not drawn
-    std::int32_t zoneId = 0;      // zone the tile belongs to
-    std::int32_t targetZone = 0;  // for a portal, the zone behind it
-    std::int32_t shiftMode = 0;   // texture shift mode; 0 = no shift
-    std::int32_t animationId = 0; // animation that places the tile; -1 = none
+    const Texture* surfaceTexture = nullptr; // the texture the surface was made from; compared, never read
+    TileKind kind = TileKind{0};             // Floor, Wall or Portal; unknown kinds as read
+    std::int32_t materialId = 0;             // position in the material manager; a portal with 0 is not drawn
+    std::int32_t zoneId = 0;                 // zone the tile belongs to
+    std::int32_t targetZone = 0;             // for a portal, the zone behind it
+    std::int32_t shiftMode = 0;              // texture shift mode; 0 = no shift
+    std::int32_t animationId = 0;            // animation that places the tile; -1 = none
     std::array<Vertex, WorkSize> workVertices; // vertexCount + 1 used; the last is the copy of the first
     std::int32_t clipCount = 0;                // vertices in clipVertices, plus the closing copy
     std::array<Vertex, ClipSize> clipVertices; // view space

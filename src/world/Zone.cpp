@@ -42,8 +42,9 @@ void Zone::load(DataInputStream& stream) {
         }
         for (std::int32_t i = 0; i < count; ++i) {
             auto tile = std::make_unique<Tile>();
-            tile->load(stream);
-            tiles.push_back(std::move(tile));
+            if (tile->load(stream)) {
+                tiles.push_back(std::move(tile));
+            }
         }
     });
 }

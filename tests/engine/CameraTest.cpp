@@ -221,14 +221,82 @@ TEST_F(CameraTest, ClimbTurnAndPitch) {
     camera->update();
     EXPECT_EQ(camera->heading.x, expected.x);
     EXPECT_EQ(camera->heading.z, expected.z);
-    EXPECT_EQ(camera->viewDirection.x, 0.0f); // turning leaves the view direction alone
+    EXPECT_EQ(camera->viewDirection.x, expected.x); // the view turns with the heading
+    EXPECT_EQ(camera->viewDirection.z, expected.z);
 
     camera->turnState = 0;
     camera->pitchState = Camera::PitchPlus;
     camera->update();
     Vec pitched(0.0f, 0.0f, 1.0f);
     pitched.rotateX(degToRad(1.0f));
-    EXPECT_EQ(camera->viewDirection.y, pitched.y);
+    EXPECT_FLOAT_EQ(camera->viewDirection.y, pitched.y);
+}
+
+// How far the view direction's horizontal part strays from the heading's line, and its length
+// along the heading.
+float sideways(const Camera& c) {
+    return c.viewDirection.x * c.heading.z - c.viewDirection.z * c.heading.x;
+}
+float along(const Camera& c) {
+    return c.viewDirection.x * c.heading.x + c.viewDirection.z * c.heading.z;
+}
+
+TEST_F(CameraTest, TheTiltKeysTiltTheViewAtAnyHeadingAndTurningKeepsTheTilt) {
+    const float down10 = static_cast<float>(std::sin(10.0 * 0.017453289));
+    const float cos10 = static_cast<float>(std::cos(10.0 * 0.017453289));
+    const Vec headings[] = {{0, 0, 1}, {1, 0, 0}, {1, 0, 6.123234e-17f}, {-1, 0, 0}, {0, 0, -1}, {0.6f, 0, 0.8f}};
+    for (const Vec& h : headings) {
+        SCOPED_TRACE(testing::Message() << h.x << " " << h.z);
+        camera->heading = h;
+        camera->viewDirection = h;
+        camera->pitchState = Camera::PitchPlus; // the up arrow: looks down, as the mouse moved down
+        for (int i = 0; i < 10; ++i) {
+            camera->update();
+        }
+        EXPECT_NEAR(camera->viewDirection.y, -down10, 1e-5);
+        EXPECT_NEAR(along(*camera), cos10, 1e-5);
+        EXPECT_NEAR(sideways(*camera), 0.0f, 1e-6);
+
+        camera->pitchState = 0;
+        camera->turnState = Camera::TurnLeft;
+        const float tilted = camera->viewDirection.y;
+        for (int i = 0; i < 30; ++i) {
+            camera->update();
+        }
+        EXPECT_EQ(camera->viewDirection.y, tilted); // turning keeps the tilt
+        EXPECT_NEAR(along(*camera), cos10, 1e-5);
+        EXPECT_NEAR(sideways(*camera), 0.0f, 1e-5);
+
+        camera->turnState = 0;
+        camera->pitchState = Camera::PitchMinus;
+        for (int i = 0; i < 10; ++i) {
+            camera->update();
+        }
+        EXPECT_NEAR(camera->viewDirection.y, 0.0f, 1e-5);
+        EXPECT_NEAR(along(*camera), 1.0f, 1e-5);
+        camera->pitchState = 0;
+    }
+
+    // Looking along +z the tilt is the plain rotation about x, step for step, past straight down too.
+    camera->heading.set(0.0f, 0.0f, 1.0f);
+    camera->viewDirection.set(0.0f, 0.0f, 1.0f);
+    camera->pitchState = Camera::PitchPlus;
+    Vec rotated(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 120; ++i) {
+        camera->update();
+        rotated.rotateX(camera->pitchSpeed);
+        ASSERT_EQ(camera->viewDirection.y, rotated.y) << i;
+        ASSERT_EQ(camera->viewDirection.z, rotated.z) << i;
+    }
+
+    // A view direction off the heading's line (the camera without a section looks along +z while
+    // heading along -x) is tilted from where the heading points, keeping its own tilt.
+    camera->heading.set(-1.0f, 0.0f, 0.0f);
+    camera->viewDirection.set(0.0f, 0.0f, 1.0f);
+    camera->update();
+    EXPECT_NEAR(camera->viewDirection.y, -std::sin(0.017453289), 1e-6);
+    EXPECT_NEAR(camera->viewDirection.x, -std::cos(0.017453289), 1e-6);
+    EXPECT_NEAR(camera->viewDirection.z, 0.0f, 1e-6);
 }
 
 TEST_F(CameraTest, TurnSpeedFollowsTheFrameRateBetweenTenAndHundred) {

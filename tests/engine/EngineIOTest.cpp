@@ -242,5 +242,133 @@ TEST_F(EngineIOTest, ZoneCountsAreHeldToWhatTheFileCanHold) {
     }
 }
 
+// Everything the loader filled, one line per record, for comparing two loads whole.
+std::vector<std::string> loadedState() {
+    std::vector<std::string> lines;
+    auto add = [&lines](const std::string& line) { lines.push_back(line); };
+    auto vec = [](const Vec& v) {
+        return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+    };
+    for (const auto& zone : Map::instance()->zones) {
+        add("zone " + std::to_string(zone->id) + " sky " + std::to_string(zone->skyVisible) + " weights " +
+            std::to_string(zone->ambientWeight) + " " + std::to_string(zone->directionalWeight) + " " +
+            std::to_string(zone->pointWeight) + " lights " + std::to_string(zone->lights.size()));
+        for (const auto& tile : zone->tiles) {
+            std::string line = "  tile " + std::to_string(static_cast<std::int32_t>(tile->kind)) + " " + std::to_string(tile->materialId) +
+                               " " + std::to_string(tile->zoneId) + " " + std::to_string(tile->targetZone) + " " +
+                               std::to_string(tile->shiftMode) + " " + std::to_string(tile->animationId);
+            for (int i = 0; i <= tile->vertexCount; ++i) {
+                const Vertex& v = tile->vertices[i];
+                line += " | " + vec(v) + " " + std::to_string(v.u) + " " + std::to_string(v.v);
+            }
+            add(line);
+        }
+    }
+    const Camera* camera = Camera::instance();
+    add("camera " + std::to_string(camera->currentZone) + " " + std::to_string(camera->eyeHeight) + " " +
+        vec(camera->position) + " " + vec(camera->heading) + " " + vec(camera->viewDirection));
+    for (const auto& face : SkyBox::instance()->faces) {
+        add("sky " + std::to_string(face ? face->materialId : -1));
+    }
+    for (const auto& animation : AnimationManager::instance()->animations) {
+        add("animation " + std::to_string(animation->kind));
+    }
+    for (const auto& sprite : PartikelManager::instance()->sprites) {
+        add("sprite " + std::to_string(sprite->width) + " x " + std::to_string(sprite->height));
+    }
+    for (const auto& system : PartikelManager::instance()->systems) {
+        add("system " + std::to_string(system->zone) + " " + std::to_string(system->kind) + " " +
+            vec(system->position) + " " + std::to_string(system->spriteCount));
+    }
+    add("font " + std::to_string(TextMapper::instance()->font.width) + " x " +
+        std::to_string(TextMapper::instance()->font.height));
+    return lines;
+}
+
+// Three zones, the bad tile to go second in the first.
+LevelData threeZones() {
+    LevelData level = test::fullLevel();
+    ZoneRecord third = ZoneRecord::box(3, {-256.0, 0.0, 256.0}, {256.0, 256.0, 768.0}, 1);
+    third.tiles[2].shiftMode = 3;
+    level.zones.push_back(third);
+    return level;
+}
+
+TEST_F(EngineIOTest, AVertexCountOutsideOneToFourCostsOneTileAndTheRestLoadsAsWritten) {
+    std::vector<std::string> expected;
+    {
+        ASSERT_TRUE(load(test::bytesOf(threeZones())));
+        expected = loadedState();
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+    }
+    for (int count : {0, 5, 1000}) {
+        SCOPED_TRACE(count);
+        LevelData level = threeZones();
+        TileRecord bad = level.zones[0].tiles[0];
+        bad.materialId = 1;
+        bad.vertices.assign(static_cast<std::size_t>(count), VertexRecord{1.0, 2.0, 3.0, 0.5, 0.5});
+        level.zones[0].tiles.insert(level.zones[0].tiles.begin() + 1, bad);
+        test::LogCapture log;
+        ASSERT_TRUE(load(test::bytesOf(level)));
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find("vertex count " + std::to_string(count)), std::string::npos);
+        std::vector<std::string> state = loadedState();
+        if (count == 0) {
+            // Kept as an empty polygon: no vertex but the closing copy, at the origin.
+            ASSERT_GT(state.size(), 2u);
+            EXPECT_EQ(state[2], "  tile 1 1 1 0 0 -1 | 0.000000 0.000000 0.000000 0.000000 0.000000");
+            state.erase(state.begin() + 2);
+        }
+        EXPECT_EQ(state, expected);
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+    }
+
+    // A count far beyond the bytes left: the records it claims run past the end of the file, which
+    // ends the zone list as a file cut right before the count does.
+    LevelData level = threeZones();
+    DataOutputStream out;
+    MapWriter::writeHeader(out, level);
+    MapWriter::writeMaterials(out, level.textures, level.materials);
+    out.writeInt(static_cast<std::int32_t>(level.zones.size()));
+    const ZoneRecord& first = level.zones[0];
+    out.writeInt(first.id);
+    out.writeBool(first.skyVisible);
+    out.writeInt(static_cast<std::int32_t>(first.tiles.size()) + 1);
+    MapWriter::writeTile(out, first.tiles[0]);
+    for (std::int32_t field : {2, 1, 1, 0, 0, -1}) {
+        out.writeInt(field);
+    }
+    const std::size_t cut = out.bytes().size();
+    out.writeInt(0x7fffffff);
+    for (std::size_t i = 1; i < first.tiles.size(); ++i) {
+        MapWriter::writeTile(out, first.tiles[i]);
+    }
+    for (std::size_t z = 1; z < level.zones.size(); ++z) {
+        MapWriter::writeZone(out, level.zones[z]);
+    }
+    MapWriter::writeCamera(out, level.camera);
+    MapWriter::writeLights(out, level.lightZones);
+    MapWriter::writeSkyBox(out, level.skyBoxMaterials);
+    MapWriter::writeAnimations(out, level.animations);
+    MapWriter::writeParticles(out, level.sprites, level.particleSystems);
+    MapWriter::writeTexture(out, level.font);
+    const std::vector<std::uint8_t> whole = out.bytes();
+    const std::vector<std::uint8_t> shortFile(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+
+    test::LogCapture shortLog;
+    ASSERT_TRUE(load(shortFile));
+    const std::vector<std::string> cutState = loadedState();
+    canvas.reset();
+    canvas.reset(Canvas3D::instance());
+    test::LogCapture log;
+    ASSERT_TRUE(load(whole));
+    EXPECT_EQ(loadedState(), cutState);
+    ASSERT_EQ(cutState.size() > 1 ? cutState[1].rfind("  tile 1 ", 0) : 1u, 0u); // the tile before it stayed
+    EXPECT_EQ(readerLines(log), readerLines(shortLog));
+    EXPECT_NE(log.errors()[0].find("vertex count 2147483647"), std::string::npos);
+}
+
 } // namespace
 } // namespace quarnel

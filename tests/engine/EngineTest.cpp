@@ -75,5 +75,28 @@ TEST_F(EngineTest, TurningTowardsThePortalShowsTheZoneBehindIt) {
     EXPECT_LT(behind - tiles.begin(), portal - tiles.begin());
 }
 
+TEST(EngineFirstFrameTest, AWalkOnTheFirstFrameKeepsTheEyeHeight) {
+    // A camera that walks on the very first frame follows the floor as on any later one.
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    std::vector<std::uint8_t> bytes = test::bytesOf(LevelData::minimal());
+    ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
+    canvas->resize(640, 400);
+    Camera* camera = canvas->getEngine()->getCamera();
+    canvas->keyEvent(0x57, true); // W
+    canvas->renderFrame();
+    canvas->keyEvent(0x57, false);
+    EXPECT_EQ(camera->position.z, 20.0f);
+    EXPECT_EQ(camera->position.y, 64.0f); // the eye height above the floor at y = 0; the bob starts at 0
+    for (int i = 0; i < 5; ++i) {
+        canvas->renderFrame();
+    }
+    EXPECT_EQ(camera->position.y, 64.0f);
+    canvas->keyEvent(0x57, true); // walking on keeps it there
+    for (int i = 0; i < 5; ++i) {
+        canvas->renderFrame();
+    }
+    EXPECT_NEAR(camera->position.y - camera->bobOffset, 64.0f, 1e-4);
+}
+
 } // namespace
 } // namespace quarnel

@@ -5,11 +5,13 @@
 #include "engine/EngineIO.h"
 #include "lighting/SurfaceCache.h"
 #include "support/TestLevels.h"
+#include "world/Map.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -137,6 +139,69 @@ TEST_F(PictureTest, TheLightSwitchesChooseTheLevelOfNewSurfaces) {
     canvas->keyEvent(0x71, true);
     canvas->renderFrame();
     EXPECT_EQ(pixel(320, 200), full);
+}
+
+TEST_F(PictureTest, TheTiltKeysTiltTheViewWhenTheCameraFacesAlongX) {
+    LevelData level = colouredRoom();
+    level.zones[0].tiles[3].materialId = Blue; // the wall at x = high, straight ahead
+    level.camera.heading = {1.0, 0.0, 6.123233995736766e-17}; // a yaw of -90 degrees
+    level.camera.viewDirection = level.camera.heading;
+    render(level);
+    EXPECT_EQ(pixel(320, 200), lit(0, 0, 200));
+    Camera* camera = canvas->getEngine()->getCamera();
+    canvas->keyEvent(0x26, true); // the up arrow tilts the view down
+    for (int i = 0; i < 40; ++i) {
+        canvas->renderFrame();
+    }
+    canvas->keyEvent(0x26, false);
+    EXPECT_NEAR(camera->viewDirection.y, -std::sin(40.0 * 0.017453289), 1e-5);
+    EXPECT_EQ(pixel(320, 200), lit(200, 0, 0)); // the floor in front of the camera
+    canvas->keyEvent(0x28, true); // the down arrow tilts it back
+    for (int i = 0; i < 40; ++i) {
+        canvas->renderFrame();
+    }
+    EXPECT_EQ(pixel(320, 200), lit(0, 0, 200));
+}
+
+TEST_F(PictureTest, AnEmptyTileIsKeptAndShowsNothing) {
+    // A tile record with no vertex loads as an empty polygon; the frames around it are unchanged.
+    std::vector<std::uint8_t> without;
+    for (bool empty : {false, true}) {
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+        LevelData level = colouredRoom();
+        if (empty) {
+            TileRecord none = level.zones[0].tiles[5];
+            none.materialId = Blue;
+            none.vertices.clear();
+            level.zones[0].tiles.insert(level.zones[0].tiles.begin() + 2, none);
+        }
+        level.camera.heading = {0.6, 0.0, 0.8};
+        ZoneLightRecord lights; // the bake passes the empty tile by too
+        lights.zoneId = 1;
+        lights.ambientWeight = 0.5;
+        lights.pointWeight = 0.5;
+        LightRecord light;
+        light.position = {0.0, 128.0, 100.0};
+        light.castsShadows = 1;
+        light.constantAttenuation = 1.0;
+        lights.lights.push_back(light);
+        level.lightZones.push_back(lights);
+        std::vector<std::uint8_t> bytes = test::bytesOf(level);
+        ASSERT_TRUE(EngineIO::instance()->load(bytes.data(), bytes.size()));
+        canvas->getEngine()->prepareLighting();
+        canvas->resize(640, 400);
+        for (int i = 0; i < 5; ++i) {
+            canvas->renderFrame();
+        }
+        std::vector<std::uint8_t> picture(canvas->getPixels(), canvas->getPixels() + Canvas3D::stride * 400);
+        if (empty) {
+            EXPECT_EQ(canvas->getEngine()->getMap()->zones[0]->tiles.size(), 7u);
+            EXPECT_EQ(picture, without);
+        } else {
+            without = picture;
+        }
+    }
 }
 
 } // namespace

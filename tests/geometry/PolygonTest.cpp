@@ -91,11 +91,25 @@ TEST(PolygonLoad, TwoVerticesGiveAZeroNormal) {
     EXPECT_EQ(p.classify(Vec(-40, 3, 8)), PlaneSide::OnPlane);
 }
 
-TEST(PolygonLoad, RejectsVertexCountsThatDoNotFitAndLogsWhere) {
-    for (std::int32_t n : {0, 5, -1, 1000000, INT32_MIN}) {
-        SCOPED_TRACE(n);
+TEST(PolygonLoad, OtherVertexCountsAreLoggedWhereAndKeepTheStreamInStep) {
+    struct Case {
+        std::int32_t n;
+        const char* message;
+        bool kept;             // an empty polygon rather than a dropped record
+        std::int64_t consumed; // bytes read after the count
+    };
+    const std::int64_t six = 6 * Polygon::vertexRecordBytes;
+    const Case cases[] = {
+        {0, "vertex count 0: an empty polygon", true, 0},
+        {5, "vertex count 5 outside 0 to 4; its vertex records are skipped", false, 5 * 40},
+        {6, "vertex count 6 outside 0 to 4; its vertex records are skipped", false, 6 * 40},
+        {-1, "vertex count -1 outside 0 to 4; the record is dropped", false, 0},
+        {INT32_MIN, "vertex count -2147483648 outside 0 to 4; the record is dropped", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
         Record r;
-        r.integer(77).integer(n);
+        r.integer(77).integer(c.n);
         for (int i = 0; i < 6; ++i) {
             r.vertex(9, 9, 9, 9, 9);
         }
@@ -105,25 +119,48 @@ TEST(PolygonLoad, RejectsVertexCountsThatDoNotFitAndLogsWhere) {
         p.vertices[0].set(1, 2, 3, 4, 5);
         test::LogCapture log;
 
-        const std::string message = "vertex count " + std::to_string(n) + " outside 1 to 4";
-        try {
-            p.load(in);
-            ADD_FAILURE() << "no exception";
-        } catch (const StreamFailure& failure) {
-            EXPECT_EQ(std::string(failure.what()), message);
-        }
+        EXPECT_EQ(p.load(in), c.kept);
         ASSERT_EQ(log.entries().size(), 1u);
         const LogEntry& entry = log.entries()[0];
         EXPECT_EQ(entry.level, LogLevel::Error);
         EXPECT_EQ(entry.source, "Polygon::load");
         EXPECT_EQ(entry.offset, 4);
-        EXPECT_EQ(entry.message, message);
-        EXPECT_EQ(entry.line, "ERROR: Polygon::load: " + message + " (offset 4)");
+        EXPECT_EQ(entry.message, c.message);
+        EXPECT_EQ(entry.line, "ERROR: Polygon::load: " + std::string(c.message) + " (offset 4)");
+        EXPECT_EQ(in.position(), 8 + c.consumed);
+        EXPECT_LE(c.consumed, six);
+        if (c.kept) {
+            EXPECT_EQ(p.vertexCount, 0);
+            expectVertex(p.vertices[0], 0, 0, 0, 0, 0);
+            EXPECT_EQ(p.normal.x, 0.0f);
+            EXPECT_EQ(p.normal.y, 0.0f);
+            EXPECT_EQ(p.normal.z, 0.0f);
+        } else {
+            EXPECT_EQ(p.vertexCount, 4); // nothing was stored
+            expectVertex(p.vertices[0], 1, 2, 3, 4, 5);
+        }
+    }
+}
 
-        // Nothing was stored and no vertex was read.
+TEST(PolygonLoad, ACountBeyondTheBytesLeftEndsInAShortRead) {
+    for (std::int32_t n : {7, 1000000, INT32_MAX}) {
+        SCOPED_TRACE(n);
+        Record r;
+        r.integer(n);
+        for (int i = 0; i < 6; ++i) {
+            r.vertex(9, 9, 9, 9, 9);
+        }
+        r.integer(5); // a stray int: the short read takes it too
+        DataInputStream in(r.bytes.data(), r.bytes.size());
+        Polygon p;
+        test::LogCapture log;
+        EXPECT_THROW(p.load(in), std::ios_base::failure);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries()[0].message, "vertex count " + std::to_string(n) +
+                                                " outside 0 to 4; its vertex records are skipped, more than "
+                                                "the 244 bytes left hold");
+        EXPECT_TRUE(in.atEnd());
         EXPECT_EQ(p.vertexCount, 4);
-        expectVertex(p.vertices[0], 1, 2, 3, 4, 5);
-        EXPECT_EQ(in.position(), 8);
     }
 }
 

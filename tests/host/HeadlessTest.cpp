@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
 
 namespace quarnel {
@@ -93,6 +94,25 @@ TEST_F(Headless, ALevelThatCannotBeLoadedEndsWith254) {
     }
 }
 
+TEST_F(Headless, ALevelSourceIsNamedWithTheCommandThatCompilesIt) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, "[[zones]]\nname = \"room\"\n");
+    for (bool headless : {true, false}) {
+        std::vector<std::string> arguments{source};
+        if (headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
+        const test::RunResult result =
+            runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+        EXPECT_EQ(result.status, ExitBadLevel) << result.err;
+        EXPECT_NE(result.err.find("Level could not be loaded: " + source + "\n" + source +
+                                  " looks like a level source, not a level file; compile it with: quarnel-mapc " +
+                                  source + " -o " + dir.file("room.dat") + "\n"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
 TEST_F(Headless, HelpVersionAndBadOptionsEndAtOnce) {
     const test::RunResult version = runProgram({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
@@ -155,6 +175,45 @@ TEST_F(Headless, AScreenshotIsThe640By400RgbFrame) {
     EXPECT_EQ(png.height, 400);
     EXPECT_EQ(png.colorType, 2);
     EXPECT_EQ(png.bitDepth, 8);
+}
+
+TEST_F(Headless, F7BrightensTheScreenshotAndF6TakesItBack) {
+    struct Run {
+        const char* name;
+        const char* script;
+        double brightness; // the step in the statistics of the last frame
+    };
+    const Run runs[] = {{"plain", "4 end\n", 0},
+                        {"brighter", "2 F7 down\n2 F7 up\n4 end\n", 1},
+                        {"back", "2 F7 down\n2 F7 up\n3 F6 down\n3 F6 up\n4 end\n", 0},
+                        {"darker", "2 F6 down\n2 F6 up\n4 end\n", -1}};
+    std::map<std::string, test::Png> shots;
+    std::map<std::string, double> surfaces;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        const std::string name = r.name;
+        test::writeFile(dir.file(name + ".txt"), r.script);
+        run({"--input", name + ".txt", "--screenshot", name + ".png", "--stats", name + ".jsonl"});
+        std::string error;
+        ASSERT_TRUE(test::readPng(dir.file(name + ".png"), shots[name], error)) << error;
+        const std::vector<std::string> lines = test::readLines(dir.file(name + ".jsonl"));
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(test::statsNumber(lines.back(), "brightness"), r.brightness) << lines.back();
+        surfaces[name] = test::statsNumber(lines.back(), "surfaces").value_or(-1);
+    }
+    auto sum = [](const test::Png& png) {
+        long long total = 0;
+        for (std::uint8_t byte : png.rgb) {
+            total += byte;
+        }
+        return total;
+    };
+    EXPECT_GT(sum(shots["brighter"]), sum(shots["plain"]));
+    EXPECT_LT(sum(shots["darker"]), sum(shots["plain"]));
+    EXPECT_EQ(shots["back"].rgb, shots["plain"].rgb);
+    // The brightness is the picture's, not the surfaces': the cache keeps them all.
+    EXPECT_EQ(surfaces["brighter"], surfaces["plain"]);
+    EXPECT_GT(surfaces["plain"], 0.0);
 }
 
 TEST_F(Headless, TheSameRunTwiceGivesTheSameBytes) {

@@ -73,21 +73,37 @@ TEST(Tile, LoadReadsTheRecordAndMakesTheWorkingCopy) {
     EXPECT_NEAR(tile.d, 0.3f, 1e-6f);
 }
 
-TEST(Tile, LoadFailsOnVertexCountsOutsideOneToFour) {
-    for (std::int32_t count : {0, -1, 5, 1000000, INT32_MIN}) {
+TEST(Tile, OtherVertexCountsGiveAnEmptyTileOrADroppedOneInStepWithTheFile) {
+    struct Case {
+        std::int32_t count;
+        bool kept;
+        std::int64_t end; // stream position after the record
+    };
+    // The header's six ints and the count take 28 bytes; six vertex records of 40 follow.
+    const Case cases[] = {{0, true, 28}, {-1, false, 28}, {5, false, 28 + 200}, {INT32_MIN, false, 28}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
         LevelBytes level;
-        level.tileHeader(2, 0, 0, 0, 0, -1).i32(count);
+        level.tileHeader(2, 0, 0, 0, 0, -1).i32(c.count);
         for (int i = 0; i < 6; ++i) {
             level.f64s({1, 2, 3, 4, 5});
         }
         test::LogCapture log;
         Tile tile;
-        EXPECT_THROW(tile.load(*level.stream()), std::ios_base::failure) << count;
-        ASSERT_EQ(log.lines().size(), 1u) << count;
-        EXPECT_EQ(log.lines()[0], "ERROR: Polygon::load: vertex count " + std::to_string(count) +
-                                      " outside 1 to 4 (offset 24)");
-        EXPECT_EQ(tile.vertexCount, 4) << count;
+        auto stream = level.stream();
+        EXPECT_EQ(tile.load(*stream), c.kept);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("ERROR: Polygon::load: vertex count " + std::to_string(c.count), 0), 0u);
+        EXPECT_EQ(stream->position(), c.end);
+        EXPECT_EQ(tile.vertexCount, c.kept ? 0 : 4);
+        EXPECT_EQ(static_cast<std::int32_t>(tile.kind), 2);
     }
+    LevelBytes level;
+    level.tileHeader(2, 0, 0, 0, 0, -1).i32(1000000);
+    level.f64s({1, 2, 3, 4, 5});
+    test::LogCapture log;
+    Tile tile;
+    EXPECT_THROW(tile.load(*level.stream()), std::ios_base::failure); // more records than the file holds
 }
 
 TEST(Tile, ResetAndStoreCopyAllFiveFieldsIncludingTheClosingCopy) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -119,30 +120,35 @@ TEST(Zone, TruncatedRecordKeepsWhatWasReadCompletely) {
     }
 }
 
-TEST(Zone, BadVertexCountEndsTheZoneAndKeepsTheTilesBefore) {
-    for (std::int32_t count : {0, 5, -7}) {
+TEST(Zone, ABadVertexCountCostsOnlyItsTile) {
+    struct Case {
+        std::int32_t count;
+        std::size_t tiles; // an empty polygon stays, the other counts drop their tile
+    };
+    for (const Case& c : {Case{0, 3}, Case{5, 2}, Case{-7, 2}}) {
+        SCOPED_TRACE(c.count);
         LevelBytes level;
         level.i32(1).i32(0).i32(3);
         level.tileHeader(2, 0, 1, 0, 0, -1).unitSquare();
         const std::size_t badOffset = level.size() + 24;
-        level.tileHeader(2, 0, 1, 0, 0, -1).i32(count);
-        for (int i = 0; i < 5; ++i) {
+        level.tileHeader(2, 0, 1, 0, 0, -1).i32(c.count);
+        for (int i = 0; i < std::max(c.count, 0); ++i) {
             level.f64s({0, 0, 0, 0, 0});
         }
-        level.tileHeader(2, 0, 1, 0, 0, -1).unitSquare();
+        level.tileHeader(3, 0, 1, 4, 0, -1).unitSquare();
 
         test::LogCapture log;
         Zone zone;
         auto stream = level.stream();
         zone.load(*stream);
-        const Lines expected = {"ERROR: Polygon::load: vertex count " + std::to_string(count) +
-                                    " outside 1 to 4 (offset " + std::to_string(badOffset) + ")",
-                                ReadFailure};
-        EXPECT_EQ(log.lines(), expected);
-        ASSERT_EQ(zone.tiles.size(), 1u) << count;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("(offset " + std::to_string(badOffset) + ")"), std::string::npos);
+        ASSERT_EQ(zone.tiles.size(), c.tiles);
         EXPECT_EQ(zone.tiles[0]->vertexCount, 4);
-        // Nothing past the rejected count was consumed.
-        EXPECT_EQ(stream->position(), static_cast<std::int64_t>(badOffset + 4)) << count;
+        EXPECT_EQ(static_cast<std::int32_t>(zone.tiles.back()->kind), 3); // the tile after it is read as written
+        EXPECT_EQ(zone.tiles.back()->targetZone, 4);
+        EXPECT_EQ(zone.tiles.back()->vertexCount, 4);
+        EXPECT_EQ(stream->position(), static_cast<std::int64_t>(level.size()));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/EngineIO.h"
+#include "io/LevelSource.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/Texture.h"
@@ -45,6 +46,26 @@ std::string format(const char* pattern, double a, double b, double c) {
     return buffer;
 }
 
+// The ids of the zones that no portal leads to, the camera's own zone apart, in zone order.
+std::vector<int> unreachedZones() {
+    Map* map = Map::instance();
+    std::set<int> reached;
+    for (const auto& zone : map->zones) {
+        for (const auto& tile : zone->tiles) {
+            if (tile->kind == TileKind::Portal) {
+                reached.insert(tile->targetZone);
+            }
+        }
+    }
+    std::vector<int> unreached;
+    for (const auto& zone : map->zones) {
+        if (reached.count(zone->id) == 0 && zone->id != Camera::instance()->currentZone) {
+            unreached.push_back(zone->id);
+        }
+    }
+    return unreached;
+}
+
 } // namespace
 
 LevelInspector::LevelInspector() = default;
@@ -69,6 +90,10 @@ bool LevelInspector::inspect(const std::string& levelPath) {
     });
     loaded = io->load(path.c_str());
     Logging::instance()->setSink({});
+    const std::string advice = LevelSource::advice(path);
+    if (!loaded && !advice.empty()) {
+        problems.push_back({"header", -1, advice});
+    }
     if (loaded) {
         checkStructure();
     }
@@ -93,6 +118,9 @@ void LevelInspector::checkStructure() {
                                         ": unknown kind " + std::to_string(kind)});
             }
         }
+    }
+    for (int id : unreachedZones()) {
+        problems.push_back({"structure", -1, "zone " + std::to_string(id) + " is reached by no portal"});
     }
     Camera* camera = Camera::instance();
     if (map->findZone(camera->currentZone) == nullptr) {
@@ -140,15 +168,9 @@ std::string LevelInspector::report() const {
     }
 
     Map* map = Map::instance();
-    std::set<int> reached;
     std::size_t tileCount = 0;
     for (const auto& zone : map->zones) {
         tileCount += zone->tiles.size();
-        for (const auto& tile : zone->tiles) {
-            if (tile->kind == TileKind::Portal) {
-                reached.insert(tile->targetZone);
-            }
-        }
     }
     out << "Zones: " << map->zones.size() << " with " << tileCount << " tiles\n";
     for (const auto& zone : map->zones) {
@@ -170,12 +192,10 @@ std::string LevelInspector::report() const {
             }
         }
     }
-    Camera* camera = Camera::instance();
-    for (const auto& zone : map->zones) {
-        if (reached.count(zone->id) == 0 && zone->id != camera->currentZone) {
-            out << "  zone " << zone->id << " is reached by no portal\n";
-        }
+    for (int id : unreachedZones()) {
+        out << "  zone " << id << " is reached by no portal\n";
     }
+    Camera* camera = Camera::instance();
     out << "Camera: zone " << camera->currentZone << ", eye height " << camera->eyeHeight << ", position "
         << format("(%.2f, %.2f, %.2f)", camera->position.x, camera->position.y, camera->position.z)
         << ", heading "
@@ -199,8 +219,9 @@ std::string LevelInspector::report() const {
     }
     out << "Particle systems: " << particles->systems.size() << "\n";
     for (const auto& system : particles->systems) {
-        out << "  kind " << system->kind << " in zone " << system->zone << ", " << system->spriteCount
-            << " pictures\n";
+        out << "  kind " << system->kind << " in zone " << system->zone << " at "
+            << format("(%.2f, %.2f, %.2f)", system->position.x, system->position.y, system->position.z)
+            << ", " << system->particleCount << " particles, " << system->spriteCount << " pictures\n";
     }
     TextMapper* text = TextMapper::instance();
     out << "Font: " << text->font.width << " x " << text->font.height
@@ -248,6 +269,12 @@ std::string LevelInspector::json() const {
             j.beginObject();
             j.field("id", zone->id);
             j.field("sky", zone->skyVisible);
+            j.beginObject("weights");
+            j.field("ambient", static_cast<double>(zone->ambientWeight));
+            j.field("directional", static_cast<double>(zone->directionalWeight));
+            j.field("point", static_cast<double>(zone->pointWeight));
+            j.endObject();
+            j.field("lights", static_cast<std::int64_t>(zone->lights.size()));
             j.beginArray("tiles");
             for (const auto& tile : zone->tiles) {
                 j.beginObject();
@@ -267,6 +294,12 @@ std::string LevelInspector::json() const {
             }
             j.endArray();
             j.endObject();
+        }
+        j.endArray();
+        j.key("unreachedZones");
+        j.beginArray();
+        for (int id : unreachedZones()) {
+            j.value(id);
         }
         j.endArray();
         Camera* camera = Camera::instance();
@@ -319,6 +352,8 @@ std::string LevelInspector::json() const {
             j.beginObject();
             j.field("zone", system->zone);
             j.field("kind", system->kind);
+            j.field("position", {system->position.x, system->position.y, system->position.z});
+            j.field("particles", system->particleCount);
             j.field("pictures", system->spriteCount);
             j.endObject();
         }

@@ -67,20 +67,71 @@ TEST_F(LevelInspectorTest, ADamagedLevelNamesItsProblemsWithSectionAndOffset) {
         EXPECT_EQ(inspector.exitStatus(), 1);
         EXPECT_TRUE(has(inspector, "particles", "12", true));
         EXPECT_TRUE(has(inspector, "structure", "portal into zone 99", false));
-        EXPECT_EQ(inspector.getProblems().size(), 2u);
+        EXPECT_TRUE(has(inspector, "structure", "zone 2 is reached by no portal", false)); // its one portal went
+        EXPECT_EQ(inspector.getProblems().size(), 3u);
         EXPECT_NE(inspector.json().find("\"section\":\"structure\""), std::string::npos);
         EXPECT_NE(inspector.report().find("portal to zone 99 (no such zone)"), std::string::npos);
     }
-    // A vertex count the tiles cannot hold; everything after it is read out of step, as in a
-    // level cut there.
+    // A vertex count the tiles cannot hold: that tile is dropped, the rest is read in step.
     LevelData broken = test::fullLevel();
     broken.zones[1].tiles[2].vertices.resize(5);
     LevelInspector inspector;
     ASSERT_TRUE(inspector.inspect(write("broken.dat", test::bytesOf(broken))));
     EXPECT_EQ(inspector.exitStatus(), 1);
     EXPECT_TRUE(has(inspector, "zones", "vertex count 5", true));
-    EXPECT_TRUE(has(inspector, "zones", "Zone::load - std::ios_base::failure Exception", true));
-    EXPECT_TRUE(has(inspector, "font", "Texture::load - std::ios_base::failure Exception", true));
+    EXPECT_EQ(inspector.getProblems().size(), 1u);
+    EXPECT_NE(inspector.report().find("zone 2 (sky): 5 tiles"), std::string::npos);
+
+}
+
+TEST_F(LevelInspectorTest, TheJsonHoldsEveryFactOfTheReport) {
+    LevelData level = test::fullLevel();
+    level.zones.push_back(ZoneRecord::box(3, {-256.0, 0.0, 256.0}, {256.0, 256.0, 768.0}, 0)); // no portal in
+    LevelInspector inspector;
+    ASSERT_TRUE(inspector.inspect(write("full.dat", test::bytesOf(level))));
+    const std::string report = inspector.report();
+    const std::string json = inspector.json();
+    struct Fact {
+        const char* text; // in the report
+        const char* key;  // and in the JSON
+    };
+    const Fact facts[] = {
+        {"weights ambient 0.25, directional 0.125, point 0.625",
+         "\"weights\":{\"ambient\":0.25,\"directional\":0.125,\"point\":0.625},\"lights\":1"},
+        {"zone 2 (sky): 6 tiles, 1 floor, 5 wall; 0 lights; weights ambient 1, directional 0, point 0",
+         "\"id\":2,\"sky\":true,\"weights\":{\"ambient\":1,\"directional\":0,\"point\":0},\"lights\":0"},
+        {"kind 4 in zone 1 at (0.00, 50.00, 100.00), 10 particles, 2 pictures",
+         "\"zone\":1,\"kind\":4,\"position\":[0,50,100],\"particles\":10,\"pictures\":2"},
+        {"zone 3 is reached by no portal", "\"unreachedZones\":[3]"},
+    };
+    for (const Fact& f : facts) {
+        EXPECT_NE(report.find(f.text), std::string::npos) << f.text << "\n" << report;
+        EXPECT_NE(json.find(f.key), std::string::npos) << f.key << "\n" << json;
+    }
+    // An unreached zone is a problem; the camera's own zone needs no portal.
+    EXPECT_EQ(inspector.exitStatus(), 1);
+    ASSERT_EQ(inspector.getProblems().size(), 1u);
+    EXPECT_TRUE(has(inspector, "structure", "zone 3 is reached by no portal", false));
+    EXPECT_NE(report.find("Problems: 1"), std::string::npos);
+    EXPECT_NE(json.find("\"message\":\"zone 3 is reached by no portal\""), std::string::npos);
+}
+
+TEST_F(LevelInspectorTest, ALevelSourceIsNamedAsSuchWithTheCommandThatCompilesIt) {
+    {
+        const std::string source = dir.file("room.toml");
+        std::ofstream(source) << "[[zones]]\nname = \"room\"\n";
+        LevelInspector inspector;
+        EXPECT_FALSE(inspector.inspect(source));
+        EXPECT_EQ(inspector.exitStatus(), 2);
+        const std::string advice = source + " looks like a level source, not a level file; compile it with: "
+                                            "quarnel-mapc " + source + " -o " + dir.file("room.dat");
+        EXPECT_TRUE(has(inspector, "header", advice, false));
+        EXPECT_NE(inspector.report().find(advice), std::string::npos);
+        EXPECT_NE(inspector.json().find(advice), std::string::npos);
+    }
+    LevelInspector notASource; // one inspector at a time
+    EXPECT_FALSE(notASource.inspect(write("text.dat", {'[', 'a', ']', '\n'})));
+    EXPECT_FALSE(has(notASource, "header", "level source", false));
 }
 
 TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
