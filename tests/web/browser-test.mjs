@@ -1,8 +1,9 @@
 // The web page in Debian's headless Chromium against the native program: the page plays an input
 // script and its canvas must equal `quarnel --headless` on the same script byte for byte; a
 // damaged level dropped on the page must show the engine's own problem lines.
-// node browser-test.mjs --site build-web --quarnel build/quarnel --level build/Map.dat
-//   --script levels/demo/views/hall.txt --work DIR [--page-screenshot docs/web-demo.png]
+// node browser-test.mjs --site build-web --quarnel build/quarnel --script levels/demo/views/hall.txt
+//   --work DIR [--page-screenshot docs/web-demo.png]
+// The native program plays the site's own Map.dat, the level the page loads.
 // Ends with status 77 (skipped) when the site folder holds no web build.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -14,7 +15,7 @@ import {
 } from "./PageDriver.mjs";
 
 const options = parseArguments(process.argv.slice(2));
-for (const required of ["site", "quarnel", "level", "script", "work"]) {
+for (const required of ["site", "quarnel", "script", "work"]) {
   if (!options[required]) {
     console.error(`browser-test: --${required} is missing`);
     process.exit(2);
@@ -25,6 +26,7 @@ if (!isWebBuild(options.site)) {
   process.exit(77);
 }
 mkdirSync(options.work, { recursive: true });
+const demoLevel = join(options.site, "Map.dat");
 
 // Where two RGB pictures differ: the count of differing pixels and the first one.
 function difference(a, b) {
@@ -71,7 +73,7 @@ describe("the web page", () => {
     const picture = join(options.work, "hall-native.png");
     const stats = join(options.work, "hall-native.jsonl");
     const native = runHeadless(options.quarnel,
-      ["--input", options.script, "--screenshot", picture, "--stats", stats, options.level]);
+      ["--input", options.script, "--screenshot", picture, "--stats", stats, demoLevel]);
     assert.equal(native.status, 0, "headless run failed: " + native.stderr);
     const expected = readPngRgb(picture);
     assert.equal(expected.width, WIDTH);
@@ -102,7 +104,7 @@ describe("the web page", () => {
 
   // A table of damaged levels made from the demo: one cut short near its end still loads with
   // problems, one cut at a third does not load, one with a wrong header does not load.
-  const demo = readFileSync(options.level);
+  const demo = readFileSync(demoLevel);
   const damaged = [
     { name: "cut-near-end.dat", bytes: demo.subarray(0, Math.floor(demo.length * 0.9)), loads: true },
     { name: "cut-at-a-third.dat", bytes: demo.subarray(0, Math.floor(demo.length / 3)), loads: false },
