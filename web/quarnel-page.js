@@ -247,7 +247,11 @@
     if (!state.playing || event.target === fileInput) return;
     const code = virtualKey(event.code);
     if (code === 0) return;
-    if (code === ESCAPE) return; // the browser gives the mouse back itself; nothing ends here
+    if (code === ESCAPE) {
+      // Gives the mouse back (browsers do too, for a real key); nothing ends here.
+      if (pressed && document.pointerLockElement === canvas) document.exitPointerLock();
+      return;
+    }
     if (ownedKeys.has(code) && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
     }

@@ -102,6 +102,41 @@ describe("the web page", () => {
     }
   });
 
+  test("takes live keys by their place, mouse look under pointer lock, and lets go on Escape and blur",
+    async () => {
+      await page.goto(site.url + "index.html");
+      await waitForPage(page, "s.framesShown >= 1");
+      const camera = async () => JSON.parse(await page.evaluate(() =>
+        window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats())));
+      const framesLater = async (count) => {
+        const now = await page.evaluate(() => window.quarnelPage.framesShown);
+        await waitForPage(page, `s.framesShown >= ${now + count}`);
+      };
+      const start = await camera();
+
+      await page.keyboard.down("KeyW");
+      await framesLater(3);
+      const walked = await camera();
+      assert.notDeepEqual(walked.position, start.position, "W did not walk");
+      // Losing the focus releases held keys, as the window does: the camera stops.
+      await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+      await framesLater(2);
+      const stopped = await camera();
+      await framesLater(5);
+      assert.deepEqual((await camera()).position, stopped.position, "the camera walks on after blur");
+      await page.keyboard.up("KeyW");
+
+      await page.click("#picture", { position: { x: 320, y: 200 } });
+      // The pointer is locked and the engine told (the change event follows the lock).
+      await waitForPage(page, "document.pointerLockElement !== null && s.engine._quarnel_mouse_look() === 1");
+      await page.mouse.move(400, 200); // right: turns as D does
+      await framesLater(2);
+      const looked = await camera();
+      assert.notDeepEqual(looked.heading, stopped.heading, "mouse look did not turn the camera");
+      await page.keyboard.press("Escape");
+      await waitForPage(page, "document.pointerLockElement === null && s.engine._quarnel_mouse_look() === 0");
+    });
+
   // A table of damaged levels made from the demo: one cut short near its end still loads with
   // problems, one cut at a third does not load, one with a wrong header does not load.
   const demo = readFileSync(demoLevel);
