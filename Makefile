@@ -10,7 +10,7 @@ SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench clean
+.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -84,6 +84,10 @@ soak-long: setup
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The web page's frame time on the built-in camera path in headless Chromium, beside the native one.
+bench-web: web browser-setup
+	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_SITE)

@@ -28,6 +28,7 @@
     frameMs: [],     // render times of the last frames, for the statistics line
     bench: null,     // the benchmark's figures once it has run
     problems: "",    // the engine's error lines of the last load
+    loadMs: 0,       // time the last load and light-map bake took
   };
   window.quarnelPage = state;
 
@@ -122,12 +123,14 @@
     const data = engine._malloc(Math.max(bytes.length, 1));
     engine.HEAPU8.set(bytes, data);
     let loaded = 0;
+    const started = performance.now();
     try {
       loaded = withString(name, (namePtr) => withString(script, (scriptPtr) =>
         engine._quarnel_load(data, bytes.length, namePtr, scriptPtr)));
     } finally {
       engine._free(data);
     }
+    state.loadMs = performance.now() - started;
     state.problems = engine.UTF8ToString(engine._quarnel_problems());
     state.playing = loaded === 1;
     state.level = state.playing ? name : "";
@@ -224,6 +227,7 @@
             meanMs: mean,
             medianMs: times[Math.floor(times.length / 2)],
             fastestMs: times[0],
+            slowestMs: times[times.length - 1],
           };
           state.scriptDone = true;
           setStatus(`Benchmark: ${times.length} frames of the built-in path, mean ${mean.toFixed(3)} ms, ` +
