@@ -69,38 +69,44 @@ after(async () => {
 });
 
 describe("the web page", () => {
-  test("plays the demo's hall script with the same frame as the headless program", async () => {
-    const picture = join(options.work, "hall-native.png");
-    const stats = join(options.work, "hall-native.jsonl");
-    const native = runHeadless(options.quarnel,
-      ["--input", options.script, "--screenshot", picture, "--stats", stats, demoLevel]);
-    assert.equal(native.status, 0, "headless run failed: " + native.stderr);
-    const expected = readPngRgb(picture);
-    assert.equal(expected.width, WIDTH);
-    assert.equal(expected.height, HEIGHT);
+  // The script the command line names (the hall), and the overlay's, whose statistics text comes
+  // from the frame timer on the virtual clock.
+  const scripts = [
+    { path: options.script, screenshot: options["page-screenshot"] },
+    { path: join(options.site, "views", "overlay.txt") },
+  ];
+  for (const script of scripts) {
+    const name = basename(script.path);
+    test(`plays the demo's ${name} script with the same frame as the headless program`, async () => {
+      const picture = join(options.work, name + "-native.png");
+      const stats = join(options.work, name + "-native.jsonl");
+      const native = runHeadless(options.quarnel,
+        ["--input", script.path, "--screenshot", picture, "--stats", stats, demoLevel]);
+      assert.equal(native.status, 0, "headless run failed: " + native.stderr);
+      const expected = readPngRgb(picture);
+      assert.equal(expected.width, WIDTH);
+      assert.equal(expected.height, HEIGHT);
 
-    const script = "views/" + basename(options.script);
-    await page.goto(site.url + "index.html?script=" + encodeURIComponent(script));
-    await waitForPage(page, "s.framesShown >= 1");
-    await waitForPage(page, "s.scriptDone");
-    const state = await page.evaluate(() => ({
-      level: window.quarnelPage.level,
-      problems: window.quarnelPage.problems,
-      stats: window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats()),
-    }));
-    assert.equal(state.level, "Map.dat");
-    assert.equal(state.problems, "", "the demo level loaded with problems");
+      await page.goto(site.url + "index.html?script=" + encodeURIComponent("views/" + name));
+      await waitForPage(page, "s.framesShown >= 1");
+      await waitForPage(page, "s.scriptDone");
+      const state = await page.evaluate(() => ({
+        level: window.quarnelPage.level,
+        problems: window.quarnelPage.problems,
+        stats: window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats()),
+      }));
+      assert.equal(state.level, "Map.dat");
+      assert.equal(state.problems, "", "the demo level loaded with problems");
 
-    const nativeLines = readFileSync(stats, "utf8").trim().split("\n");
-    assert.equal(state.stats, nativeLines[nativeLines.length - 1], "the last frame's statistics differ");
-    const shown = await canvasRgb(page);
-    const differs = difference(shown, expected.rgb);
-    assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
+      const nativeLines = readFileSync(stats, "utf8").trim().split("\n");
+      assert.equal(state.stats, nativeLines[nativeLines.length - 1], "the last frame's statistics differ");
+      const shown = await canvasRgb(page);
+      const differs = difference(shown, expected.rgb);
+      assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
 
-    if (options["page-screenshot"]) {
-      await page.screenshot({ path: options["page-screenshot"] });
-    }
-  });
+      if (script.screenshot) await page.screenshot({ path: script.screenshot });
+    });
+  }
 
   test("takes live keys by their place, mouse look under pointer lock, and lets go on Escape and blur",
     async () => {
@@ -125,6 +131,12 @@ describe("the web page", () => {
       await framesLater(5);
       assert.deepEqual((await camera()).position, stopped.position, "the camera walks on after blur");
       await page.keyboard.up("KeyW");
+
+      // F1 switches the overlay on, which measures the frame rate (0 until its first 10 frames).
+      assert.equal(stopped.framesPerSecond, 0);
+      await page.keyboard.press("F1");
+      await framesLater(12);
+      assert.ok((await camera()).framesPerSecond > 0, "F1 did not switch the statistics overlay on");
 
       await page.click("#picture", { position: { x: 320, y: 200 } });
       // The pointer is locked and the engine told (the change event follows the lock).
