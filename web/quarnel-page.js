@@ -94,13 +94,36 @@
     state.framesShown += 1;
   }
 
-  // A load that failed: its problems on the picture too, so it is never just blank.
+  // A load that failed: its problems on the picture too, so it is never just blank. The verdict
+  // (the last line) comes first, then the engine's lines, repeats counted, long ones wrapped.
   function showProblemPicture(lines) {
+    const verdict = lines.pop();
+    const counted = [];
+    for (const line of lines) {
+      const last = counted[counted.length - 1];
+      if (last && last.text === line) last.count += 1;
+      else counted.push({ text: line, count: 1 });
+    }
+    const rows = [];
+    const columns = 74;
+    for (const { text, count } of counted) {
+      let rest = text + (count > 1 ? ` (${count} times)` : "");
+      while (rest.length > columns) {
+        const cut = rest.lastIndexOf(" ", columns) > 20 ? rest.lastIndexOf(" ", columns) : columns;
+        rows.push(rest.slice(0, cut));
+        rest = "    " + rest.slice(cut).trimStart();
+      }
+      rows.push(rest);
+    }
     context.fillStyle = "#201010";
     context.fillRect(0, 0, WIDTH, HEIGHT);
+    context.font = "bold 15px monospace";
+    context.fillStyle = "#ffffff";
+    context.fillText(verdict, 12, 28, WIDTH - 24);
+    context.font = "13px monospace";
     context.fillStyle = "#ff8d8d";
-    context.font = "14px monospace";
-    lines.slice(0, 24).forEach((line, i) => context.fillText(line, 12, 24 + 16 * i, WIDTH - 24));
+    rows.slice(0, 21).forEach((row, i) => context.fillText(row, 12, 56 + 16 * i));
+    if (rows.length > 21) context.fillText(`… ${rows.length - 21} more lines below the picture`, 12, 56 + 16 * 21);
   }
 
   function withString(text, use) {
@@ -139,8 +162,10 @@
     state.frameMs = [];
     const problems = state.problems.trim();
     if (!state.playing) {
-      setStatus(problems || "Level could not be loaded: " + name, true);
-      showProblemPicture((problems || "Level could not be loaded: " + name).split("\n"));
+      // The verdict is the last line; it leads on the page.
+      const lines = (problems || "Level could not be loaded: " + name).split("\n");
+      setStatus([lines[lines.length - 1], ...lines.slice(0, -1)].join("\n"), true);
+      showProblemPicture(lines);
       return false;
     }
     if (problems) {
