@@ -104,7 +104,16 @@ describe("the web page", () => {
       const differs = difference(shown, expected.rgb);
       assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
 
-      if (script.screenshot) await page.screenshot({ path: script.screenshot });
+      if (script.screenshot) {
+        // The page's own screenshot button saves the same frame as a PNG.
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#screenshot")]);
+        const saved = join(options.work, name + "-page.png");
+        await download.saveAs(saved);
+        assert.match(download.suggestedFilename(), /^quarnel-\d{4}\.png$/);
+        const button = difference(readPngRgb(saved).rgb, expected.rgb);
+        assert.equal(button.count, 0, `the saved screenshot differs in ${button.count} pixels`);
+        await page.screenshot({ path: script.screenshot });
+      }
     });
   }
 
@@ -153,12 +162,13 @@ describe("the web page", () => {
   // problems, one cut at a third does not load, one with a wrong header does not load.
   const demo = readFileSync(demoLevel);
   const damaged = [
-    { name: "cut-near-end.dat", bytes: demo.subarray(0, Math.floor(demo.length * 0.9)), loads: true },
-    { name: "cut-at-a-third.dat", bytes: demo.subarray(0, Math.floor(demo.length / 3)), loads: false },
-    { name: "bad-header.dat", bytes: Buffer.concat([Buffer.from([0, 0, 0, 7]), demo.subarray(4)]), loads: false },
+    { name: "cut-near-end.dat", bytes: demo.subarray(0, Math.floor(demo.length * 0.9)), loads: true, via: "drop" },
+    { name: "cut-at-a-third.dat", bytes: demo.subarray(0, Math.floor(demo.length / 3)), loads: false, via: "drop" },
+    { name: "bad-header.dat", bytes: Buffer.concat([Buffer.from([0, 0, 0, 7]), demo.subarray(4)]), loads: false,
+      via: "button" },
   ];
   for (const level of damaged) {
-    test(`shows the problems of a dropped damaged level (${level.name})`, async () => {
+    test(`shows the problems of a damaged level given by ${level.via} (${level.name})`, async () => {
       const path = join(options.work, level.name);
       writeFileSync(path, level.bytes);
       const native = nativeProblems(path);
@@ -167,15 +177,20 @@ describe("the web page", () => {
 
       await page.goto(site.url + "index.html");
       await waitForPage(page, "s.framesShown >= 1");
-      // A real drop: a DataTransfer holding the file, dispatched on the page.
-      const transfer = await page.evaluateHandle(({ name, base64 }) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const data = new DataTransfer();
-        data.items.add(new File([bytes], name, { type: "application/octet-stream" }));
-        return data;
-      }, { name: level.name, base64: level.bytes.toString("base64") });
-      await page.dispatchEvent("body", "dragover", { dataTransfer: transfer });
-      await page.dispatchEvent("body", "drop", { dataTransfer: transfer });
+      if (level.via === "drop") {
+        // A real drop: a DataTransfer holding the file, dispatched on the page.
+        const transfer = await page.evaluateHandle(({ name, base64 }) => {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          const data = new DataTransfer();
+          data.items.add(new File([bytes], name, { type: "application/octet-stream" }));
+          return data;
+        }, { name: level.name, base64: level.bytes.toString("base64") });
+        await page.dispatchEvent("body", "dragover", { dataTransfer: transfer });
+        await page.dispatchEvent("body", "drop", { dataTransfer: transfer });
+      } else {
+        const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+        await chooser.setFiles(path);
+      }
       await waitForPage(page, `s.level === ${JSON.stringify(level.loads ? level.name : "")} && ` +
         `s.problems !== ""`);
 
