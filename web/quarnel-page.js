@@ -211,7 +211,9 @@
     lastStats = now;
     const times = state.frameMs;
     const mean = times.length ? times.reduce((a, b) => a + b, 0) / times.length : 0;
-    statsLine.textContent = (times.length ? "frame " + mean.toFixed(2) + " ms  " : "") +
+    // A scripted run shows only what the virtual clock decides, so its page looks the same every time.
+    const timing = times.length && !state.scripted ? "frame " + mean.toFixed(2) + " ms  " : "";
+    statsLine.textContent = timing +
       state.engine.UTF8ToString(state.engine._quarnel_stats());
   }
 
