@@ -44,7 +44,7 @@ private:
     std::uint32_t tickMs;
     VirtualTimeSource clock;
     TimeSource* previous = nullptr; // the source to put back
-    std::size_t next = 0; // first event not yet delivered
+    std::size_t next = 0;           // first event not yet delivered
     std::uint32_t current = 0;
 };
 

@@ -24,7 +24,8 @@ extern "C" {
 
 // The level file's bytes (size of them) with the name to show in messages; script is input-script
 // text to play instead of live input, or null. 1 when the level plays, 0 when not (see problems).
-EMSCRIPTEN_KEEPALIVE int quarnel_load(const std::uint8_t* data, int size, const char* name, const char* script) {
+EMSCRIPTEN_KEEPALIVE int quarnel_load(const std::uint8_t* data, int size, const char* name,
+                                      const char* script) {
     if (data == nullptr || size < 0) {
         return 0;
     }

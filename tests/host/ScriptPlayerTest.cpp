@@ -31,7 +31,8 @@ TEST(ScriptPlayer, DeliversEachFramesEventsBeforeThatFrameOnTickMsSteps) {
     const Camera& camera = *canvas->getEngine()->getCamera();
     const Engine& engine = *canvas->getEngine();
     // Movement before the click is not under mouse look and must not reach the engine.
-    const InputScript script = parsed("1 mouse 5 0\n2 W down\n3 click\n3 mouse 10 -4\n4 W up\n4 click\n6 end\n");
+    const InputScript script =
+        parsed("1 mouse 5 0\n2 W down\n3 click\n3 mouse 10 -4\n4 W up\n4 click\n6 end\n");
 
     struct Expected {
         std::uint32_t tick;
@@ -41,8 +42,8 @@ TEST(ScriptPlayer, DeliversEachFramesEventsBeforeThatFrameOnTickMsSteps) {
         std::int32_t mouseTotalY;
     };
     const std::vector<Expected> frames{
-        {1025, Camera::Idle, false, 0, 0},      {1050, Camera::Forward, false, 0, 0},
-        {1075, Camera::Forward, true, 10, -4},  {1100, Camera::Idle, false, 10, -4},
+        {1025, Camera::Idle, false, 0, 0},     {1050, Camera::Forward, false, 0, 0},
+        {1075, Camera::Forward, true, 10, -4}, {1100, Camera::Idle, false, 10, -4},
         {1125, Camera::Idle, false, 10, -4},
     };
     ScriptPlayer player(script, 25);
