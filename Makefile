@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
+WEB_BUILD ?= build-wasm
+WEB_SITE ?= build-web
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_HOURS ?= 4
@@ -8,7 +10,7 @@ SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench clean
+.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -18,23 +20,38 @@ all: build
 setup:
 	@sh scripts/setup.sh
 
+web-setup:
+	@sh scripts/setup.sh web
+
+browser-setup:
+	@sh scripts/setup.sh browser
+
 configure: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNEL_WEB_SITE=$(abspath $(WEB_SITE)) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The web page in $(WEB_SITE): the engine compiled to WebAssembly by Debian's emscripten (its
+# JavaScript optimiser needs Debian's Node.js modules), the page and the demo level of the native build.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web: build web-setup
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DQUARNEL_WEB_SITE=$(abspath $(WEB_SITE)) -DQUARNEL_DEMO_MAP=$(abspath $(BUILD))/Map.dat
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/quarnel $(LEVEL)
 
-test: build
+# The suite includes the browser test, which drives the web page in Chromium.
+test: build web browser-setup
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (with the level
 # fuzzer's corpus replay and the 5000-frame soaks), then the libFuzzer build; any report fails.
-test-sanitize: setup
+test-sanitize: setup browser-setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
-		-DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+		-DQUARNEL_BUILD_BENCH=OFF -DQUARNEL_WEB_SITE=$(abspath $(WEB_SITE)) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
@@ -68,5 +85,9 @@ soak-long: setup
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The web page's frame time on the built-in camera path in headless Chromium, beside the native one.
+bench-web: web browser-setup
+	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_SITE)

@@ -1,12 +1,45 @@
 #!/bin/sh
 # Installs the Debian packages Quarnel needs to build, test and run, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and fails.
+# Extra parts, named as arguments: `web` adds the WebAssembly toolchain (emscripten) for
+# `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web).
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-dejavu-core
 xvfb xdotool"
+
+browser=false
+for part in "$@"; do
+    case "$part" in
+    web) PACKAGES="$PACKAGES emscripten" ;;
+    browser)
+        PACKAGES="$PACKAGES chromium"
+        browser=true
+        ;;
+    *)
+        echo "setup.sh: unknown part '$part' (known: web, browser)" >&2
+        exit 2
+        ;;
+    esac
+done
+# Node.js and npm come with the machine; where they do not, Debian's.
+if [ "$browser" = true ]; then
+    command -v node >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs"
+    command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+fi
+
+# The browser test's modules, as tests/web/package-lock.json pins them (playwright-core only; it
+# drives the Chromium installed here and downloads no browser).
+install_node_modules() {
+    modules="$(dirname "$0")/../tests/web"
+    if [ ! -f "$modules/node_modules/.package-lock.json" ] ||
+        [ "$modules/package-lock.json" -nt "$modules/node_modules/.package-lock.json" ]; then
+        echo "Installing the browser test's Node.js modules in tests/web"
+        npm ci --prefix "$modules" --no-audit --no-fund --loglevel=error
+    fi
+}
 
 missing=""
 for p in $PACKAGES; do
@@ -16,6 +49,9 @@ for p in $PACKAGES; do
 done
 
 if [ -z "$missing" ]; then
+    if [ "$browser" = true ]; then
+        install_node_modules
+    fi
     exit 0
 fi
 
@@ -31,3 +67,6 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 # shellcheck disable=SC2086
 apt-get install -y -qq --no-install-recommends $missing
+if [ "$browser" = true ]; then
+    install_node_modules
+fi

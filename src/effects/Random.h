@@ -11,8 +11,8 @@ public:
     // Particle set-up and births draw here: s = s * 214013 + 2531011 (mod 2^32), result
     // (s >> 16) & 32767, so 0 to 32767.
     static std::int32_t rand();
-    // Only tests call this, to start a case from the first value of the sequence again; the
-    // engine never reseeds.
+    // Tests call this to start a case from the first value of the sequence again, and the web host
+    // before each level it loads (each then plays as in a fresh process); the engine never reseeds.
     static void reset();
 
 private:

@@ -11,6 +11,7 @@
 #include "host/InputScript.h"
 #include "host/LevelLoader.h"
 #include "host/PngWriter.h"
+#include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
 
 #include <filesystem>
@@ -21,51 +22,8 @@
 
 namespace quarnel {
 
-namespace {
-
-// Installs a time source for the life of the run and restores the real clock afterwards.
-class ClockInstallation {
-public:
-    explicit ClockInstallation(TimeSource& source) { Clock::setSource(&source); }
-    ~ClockInstallation() { Clock::setSource(nullptr); }
-    ClockInstallation(const ClockInstallation&) = delete;
-    ClockInstallation& operator=(const ClockInstallation&) = delete;
-};
-
-// A walk and look around of 600 frames: forward, a half turn, forward again, strafing, pitching
-// up and down, climbing and a mouse-look sweep.
-constexpr const char* benchScript = R"(# the built-in benchmark path
-1 W down
-121 W up
-121 D down
-211 D up
-211 W down
-331 W up
-331 Left down
-391 Left up
-391 Right down
-451 Right up
-451 Up down
-481 Up up
-481 Down down
-511 Down up
-511 PageUp down
-531 PageUp up
-531 PageDown down
-551 PageDown up
-551 click
-552 mouse 40 0
-560 mouse 40 10
-570 mouse -40 -10
-580 mouse 0 0
-590 click
-600 end
-)";
-
-} // namespace
-
 const char* HeadlessRunner::benchPath() {
-    return benchScript;
+    return ScriptPlayer::benchPath();
 }
 
 HeadlessRunner::HeadlessRunner(const Options& options, std::string levelPath, std::ostream& out,
@@ -89,7 +47,7 @@ bool HeadlessRunner::readScript(InputScript& script) {
         return true;
     }
     if (options.bench) {
-        return script.parse(std::string(benchScript), errors);
+        return script.parse(std::string(ScriptPlayer::benchPath()), errors);
     }
     return true;
 }
@@ -130,11 +88,7 @@ int HeadlessRunner::run() {
         }
     }
 
-    VirtualTimeSource clock(startTick);
-    // Every counter reading moves on by one tick: the overlay's frame timer, which reads it at a
-    // frame's start and end, measures tick-ms per frame, so it shows 1000 / tick-ms frames per second.
-    clock.setReadStep(std::uint64_t(options.tickMs) * (VirtualTimeSource::countsPerSecond / 1000));
-    ClockInstallation installed(clock);
+    ScriptPlayer player(script, options.tickMs);
     SteadyTimeSource real; // only --bench reads it, for the figures; the content never does
     const std::uint64_t realPerSecond = real.frequency();
     auto nanoseconds = [realPerSecond](std::uint64_t counts) {
@@ -151,33 +105,14 @@ int HeadlessRunner::run() {
     report.setLoadNanoseconds(nanoseconds(real.counter() - loadStart));
     canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
 
-    const std::vector<InputScript::Event>& events = script.events();
-    std::size_t next = 0;
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
-        clock.advanceMs(options.tickMs);
-        for (; next < events.size() && events[next].frame == frame; ++next) {
-            const InputScript::Event& event = events[next];
-            switch (event.type) {
-            case InputScript::Type::Key:
-                canvas->keyEvent(event.virtualKey, event.pressed);
-                break;
-            case InputScript::Type::Mouse:
-                // As in the window: movement reaches the engine only under mouse look.
-                if (canvas->isMouseLook()) {
-                    canvas->mouseMove(event.dx, event.dy);
-                }
-                break;
-            case InputScript::Type::Click:
-                canvas->setMouseLook(!canvas->isMouseLook());
-                break;
-            }
-        }
+        player.beginFrame(*canvas);
         const std::uint64_t renderStart = options.bench ? real.counter() : 0;
         canvas->renderFrame();
         if (options.bench) {
             report.addFrame(nanoseconds(real.counter() - renderStart));
         }
-        stats.write(frame, clock.tickCount(), *canvas);
+        stats.write(frame, player.tickCount(), *canvas);
         if (options.screenshotEvery != 0 && frame % options.screenshotEvery == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(frame));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/Options.h"
+#include "host/ScriptPlayer.h"
 
 #include <cstdint>
 #include <ostream>
@@ -17,7 +18,7 @@ class InputScript;
 class HeadlessRunner {
 public:
     // Tick count before the first frame; the first frame is rendered at startTick + tick-ms.
-    static constexpr std::uint32_t startTick = 1000;
+    static constexpr std::uint32_t startTick = ScriptPlayer::startTick;
 
     HeadlessRunner(const Options& options, std::string levelPath, std::ostream& out, std::ostream& err);
     virtual ~HeadlessRunner() = default;

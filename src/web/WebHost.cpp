@@ -1,0 +1,138 @@
+// Loading goes through a file in the page's in-memory file system, so the engine reads the level
+// exactly as it reads it from disk in the desktop program.
+#include "web/WebHost.h"
+
+#include "base/Clock.h"
+#include "effects/Random.h"
+#include "engine/Canvas3D.h"
+#include "host/InputScript.h"
+#include "host/ScriptPlayer.h"
+#include "host/StatsWriter.h"
+#include "lighting/LightMapBaker.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace quarnel {
+
+namespace {
+
+constexpr const char* levelFile = "/Map.dat";
+constexpr std::uint32_t tickMs = 10; // the window's frame tick and the headless default
+
+// Writes the level's bytes where the engine will read them; false when the file cannot be made.
+bool writeLevel(const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(levelFile, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+WebHost::WebHost() {
+    Clock::setSource(&pageClock);
+    log.install();
+    // A page has one thread: the bake runs on it (the result is the same for any thread count).
+    LightMapBaker::setThreadCount(1);
+}
+
+WebHost::~WebHost() {
+    endLevel();
+    Clock::setSource(nullptr);
+}
+
+void WebHost::endLevel() {
+    canvas.reset(); // the facade takes the engine and every manager with it
+    player.reset(); // the page's clock is back
+    scriptLength = 0;
+    frames = 0;
+}
+
+bool WebHost::load(const std::uint8_t* data, std::size_t size, const std::string& name, const char* script) {
+    endLevel();
+    log.clear();
+    if (script != nullptr) {
+        InputScript parsed;
+        std::vector<std::string> errors;
+        if (!parsed.parse(std::string(script), errors)) {
+            for (const std::string& error : errors) {
+                log.add("quarnel: input script: " + error);
+            }
+            return false;
+        }
+        if (parsed.length() == 0) {
+            log.add("quarnel: input script: it has no events and no end line");
+            return false;
+        }
+        scriptLength = parsed.length();
+        player = std::make_unique<ScriptPlayer>(parsed, tickMs);
+    }
+    // Each level starts as in a fresh process of the desktop program: particles draw the
+    // generator's sequence from its first value.
+    Random::reset();
+    if (!writeLevel(data, size)) {
+        log.add("quarnel: no room for the level in the page's memory: " + name);
+        endLevel();
+        return false;
+    }
+    canvas.reset(Canvas3D::instance());
+    if (!canvas || !canvas->loadLevel(levelFile)) {
+        std::remove(levelFile);
+        log.add("Level could not be loaded: " + name);
+        endLevel();
+        return false;
+    }
+    std::remove(levelFile); // read in one pass; the engine keeps nothing open
+    canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+    return true;
+}
+
+bool WebHost::key(int virtualKey, bool pressed) {
+    return canvas && !player && canvas->keyEvent(virtualKey, pressed);
+}
+
+bool WebHost::mouseMove(int dx, int dy) {
+    return canvas && !player && canvas->isMouseLook() && canvas->mouseMove(dx, dy);
+}
+
+void WebHost::setMouseLook(bool on) {
+    if (canvas && !player) {
+        canvas->setMouseLook(on);
+    }
+}
+
+bool WebHost::isMouseLook() const {
+    return canvas && canvas->isMouseLook();
+}
+
+bool WebHost::renderFrame() {
+    if (!canvas) {
+        return false;
+    }
+    if (player) {
+        if (player->frame() >= scriptLength) {
+            return false;
+        }
+        player->beginFrame(*canvas);
+    }
+    canvas->renderFrame();
+    ++frames;
+    return true;
+}
+
+std::uint32_t WebHost::scriptFramesLeft() const {
+    return player ? scriptLength - player->frame() : 0;
+}
+
+const std::uint8_t* WebHost::pixels() const {
+    return canvas ? canvas->getPixels() : nullptr;
+}
+
+std::string WebHost::statsLine() const {
+    return canvas ? StatsWriter::line(frames, Clock::tickCount(), *canvas) : std::string();
+}
+
+} // namespace quarnel

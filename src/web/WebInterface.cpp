@@ -1,0 +1,94 @@
+// The C functions the page's script calls (exported from the WebAssembly module). They keep one
+// web host for the life of the page; strings returned stay valid until the next call of the same
+// function.
+#include "engine/Canvas3D.h"
+#include "host/ScriptPlayer.h"
+#include "web/WebHost.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+quarnel::WebHost& host() {
+    static quarnel::WebHost single;
+    return single;
+}
+
+} // namespace
+
+extern "C" {
+
+// The level file's bytes (size of them) with the name to show in messages; script is input-script
+// text to play instead of live input, or null. 1 when the level plays, 0 when not (see problems).
+EMSCRIPTEN_KEEPALIVE int quarnel_load(const std::uint8_t* data, int size, const char* name,
+                                      const char* script) {
+    if (data == nullptr || size < 0) {
+        return 0;
+    }
+    return host().load(data, static_cast<std::size_t>(size), name != nullptr ? name : "", script) ? 1 : 0;
+}
+
+// The error lines of the last load, '\n' after each; empty when it went well.
+EMSCRIPTEN_KEEPALIVE const char* quarnel_problems() {
+    return host().problems().c_str();
+}
+
+// A key by its virtual-key code, down (1) or up (0); 1 when a frame should be rendered now.
+EMSCRIPTEN_KEEPALIVE int quarnel_key(int virtualKey, int pressed) {
+    return host().key(virtualKey, pressed != 0) ? 1 : 0;
+}
+
+// Mouse movement in picture pixels under mouse look; 1 when a frame should be rendered now.
+EMSCRIPTEN_KEEPALIVE int quarnel_mouse_move(int dx, int dy) {
+    return host().mouseMove(dx, dy) ? 1 : 0;
+}
+
+// Mouse look on (1) or off (0), as a left click switches it in the window.
+EMSCRIPTEN_KEEPALIVE void quarnel_set_mouse_look(int on) {
+    host().setMouseLook(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_mouse_look() {
+    return host().isMouseLook() ? 1 : 0;
+}
+
+// Renders one frame (a script's next one); 0 when there is no level or the script is over.
+EMSCRIPTEN_KEEPALIVE int quarnel_render_frame() {
+    return host().renderFrame() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_script_frames_left() {
+    return static_cast<int>(host().scriptFramesLeft());
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_frames_rendered() {
+    return static_cast<int>(host().framesRendered());
+}
+
+// The frame buffer: 400 rows of quarnel_stride() bytes, three per pixel (blue, green, red),
+// top row first; 0 without a level.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quarnel_pixels() {
+    return host().pixels();
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_stride() {
+    return quarnel::Canvas3D::stride;
+}
+
+// The headless mode's statistics line (JSON) for the last frame; empty without a level.
+EMSCRIPTEN_KEEPALIVE const char* quarnel_stats() {
+    static std::string line;
+    line = host().statsLine();
+    return line.c_str();
+}
+
+// The built-in benchmark path of the headless mode, as input-script text.
+EMSCRIPTEN_KEEPALIVE const char* quarnel_bench_path() {
+    return quarnel::ScriptPlayer::benchPath();
+}
+
+} // extern "C"
