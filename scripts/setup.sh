@@ -1,12 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages Quarnel needs to build, test and run, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and fails.
+# Recommended packages are never installed, so everything used is named here: xfonts-base holds
+# the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
+# is the window manager the window tests start.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-dejavu-core
-xvfb xdotool"
+xvfb xfonts-base xdotool openbox"
 
 missing=""
 for p in $PACKAGES; do
