@@ -12,6 +12,7 @@
 #include "host/LevelLoader.h"
 #include "host/PngWriter.h"
 #include "host/StatsWriter.h"
+#include "io/OutputFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,9 @@ bool HeadlessRunner::readScript(InputScript& script) {
             }
             return false;
         }
+        for (const std::string& warning : script.warnings()) {
+            err << "quarnel: " << options.inputFile << ": warning: " << warning << "\n";
+        }
         return true;
     }
     if (options.bench) {
@@ -126,6 +130,16 @@ int HeadlessRunner::run() {
         if (failed) {
             err << "quarnel: cannot make the folder " << options.screenshotDir << ": " << failed.message()
                 << "\n";
+            return ExitFailure;
+        }
+    }
+    // Every picture's place is checked now, not after minutes of rendering.
+    const std::string firstEvery =
+        options.screenshotEvery == 0 ? std::string()
+                                     : (std::filesystem::path(options.screenshotDir) / "frame-000001.png").string();
+    for (const std::string& picture : {options.screenshotFile, firstEvery}) {
+        if (!picture.empty() && !OutputFile::checkWritable(picture, OutputFile::Kind::Whole, &error)) {
+            err << "quarnel: cannot write the screenshot " << error << "\n";
             return ExitFailure;
         }
     }
@@ -177,7 +191,10 @@ int HeadlessRunner::run() {
         if (options.bench) {
             report.addFrame(nanoseconds(real.counter() - renderStart));
         }
-        stats.write(frame, clock.tickCount(), *canvas);
+        if (!stats.write(frame, clock.tickCount(), *canvas, &error)) {
+            err << "quarnel: cannot write the statistics " << error << "\n";
+            return ExitFailure;
+        }
         if (options.screenshotEvery != 0 && frame % options.screenshotEvery == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(frame));
