@@ -12,9 +12,48 @@
 
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <utility>
 
 namespace quarnel {
+
+namespace {
+
+// The signal that asked the window to close, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the session as closing the window does: the loop sees the flag
+// at its next event (the tick comes every 10 ms) and the recording and statistics are completed.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < count; ++i) {
+            sigaction(signals[i], &action, &previous[i]);
+        }
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < count; ++i) {
+            sigaction(signals[i], &previous[i], nullptr);
+        }
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::size_t count = 3;
+    static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[count] {};
+};
+
+} // namespace
 
 WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
     : options(options), levelPath(std::move(levelPath)), err(err) {}
@@ -24,8 +63,14 @@ WindowHost::~WindowHost() {
     canvas.reset();
 }
 
-void WindowHost::showMessage(const std::string& caption, const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+bool WindowHost::showMessage(const std::string& caption, const std::string& text, std::string* error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = SDL_GetError();
+    }
+    return false;
 }
 
 std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
@@ -41,12 +86,56 @@ std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
     return interval;
 }
 
-bool WindowHost::openWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+bool WindowHost::startVideo() {
+    // SIGINT, SIGTERM and SIGHUP are the host's own (see run), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_TIMER) != 0) {
+        err << "quarnel: cannot start SDL (" << SDL_GetError() << ")\n";
+        return false;
+    }
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (requested != nullptr && *requested != '\0') {
+        // The user's choice, whatever it shows.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
         err << "quarnel: cannot open a display (" << SDL_GetError()
             << "); use --headless to render without a window\n";
         return false;
     }
+    // SDL's own order, without the drivers that show nothing (SDL would fall back to one when no
+    // display exists) and without Wayland when no compositor can be reached (its probe only
+    // prints a complaint).
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i) != nullptr ? SDL_GetVideoDriver(i) : "";
+        if (showsNothing(driver) || (driver == "wayland" && !waylandReachable())) {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    err << "quarnel: cannot open a display (no X server or Wayland compositor); use --headless to render "
+           "without a window\n";
+    return false;
+}
+
+bool WindowHost::waylandReachable() {
+    // As libwayland finds its compositor: a socket handed over, an absolute path, or a name in
+    // the runtime folder.
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && *socket != '\0') || (display != nullptr && display[0] == '/') ||
+           (runtime != nullptr && *runtime != '\0');
+}
+
+bool WindowHost::showsNothing(const std::string& driver) {
+    return driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool WindowHost::openWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int width = Canvas3D::pictureWidthPixels * options.scale;
     const int height = Canvas3D::pictureHeightPixels * options.scale;
@@ -126,6 +215,9 @@ int WindowHost::run() {
     if (!canvas) {
         return ExitBadLevel;
     }
+    if (!startVideo()) {
+        return ExitFailure;
+    }
     std::string error;
     if (!options.statsFile.empty() && !stats.open(options.statsFile, &error)) {
         err << "quarnel: cannot write the statistics " << error << "\n";
@@ -135,18 +227,23 @@ int WindowHost::run() {
         err << "quarnel: cannot write the recording " << error << "\n";
         return ExitFailure;
     }
+    // From the first frame on a signal ends the session cleanly; during the bake it ends the program.
+    const StopSignals signals;
     if (!openWindow()) {
         return ExitFailure;
     }
     SDL_WarpMouseInWindow(window, Canvas3D::pictureWidthPixels * options.scale / 2,
                           Canvas3D::pictureHeightPixels * options.scale / 2);
-    paint(); // the first repaint: sizes the facade and renders frame 1
     running = true;
+    paint(); // the first repaint: sizes the facade and renders frame 1
     SDL_Event event;
-    while (running && SDL_WaitEvent(&event) == 1) {
+    while (running && stopSignal == 0 && SDL_WaitEvent(&event) == 1) {
         handle(event);
         while (running && SDL_PollEvent(&event) == 1) {
             handle(event);
+        }
+        if (stopSignal != 0) {
+            break;
         }
         if (running && repaintRequested) {
             paint();
@@ -154,12 +251,13 @@ int WindowHost::run() {
     }
     closeWindow();
     canvas.reset();
-    bool good = true;
-    if (!recorder.close(&error)) {
+    // A write that failed during the run has been reported; each file is reported once.
+    bool good = !outputFailed;
+    if (!recorder.close(&error) && !outputFailed) {
         err << "quarnel: cannot write the recording " << error << "\n";
         good = false;
     }
-    if (!stats.close(&error)) {
+    if (!stats.close(&error) && !outputFailed) {
         err << "quarnel: cannot write the statistics " << error << "\n";
         good = false;
     }
@@ -266,8 +364,17 @@ void WindowHost::paint() {
         dirty = false;
         canvas->renderFrame();
         ++framesRendered;
-        recorder.frameRendered(framesRendered);
-        stats.write(framesRendered, Clock::tickCount(), *canvas);
+        std::string error;
+        if (!recorder.frameRendered(framesRendered, &error)) {
+            err << "quarnel: cannot write the recording " << error << "\n";
+            outputFailed = true;
+            running = false;
+        }
+        if (!stats.write(framesRendered, Clock::tickCount(), *canvas, &error)) {
+            err << "quarnel: cannot write the statistics " << error << "\n";
+            outputFailed = true;
+            running = false;
+        }
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -318,13 +425,15 @@ void WindowHost::saveScreenshot() {
         err << "quarnel: cannot make a screenshot file in the working folder\n";
         return;
     }
-    std::string error;
-    const bool written = PngWriter::write(file, canvas->getPixels(), Canvas3D::pictureWidthPixels,
-                                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
+    // The empty file only holds the number; the picture is renamed over it once complete.
     std::fclose(file);
+    std::string error;
+    const bool written = PngWriter::write(path, canvas->getPixels(), Canvas3D::pictureWidthPixels,
+                                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
     if (written) {
         err << "quarnel: screenshot " << path << "\n";
     } else {
+        std::remove(path.c_str());
         err << "quarnel: screenshot " << path << " failed: " << error << "\n";
     }
 }

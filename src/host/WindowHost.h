@@ -42,9 +42,17 @@ public:
     int run();
 
     // Start-up errors: a modal box with an OK button, when a display can be reached at all.
-    static void showMessage(const std::string& caption, const std::string& text);
+    // Returns once OK is pressed, or at once with false and SDL's reason when no box can be shown.
+    static bool showMessage(const std::string& caption, const std::string& text, std::string* error);
+
+    // Video drivers SDL may fall back to that show no window to anybody.
+    static bool showsNothing(const std::string& driver);
+    // Whether a Wayland compositor could be reached from this environment at all.
+    static bool waylandReachable();
 
 private:
+    // Starts SDL's video and refuses a driver that shows nothing unless the user chose it.
+    bool startVideo();
     bool openWindow();
     void closeWindow();
     void handle(const SDL_Event& event);
@@ -71,6 +79,7 @@ private:
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
     bool running = false;
+    bool outputFailed = false;            // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
     StatsWriter stats;
     InputRecorder recorder;

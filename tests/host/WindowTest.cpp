@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -250,6 +251,23 @@ TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
     EXPECT_EQ(differences(shown, frame, 2), 0);
 }
 
+TEST_F(WindowHostOnXvfb, ASignalToStopEndsTheSessionWithTheRecordingComplete) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir.file("window.jsonl"));
+        test::ChildProcess program;
+        const WindowId window =
+            startProgram(program, {level, "--stats", "window.jsonl", "--record", "session.txt"});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(waitUntil([&] { return stats().size() >= 3; }, 20)) << program.errors();
+        ::kill(program.pid(), signal);
+        EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+        const std::vector<std::string> recording = test::readLines(dir.file("session.txt"));
+        ASSERT_FALSE(recording.empty());
+        EXPECT_EQ(recording.back(), std::to_string(stats().size()) + " end");
+    }
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
@@ -293,6 +311,61 @@ TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
     ASSERT_EQ(lines.size(), 1u) << result.err;
     EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+// The environment of a desktop session without any display: nothing tells SDL which driver to
+// use, and no X server, Wayland compositor or runtime folder can be found.
+const test::EnvChanges noDisplay = {{"DISPLAY", std::nullopt},         {"WAYLAND_DISPLAY", std::nullopt},
+                                    {"WAYLAND_SOCKET", std::nullopt},  {"XDG_RUNTIME_DIR", std::nullopt},
+                                    {"SDL_VIDEODRIVER", std::nullopt}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+
+TEST(WindowHost, WithNoDisplayAtAllItEndsAtOnceWithOneLineAndStatus1) {
+    test::TempDir dir;
+    test::writeLevel(test::testLevel(), dir.file("level.dat"));
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("level.dat")}, dir.path(), noDisplay));
+    // Not a speed figure: SDL's fallback driver would run on for ever without a window.
+    const std::optional<int> status = program.wait(1000);
+    program.stop();
+    ASSERT_TRUE(status) << "still running a second later: " << program.errors();
+    EXPECT_EQ(*status, ExitFailure);
+    std::vector<std::string> lines;
+    std::istringstream text(program.errors());
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("INFO: ", 0) != 0 && line.rfind("ERROR: ", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << program.errors();
+    EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+TEST(WindowHost, ADriverThatShowsNothingRunsWhenTheUserAsksForIt) {
+    test::TempDir dir;
+    test::writeLevel(test::testLevel(), dir.file("level.dat"));
+    test::EnvChanges env = noDisplay;
+    env.push_back({"SDL_VIDEODRIVER", "offscreen"}); // the later change wins
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), "--stats", "window.jsonl", dir.file("level.dat")}, dir.path(), env));
+    EXPECT_TRUE(waitUntil([&] { return test::readLines(dir.file("window.jsonl")).size() >= 3 || !program.running(); },
+                          30))
+        << program.errors();
+    EXPECT_TRUE(program.running()) << program.errors();
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
+TEST(WindowHost, AMessageBoxThatCannotBeShownWaitsForNothing) {
+    test::TempDir dir;
+    test::ChildProcess program;
+    test::EnvChanges env = noDisplay;
+    env.push_back({"DISPLAY", ":9999"}); // no server there
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("missing.dat")}, dir.path(), env));
+    EXPECT_EQ(program.wait(30000), ExitMissingFile) << program.errors();
+    const std::string errors = program.errors();
+    EXPECT_EQ(errors.rfind("Map file not found:\n" + dir.file("missing.dat") + "\n", 0), 0u) << errors;
+    EXPECT_NE(errors.find("no message box could be shown"), std::string::npos) << errors;
 }
 
 } // namespace
