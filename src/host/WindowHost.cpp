@@ -11,6 +11,7 @@
 #include "host/PngWriter.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <csignal>
 #include <utility>
@@ -52,6 +53,33 @@ private:
     static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction previous[count] {};
 };
+
+// Whether a window manager runs on the window's display (it then owns fullscreen): an X window
+// manager announces itself on the root window; other window systems always have one.
+bool windowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &value) == Success &&
+                       value != nullptr && items == 1;
+    if (value != nullptr) {
+        XFree(value);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -141,11 +169,7 @@ bool WindowHost::openWindow() {
     const int height = Canvas3D::pictureHeightPixels * options.scale;
     // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
     // only the final window should ever be mapped.
-    std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    window = SDL_CreateWindow(title, windowX, windowY, width, height, flags);
+    window = SDL_CreateWindow(title, windowX, windowY, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         err << "quarnel: cannot open a window (" << SDL_GetError()
             << "); use --headless to render without one\n";
@@ -168,6 +192,9 @@ bool WindowHost::openWindow() {
     if (texture == nullptr) {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
+    }
+    if (options.fullscreen) {
+        setFullscreen(true);
     }
     SDL_ShowWindow(window);
     tickEvent = SDL_RegisterEvents(1);
@@ -410,9 +437,31 @@ void WindowHost::setMouseLook(bool on) {
 }
 
 void WindowHost::toggleFullscreen() {
-    const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    setFullscreen(!fullscreen);
+}
+
+void WindowHost::setFullscreen(bool on) {
+    fullscreen = on;
     repaintRequested = true;
+    if (windowManager(window)) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Nobody would act on a fullscreen request (SDL would still take the screen's size for the
+    // window's, and draw the picture cropped): the window is given the screen's place and size
+    // itself, which the X server grants at once, and SDL learns the size the window really has.
+    SDL_Rect screen{windowX, windowY, Canvas3D::pictureWidthPixels * options.scale,
+                    Canvas3D::pictureHeightPixels * options.scale};
+    if (on) {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen);
+    } else if (windowed.w > 0) {
+        screen = windowed;
+    }
+    SDL_SetWindowBordered(window, on ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
 }
 
 void WindowHost::saveScreenshot() {

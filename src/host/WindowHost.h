@@ -9,6 +9,8 @@
 #include "host/Options.h"
 #include "host/StatsWriter.h"
 
+#include <SDL2/SDL_rect.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -61,6 +63,7 @@ private:
     void paint();
     void setMouseLook(bool on);
     void toggleFullscreen();
+    void setFullscreen(bool on);
     void saveScreenshot();
     static std::uint32_t onTick(std::uint32_t interval, void* host);
 
@@ -78,6 +81,8 @@ private:
     bool dirty = true;                    // a frame must be rendered at the next repaint
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
+    bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
+    SDL_Rect windowed{0, 0, 0, 0};        // place and size to go back to; w 0: not yet left
     bool running = false;
     bool outputFailed = false;            // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
