@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -26,18 +27,7 @@ test::RunResult runShell(const std::string& prelude, const std::vector<std::stri
                          const std::string& folder) {
     std::vector<std::string> argv{"/bin/sh", "-c", prelude + "; exec \"$@\"", "sh"};
     argv.insert(argv.end(), command.begin(), command.end());
-    test::ChildProcess process;
-    test::RunResult result;
-    if (!process.start(argv, folder)) {
-        return result;
-    }
-    result.status = process.wait(60000);
-    if (!result.status) {
-        process.stop();
-    }
-    result.out = process.output();
-    result.err = process.errors();
-    return result;
+    return test::runCommand(argv, folder);
 }
 
 // The shell prelude of a disk that holds at most `bytes` (rounded down to 512) per file; the
