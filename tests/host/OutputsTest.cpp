@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -259,6 +260,36 @@ TEST_F(Outputs, APictureOrFolderThatDoesNotFitLeavesNothingBehind) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
             EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
         }
+    }
+}
+
+TEST_F(Outputs, AKilledRunLeavesOnlyWholePictures) {
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start(
+        {test::programPath(), "--headless", "--frames", "100000", "--screenshot-every", "1", "shots", level},
+        dir.path()));
+    auto pictures = [&] {
+        std::vector<fs::path> found;
+        std::error_code missing;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "shots", missing)) {
+            if (entry.path().extension() == ".png") {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pictures().size() < 20 && program.running() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(program.pid(), SIGKILL); // in the middle of writing one, as likely as not
+    program.wait(30000);
+    const std::vector<fs::path> shots = pictures();
+    ASSERT_GE(shots.size(), 20u);
+    for (const fs::path& shot : shots) {
+        test::Png png;
+        std::string error;
+        EXPECT_TRUE(test::readPng(shot.string(), png, error)) << shot << ": " << error;
     }
 }
 
