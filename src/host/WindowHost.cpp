@@ -1,5 +1,6 @@
 // The window host's event loop. Repaints are requested by events and carried out when the event
-// queue is empty, so a burst of mouse movements or a late tick still gives only one frame.
+// queue is empty, so a burst of mouse movements or a late tick still gives only one frame. Xlib is
+// used once, through SDL's window information, to ask whether an X window manager runs.
 #include "host/WindowHost.h"
 
 #include "engine/Action.h"
