@@ -3,12 +3,15 @@
 # As root it runs apt-get itself; otherwise it prints the exact command and fails.
 # Extra parts, named as arguments: `web` adds the WebAssembly toolchain (emscripten) for
 # `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web).
+# Recommended packages are never installed, so everything used is named here: xfonts-base holds
+# the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
+# is the window manager the window tests start.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-dejavu-core
-xvfb xdotool"
+xvfb xfonts-base xdotool openbox"
 
 browser=false
 for part in "$@"; do

@@ -13,6 +13,7 @@
 #include "host/PngWriter.h"
 #include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
+#include "io/OutputFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,9 @@ bool HeadlessRunner::readScript(InputScript& script) {
                 err << "quarnel: " << options.inputFile << ": " << error << "\n";
             }
             return false;
+        }
+        for (const std::string& warning : script.warnings()) {
+            err << "quarnel: " << options.inputFile << ": warning: " << warning << "\n";
         }
         return true;
     }
@@ -87,6 +91,17 @@ int HeadlessRunner::run() {
             return ExitFailure;
         }
     }
+    // Every picture's place is checked now, not after minutes of rendering.
+    const std::string firstEvery =
+        options.screenshotEvery == 0
+            ? std::string()
+            : (std::filesystem::path(options.screenshotDir) / "frame-000001.png").string();
+    for (const std::string& picture : {options.screenshotFile, firstEvery}) {
+        if (!picture.empty() && !OutputFile::checkWritable(picture, OutputFile::Kind::Whole, &error)) {
+            err << "quarnel: cannot write the screenshot " << error << "\n";
+            return ExitFailure;
+        }
+    }
 
     ScriptPlayer player(script, options.tickMs);
     SteadyTimeSource real; // only --bench reads it, for the figures; the content never does
@@ -112,7 +127,10 @@ int HeadlessRunner::run() {
         if (options.bench) {
             report.addFrame(nanoseconds(real.counter() - renderStart));
         }
-        stats.write(frame, player.tickCount(), *canvas);
+        if (!stats.write(frame, player.tickCount(), *canvas, &error)) {
+            err << "quarnel: cannot write the statistics " << error << "\n";
+            return ExitFailure;
+        }
         if (options.screenshotEvery != 0 && frame % options.screenshotEvery == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(frame));

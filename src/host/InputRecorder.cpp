@@ -3,8 +3,6 @@
 
 #include "host/Options.h"
 
-#include <cerrno>
-#include <cstring>
 
 namespace quarnel {
 
@@ -13,21 +11,22 @@ InputRecorder::~InputRecorder() {
 }
 
 bool InputRecorder::open(const std::string& target, std::string* error) {
-    path = target;
-    file = std::fopen(target.c_str(), "w");
-    if (file == nullptr) {
-        if (error != nullptr) {
-            *error = target + ": " + std::strerror(errno);
-        }
+    if (!out.open(target, OutputFile::Kind::Stream, error)) {
         return false;
     }
-    std::fprintf(file, "# input recorded by %s; replay with: quarnel --headless --input %s LEVEL\n",
-                 Options::versionText().c_str(), target.c_str());
+    if (!out.writeLine("# input recorded by " + Options::versionText() + "; replay with: quarnel --headless --input " +
+                       target + " LEVEL")) {
+        if (error != nullptr) {
+            *error = out.failure();
+        }
+        out.abandon();
+        return false;
+    }
     return true;
 }
 
 void InputRecorder::add(const InputScript::Event& event) {
-    if (file != nullptr) {
+    if (out.isOpen()) {
         pending.push_back(event);
     }
 }
@@ -57,39 +56,36 @@ void InputRecorder::click() {
     add(event);
 }
 
-void InputRecorder::frameRendered(std::uint32_t frame) {
+bool InputRecorder::frameRendered(std::uint32_t frame, std::string* error) {
     lastFrame = frame;
-    if (file == nullptr) {
-        return;
+    if (!out.isOpen()) {
+        return true;
     }
     for (InputScript::Event& event : pending) {
         event.frame = frame;
-        const std::string line = InputScript::format(event);
-        std::fputs(line.c_str(), file);
-        std::fputc('\n', file);
+        if (!out.writeLine(InputScript::format(event))) {
+            break;
+        }
     }
     pending.clear();
+    if (!out.failure().empty()) {
+        if (error != nullptr) {
+            *error = out.failure();
+        }
+        return false;
+    }
+    return true;
 }
 
 bool InputRecorder::close(std::string* error) {
-    if (file == nullptr) {
+    if (!out.isOpen()) {
         return true;
     }
     pending.clear(); // never reached a rendered frame
     if (lastFrame > 0) {
-        const std::string end = InputScript::formatEnd(lastFrame);
-        std::fputs(end.c_str(), file);
-        std::fputc('\n', file);
+        out.writeLine(InputScript::formatEnd(lastFrame));
     }
-    bool good = std::fflush(file) == 0 && std::ferror(file) == 0;
-    if (std::fclose(file) != 0) {
-        good = false;
-    }
-    file = nullptr;
-    if (!good && error != nullptr) {
-        *error = path + ": " + std::strerror(errno);
-    }
-    return good;
+    return out.commit(error);
 }
 
 } // namespace quarnel

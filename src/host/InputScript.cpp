@@ -91,6 +91,7 @@ bool InputScript::parse(const std::string& text, std::vector<std::string>& error
 
 bool InputScript::parse(std::istream& in, std::vector<std::string>& errors) {
     eventList.clear();
+    warningList.clear();
     endFrame = 0;
     const std::size_t errorsBefore = errors.size();
     int endLine = 0;
@@ -100,8 +101,16 @@ bool InputScript::parse(std::istream& in, std::vector<std::string>& errors) {
         if (word.empty()) {
             continue;
         }
+        // A last line without its line break was cut short (a recording killed or a disk filled
+        // while it was written): if it cannot be read it is left out, with a warning.
+        const bool cut = in.eof();
         auto fail = [&](const std::string& reason) {
-            errors.push_back("line " + std::to_string(number) + ": " + reason);
+            if (cut) {
+                warningList.push_back("line " + std::to_string(number) + ": the file ends inside this line (" +
+                                      reason + "); it is left out");
+            } else {
+                errors.push_back("line " + std::to_string(number) + ": " + reason);
+            }
         };
         Event event;
         event.line = number;

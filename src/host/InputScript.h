@@ -28,13 +28,16 @@ public:
     virtual ~InputScript() = default;
 
     // Reads a whole script. Returns false when any line is bad; `errors` then holds one
-    // "line N: reason" text per bad line. Events are kept sorted by frame, in script order within
+    // "line N: reason" text per bad line. A bad last line without a line break is no error but a
+    // warning (see warnings()). Events are kept sorted by frame, in script order within
     // a frame.
     bool parse(std::istream& in, std::vector<std::string>& errors);
     // Same from a string, for built-in scripts and tests.
     bool parse(const std::string& text, std::vector<std::string>& errors);
 
     const std::vector<Event>& events() const { return eventList; }
+    // What the last parse left out without failing: a last line cut short, as "line N: reason".
+    const std::vector<std::string>& warnings() const { return warningList; }
     // Frames the script covers: its "end" line, else the frame of its last event, else 0.
     std::uint32_t length() const;
 
@@ -50,6 +53,7 @@ public:
 
 private:
     std::vector<Event> eventList;
+    std::vector<std::string> warningList;
     std::uint32_t endFrame = 0; // 0: no end line
 };
 

@@ -1,6 +1,8 @@
 // libpng does the encoding; it reads the rows in place and swaps blue and red itself.
 #include "host/PngWriter.h"
 
+#include "io/OutputFile.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -84,23 +86,23 @@ bool PngWriter::write(std::FILE* file, const std::uint8_t* bgr, int width, int h
 
 bool PngWriter::write(const std::string& path, const std::uint8_t* bgr, int width, int height, int stride,
                       std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    // Encoded beside the target and renamed into place, so no reader ever sees half a picture.
+    OutputFile out;
+    std::string reason;
+    if (!out.open(path, OutputFile::Kind::Whole, &reason)) {
         if (error != nullptr) {
-            *error = path + ": " + std::strerror(errno);
+            *error = reason;
         }
         return false;
     }
-    std::string reason;
-    bool written = write(file, bgr, width, height, stride, &reason);
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        reason = std::strerror(errno);
+    if (!write(out.stream(), bgr, width, height, stride, &reason)) {
+        out.abandon();
+        if (error != nullptr) {
+            *error = path + ": " + reason;
+        }
+        return false;
     }
-    if (!written && error != nullptr) {
-        *error = path + ": " + reason;
-    }
-    return written;
+    return out.commit(error);
 }
 
 } // namespace quarnel

@@ -19,8 +19,10 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
         const std::string message = "Map file not found:\n" + path;
         err << message << "\n";
         err.flush();
-        if (!options.headless) {
-            WindowHost::showMessage("ERROR", message);
+        std::string error;
+        if (!options.headless && !WindowHost::showMessage("ERROR", message, &error)) {
+            // The message is on standard error already; nothing waits for an OK that cannot come.
+            err << "quarnel: no message box could be shown (" << error << ")\n";
         }
         return ExitMissingFile;
     }

@@ -8,9 +8,8 @@
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
 namespace quarnel {
 
@@ -45,19 +44,7 @@ StatsWriter::~StatsWriter() {
 }
 
 bool StatsWriter::open(const std::string& target, std::string* error) {
-    close(nullptr);
-    path = target;
-    if (target == "-") {
-        file = stdout;
-        ownsFile = false;
-        return true;
-    }
-    file = std::fopen(target.c_str(), "w");
-    ownsFile = file != nullptr;
-    if (file == nullptr && error != nullptr) {
-        *error = target + ": " + std::strerror(errno);
-    }
-    return file != nullptr;
+    return out.open(target, OutputFile::Kind::Stream, error);
 }
 
 std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Canvas3D& canvas) {
@@ -87,30 +74,25 @@ std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Can
     return out;
 }
 
-void StatsWriter::write(std::uint64_t frame, std::uint32_t tick, const Canvas3D& canvas) {
-    if (file == nullptr) {
-        return;
+bool StatsWriter::write(std::uint64_t frame, std::uint32_t tick, const Canvas3D& canvas, std::string* error) {
+    if (!out.isOpen()) {
+        return true;
     }
-    const std::string text = line(frame, tick, canvas);
-    std::fputs(text.c_str(), file);
-    std::fputc('\n', file);
-    std::fflush(file); // whole lines only, for whoever follows the file while the program runs
+    // Whole lines only, unbuffered, for whoever follows the file while the program runs.
+    if (!out.writeLine(line(frame, tick, canvas))) {
+        if (error != nullptr) {
+            *error = out.failure();
+        }
+        return false;
+    }
+    return true;
 }
 
 bool StatsWriter::close(std::string* error) {
-    if (file == nullptr) {
+    if (!out.isOpen()) {
         return true;
     }
-    bool good = std::fflush(file) == 0 && std::ferror(file) == 0;
-    if (ownsFile && std::fclose(file) != 0) {
-        good = false;
-    }
-    if (!good && error != nullptr) {
-        *error = path + ": " + std::strerror(errno);
-    }
-    file = nullptr;
-    ownsFile = false;
-    return good;
+    return out.commit(error);
 }
 
 } // namespace quarnel

@@ -1,5 +1,6 @@
 // The window host's event loop. Repaints are requested by events and carried out when the event
-// queue is empty, so a burst of mouse movements or a late tick still gives only one frame.
+// queue is empty, so a burst of mouse movements or a late tick still gives only one frame. Xlib is
+// used once, through SDL's window information, to ask whether an X window manager runs.
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
@@ -11,10 +12,77 @@
 #include "host/PngWriter.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
+#include <csignal>
 #include <utility>
 
 namespace quarnel {
+
+namespace {
+
+// The signal that asked the window to close, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the session as closing the window does: the loop sees the flag
+// at its next event (the tick comes every 10 ms) and the recording and statistics are completed.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < count; ++i) {
+            sigaction(signals[i], &action, &previous[i]);
+        }
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < count; ++i) {
+            sigaction(signals[i], &previous[i], nullptr);
+        }
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::size_t count = 3;
+    static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[count] {};
+};
+
+// Whether a window manager runs on the window's display (it then owns fullscreen): an X window
+// manager announces itself on the root window; other window systems always have one.
+bool windowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &value) == Success &&
+                       value != nullptr && items == 1;
+    if (value != nullptr) {
+        XFree(value);
+    }
+    return found;
+}
+
+} // namespace
 
 WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
     : options(options), levelPath(std::move(levelPath)), err(err) {}
@@ -24,8 +92,14 @@ WindowHost::~WindowHost() {
     canvas.reset();
 }
 
-void WindowHost::showMessage(const std::string& caption, const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+bool WindowHost::showMessage(const std::string& caption, const std::string& text, std::string* error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = SDL_GetError();
+    }
+    return false;
 }
 
 std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
@@ -41,22 +115,63 @@ std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
     return interval;
 }
 
-bool WindowHost::openWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+bool WindowHost::startVideo() {
+    // SIGINT, SIGTERM and SIGHUP are the host's own (see run), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_TIMER) != 0) {
+        err << "quarnel: cannot start SDL (" << SDL_GetError() << ")\n";
+        return false;
+    }
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (requested != nullptr && *requested != '\0') {
+        // The user's choice, whatever it shows.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
         err << "quarnel: cannot open a display (" << SDL_GetError()
             << "); use --headless to render without a window\n";
         return false;
     }
+    // SDL's own order, without the drivers that show nothing (SDL would fall back to one when no
+    // display exists) and without Wayland when no compositor can be reached (its probe only
+    // prints a complaint).
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i) != nullptr ? SDL_GetVideoDriver(i) : "";
+        if (showsNothing(driver) || (driver == "wayland" && !waylandReachable())) {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    err << "quarnel: cannot open a display (no X server or Wayland compositor); use --headless to render "
+           "without a window\n";
+    return false;
+}
+
+bool WindowHost::waylandReachable() {
+    // As libwayland finds its compositor: a socket handed over, an absolute path, or a name in
+    // the runtime folder.
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && *socket != '\0') || (display != nullptr && display[0] == '/') ||
+           (runtime != nullptr && *runtime != '\0');
+}
+
+bool WindowHost::showsNothing(const std::string& driver) {
+    return driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool WindowHost::openWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int width = Canvas3D::pictureWidthPixels * options.scale;
     const int height = Canvas3D::pictureHeightPixels * options.scale;
     // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
     // only the final window should ever be mapped.
-    std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    window = SDL_CreateWindow(title, windowX, windowY, width, height, flags);
+    window =
+        SDL_CreateWindow(title, windowX, windowY, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         err << "quarnel: cannot open a window (" << SDL_GetError()
             << "); use --headless to render without one\n";
@@ -79,6 +194,9 @@ bool WindowHost::openWindow() {
     if (texture == nullptr) {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
+    }
+    if (options.fullscreen) {
+        setFullscreen(true);
     }
     SDL_ShowWindow(window);
     tickEvent = SDL_RegisterEvents(1);
@@ -126,6 +244,9 @@ int WindowHost::run() {
     if (!canvas) {
         return ExitBadLevel;
     }
+    if (!startVideo()) {
+        return ExitFailure;
+    }
     std::string error;
     if (!options.statsFile.empty() && !stats.open(options.statsFile, &error)) {
         err << "quarnel: cannot write the statistics " << error << "\n";
@@ -135,18 +256,23 @@ int WindowHost::run() {
         err << "quarnel: cannot write the recording " << error << "\n";
         return ExitFailure;
     }
+    // From the first frame on a signal ends the session cleanly; during the bake it ends the program.
+    const StopSignals signals;
     if (!openWindow()) {
         return ExitFailure;
     }
     SDL_WarpMouseInWindow(window, Canvas3D::pictureWidthPixels * options.scale / 2,
                           Canvas3D::pictureHeightPixels * options.scale / 2);
-    paint(); // the first repaint: sizes the facade and renders frame 1
     running = true;
+    paint(); // the first repaint: sizes the facade and renders frame 1
     SDL_Event event;
-    while (running && SDL_WaitEvent(&event) == 1) {
+    while (running && stopSignal == 0 && SDL_WaitEvent(&event) == 1) {
         handle(event);
         while (running && SDL_PollEvent(&event) == 1) {
             handle(event);
+        }
+        if (stopSignal != 0) {
+            break;
         }
         if (running && repaintRequested) {
             paint();
@@ -154,12 +280,13 @@ int WindowHost::run() {
     }
     closeWindow();
     canvas.reset();
-    bool good = true;
-    if (!recorder.close(&error)) {
+    // A write that failed during the run has been reported; each file is reported once.
+    bool good = !outputFailed;
+    if (!recorder.close(&error) && !outputFailed) {
         err << "quarnel: cannot write the recording " << error << "\n";
         good = false;
     }
-    if (!stats.close(&error)) {
+    if (!stats.close(&error) && !outputFailed) {
         err << "quarnel: cannot write the statistics " << error << "\n";
         good = false;
     }
@@ -266,8 +393,17 @@ void WindowHost::paint() {
         dirty = false;
         canvas->renderFrame();
         ++framesRendered;
-        recorder.frameRendered(framesRendered);
-        stats.write(framesRendered, Clock::tickCount(), *canvas);
+        std::string error;
+        if (!recorder.frameRendered(framesRendered, &error)) {
+            err << "quarnel: cannot write the recording " << error << "\n";
+            outputFailed = true;
+            running = false;
+        }
+        if (!stats.write(framesRendered, Clock::tickCount(), *canvas, &error)) {
+            err << "quarnel: cannot write the statistics " << error << "\n";
+            outputFailed = true;
+            running = false;
+        }
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -303,9 +439,31 @@ void WindowHost::setMouseLook(bool on) {
 }
 
 void WindowHost::toggleFullscreen() {
-    const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    setFullscreen(!fullscreen);
+}
+
+void WindowHost::setFullscreen(bool on) {
+    fullscreen = on;
     repaintRequested = true;
+    if (windowManager(window)) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Nobody would act on a fullscreen request (SDL would still take the screen's size for the
+    // window's, and draw the picture cropped): the window is given the screen's place and size
+    // itself, which the X server grants at once, and SDL learns the size the window really has.
+    SDL_Rect screen{windowX, windowY, Canvas3D::pictureWidthPixels * options.scale,
+                    Canvas3D::pictureHeightPixels * options.scale};
+    if (on) {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen);
+    } else if (windowed.w > 0) {
+        screen = windowed;
+    }
+    SDL_SetWindowBordered(window, on ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
 }
 
 void WindowHost::saveScreenshot() {
@@ -318,13 +476,15 @@ void WindowHost::saveScreenshot() {
         err << "quarnel: cannot make a screenshot file in the working folder\n";
         return;
     }
-    std::string error;
-    const bool written = PngWriter::write(file, canvas->getPicture(), Canvas3D::pictureWidthPixels,
-                                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
+    // The empty file only holds the number; the picture is renamed over it once complete.
     std::fclose(file);
+    std::string error;
+    const bool written = PngWriter::write(path, canvas->getPicture(), Canvas3D::pictureWidthPixels,
+                                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
     if (written) {
         err << "quarnel: screenshot " << path << "\n";
     } else {
+        std::remove(path.c_str());
         err << "quarnel: screenshot " << path << " failed: " << error << "\n";
     }
 }

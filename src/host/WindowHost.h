@@ -9,6 +9,8 @@
 #include "host/Options.h"
 #include "host/StatsWriter.h"
 
+#include <SDL2/SDL_rect.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -42,9 +44,17 @@ public:
     int run();
 
     // Start-up errors: a modal box with an OK button, when a display can be reached at all.
-    static void showMessage(const std::string& caption, const std::string& text);
+    // Returns once OK is pressed, or at once with false and SDL's reason when no box can be shown.
+    static bool showMessage(const std::string& caption, const std::string& text, std::string* error);
+
+    // Video drivers SDL may fall back to that show no window to anybody.
+    static bool showsNothing(const std::string& driver);
+    // Whether a Wayland compositor could be reached from this environment at all.
+    static bool waylandReachable();
 
 private:
+    // Starts SDL's video and refuses a driver that shows nothing unless the user chose it.
+    bool startVideo();
     bool openWindow();
     void closeWindow();
     void handle(const SDL_Event& event);
@@ -53,6 +63,7 @@ private:
     void paint();
     void setMouseLook(bool on);
     void toggleFullscreen();
+    void setFullscreen(bool on);
     void saveScreenshot();
     static std::uint32_t onTick(std::uint32_t interval, void* host);
 
@@ -70,7 +81,10 @@ private:
     bool dirty = true;                    // a frame must be rendered at the next repaint
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
+    bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
+    SDL_Rect windowed{0, 0, 0, 0};        // place and size to go back to; w 0: not yet left
     bool running = false;
+    bool outputFailed = false;            // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
     StatsWriter stats;
     InputRecorder recorder;

@@ -1,8 +1,11 @@
 // The quarnel program's entry point.
+#include "host/ExitStatus.h"
 #include "host/Program.h"
+#include "io/OutputFile.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-    return quarnel::Program::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    const int status = quarnel::Program::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return quarnel::OutputFile::finishStandardOutput("quarnel", status, quarnel::ExitFailure);
 }

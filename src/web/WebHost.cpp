@@ -128,7 +128,7 @@ std::uint32_t WebHost::scriptFramesLeft() const {
 }
 
 const std::uint8_t* WebHost::pixels() const {
-    return canvas ? canvas->getPixels() : nullptr;
+    return canvas ? canvas->getPicture() : nullptr;
 }
 
 std::string WebHost::statsLine() const {

@@ -320,6 +320,17 @@ TEST_F(Headless, ABadInputScriptIsReportedWithFileAndLineAndNothingRuns) {
     EXPECT_NE(missing.err.find("none.txt"), std::string::npos);
 }
 
+TEST_F(Headless, ARecordingCutInItsLastLineReplaysWithAWarningNamingTheLine) {
+    // As a killed session or a full disk leaves it: whole lines, then part of one.
+    test::writeFile(dir.file("cut.txt"), "# input recorded\n3 W down\n9 W up\n1150");
+    const test::RunResult result = run({"--input", "cut.txt", "--stats", "stats.jsonl"});
+    EXPECT_NE(result.err.find("cut.txt: warning: line 4: the file ends inside this line"), std::string::npos)
+        << result.err;
+    const std::vector<std::string> lines = test::readLines(dir.file("stats.jsonl"));
+    ASSERT_EQ(lines.size(), 9u) << "the script's last whole event sets the length";
+    EXPECT_GT(test::statsVector(lines.back(), "position").value()[2], 0.0) << "the walk was replayed";
+}
+
 TEST_F(Headless, UnwritableOutputsFailTheRun) {
     for (const std::vector<std::string>& output :
          {std::vector<std::string>{"--screenshot", "/nonexistent-folder/shot.png"},

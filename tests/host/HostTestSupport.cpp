@@ -137,6 +137,10 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::strin
                      const EnvChanges& env) {
     std::vector<std::string> argv{programPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runCommand(argv, folder, env);
+}
+
+RunResult runCommand(const std::vector<std::string>& argv, const std::string& folder, const EnvChanges& env) {
     ChildProcess process;
     RunResult result;
     if (!process.start(argv, folder, env)) {

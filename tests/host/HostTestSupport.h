@@ -57,6 +57,8 @@ std::string programPath();
 // Runs quarnel with the arguments in `folder` and waits for it (a minute at most).
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& folder,
                      const EnvChanges& env = {});
+// Runs any program (argv[0] a path) in `folder` and waits for it the same way.
+RunResult runCommand(const std::vector<std::string>& argv, const std::string& folder, const EnvChanges& env = {});
 
 // A level whose six box faces each have their own two-colour checker texture, in a long box from
 // (-256, 0, -256) to (256, 256, 8192); the camera at (0, 64, 0) in zone 1 looking along +z.

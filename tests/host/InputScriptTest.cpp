@@ -42,6 +42,40 @@ TEST(InputScript, ReadsEveryKindOfLineWithCommentsAndBlanks) {
     EXPECT_EQ(script.length(), 9u);
 }
 
+TEST(InputScript, ALastLineCutShortIsLeftOutWithAWarningNamingIt) {
+    struct Case {
+        const char* text;
+        std::size_t events;      // events read
+        const char* warning;     // start of the one warning, or "" for none
+    };
+    const Case cases[] = {
+        {"1 W down\n2 W up\n1150", 2, "line 3: the file ends inside this line (an event must follow"},
+        {"1 W down\n2 mouse 4", 1, "line 2: the file ends inside this line ('mouse' needs"},
+        {"1 W down\n2 W do", 1, "line 2: the file ends inside this line (key W needs"},
+        {"1 W down\n2 cli", 1, "line 2: the file ends inside this line (unknown event 'cli'"},
+        {"1 W down\n2 W up", 2, ""}, // a whole last line without its line break is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        InputScript script;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(script.parse(std::string(c.text), errors));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(script.events().size(), c.events);
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(script.warnings().empty());
+        } else {
+            ASSERT_EQ(script.warnings().size(), 1u);
+            EXPECT_EQ(script.warnings()[0].rfind(c.warning, 0), 0u) << script.warnings()[0];
+        }
+    }
+    // A bad line that ends with its line break is still an error, wherever it is.
+    InputScript script;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(script.parse(std::string("1 W down\n1150\n"), errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"line 2: an event must follow the frame number"});
+}
+
 TEST(InputScript, KeyNamesMapToTheEngineCodesBothWays) {
     const std::pair<const char*, int> keys[] = {
         {"W", 0x57},    {"A", 0x41},     {"S", 0x53},      {"D", 0x44},        {"Up", 0x26}, {"Down", 0x28},

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -139,17 +140,34 @@ protected:
 
 // Rows and columns where the window's picture differs from the frame, except for the outline
 // (the picture's top row and left column, black) that the window draws over it.
-int differences(const test::Png& window, const test::Png& frame, int scale) {
+// The picture is looked for at (left, top) of what was captured.
+int differences(const test::Png& window, const test::Png& frame, int scale, int left = 0, int top = 0) {
+    if (window.width < left + 640 * scale || window.height < top + 400 * scale) {
+        return 640 * 400 * scale * scale;
+    }
     int wrong = 0;
     for (int y = 0; y < 400 * scale; ++y) {
         for (int x = 0; x < 640 * scale; ++x) {
             const bool outline = y < scale || x < scale;
             const std::array<std::uint8_t, 3> expected =
                 outline ? std::array<std::uint8_t, 3>{0, 0, 0} : frame.at(x / scale, y / scale);
-            wrong += window.at(x, y) != expected;
+            wrong += window.at(left + x, top + y) != expected;
         }
     }
     return wrong;
+}
+
+// Pixels outside the rectangle (left, top, width, height) that are not black, but for the
+// outline's last column and row just right of and below it.
+int litOutside(const test::Png& screen, int left, int top, int width, int height, int scale) {
+    int lit = 0;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const bool inside = x >= left && x < left + width + scale && y >= top && y < top + height + scale;
+            lit += !inside && screen.at(x, y) != std::array<std::uint8_t, 3>{0, 0, 0};
+        }
+    }
+    return lit;
 }
 
 TEST_F(WindowHostOnXvfb, KeysAndMouseDriveTheEngineAndTheRecordingReplaysHeadlessToTheSamePicture) {
@@ -250,6 +268,86 @@ TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
     EXPECT_EQ(differences(shown, frame, 2), 0);
 }
 
+TEST_F(WindowHostOnXvfb, ASignalToStopEndsTheSessionWithTheRecordingComplete) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir.file("window.jsonl"));
+        test::ChildProcess program;
+        const WindowId window =
+            startProgram(program, {level, "--stats", "window.jsonl", "--record", "session.txt"});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(waitUntil([&] { return stats().size() >= 3; }, 20)) << program.errors();
+        ::kill(program.pid(), signal);
+        EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+        const std::vector<std::string> recording = test::readLines(dir.file("session.txt"));
+        ASSERT_FALSE(recording.empty());
+        EXPECT_EQ(recording.back(), std::to_string(stats().size()) + " end");
+    }
+}
+
+// Fullscreen on an X server without a window manager (nobody acts on the request, so the host
+// sizes the window itself) and with one (openbox): the picture fills the screen at the largest
+// whole scale with black bars, and Alt+Enter again gives back the 1x window showing the frame.
+TEST_F(WindowHostOnXvfb, FullscreenFillsTheScreenAndAltEnterGivesTheWindowBack) {
+    const test::RunResult headless = test::runProgram({"--headless", "--screenshot", "frame.png", level}, dir.path());
+    ASSERT_EQ(headless.status, ExitNormal) << headless.err;
+    test::Png frame;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("frame.png"), frame, error)) << error;
+    const std::string openbox = findTool("openbox");
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "with openbox" : "without a window manager");
+        test::ChildProcess manager;
+        if (withManager) {
+            if (openbox.empty()) {
+                GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+            }
+            ASSERT_TRUE(manager.start({openbox}, dir.path(), environment()));
+            ASSERT_TRUE(waitUntil([&] { return x.hasWindowManager() || !manager.running(); }, 30))
+                << manager.errors();
+            ASSERT_TRUE(manager.running()) << manager.errors();
+        }
+        std::filesystem::remove(dir.file("window.jsonl"));
+        test::ChildProcess program;
+        const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(settle(5));
+        x.focus(window);
+        EXPECT_EQ(x.geometry(window).width, 640);
+        EXPECT_EQ(x.geometry(window).height, 400);
+
+        xdotool({"key", "alt+Return"});
+        const test::XServer::Geometry screen{0, 0, 1600, 1000};
+        ASSERT_TRUE(waitUntil([&] { return x.geometry(window) == screen; }, 20))
+            << "the window is " << x.geometry(window).width << " x " << x.geometry(window).height << " at "
+            << x.geometry(window).x << ", " << x.geometry(window).y;
+        // 1600 x 1000 holds the picture twice over: 1280 x 800 in the middle, black around it.
+        test::Png shown;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                shown = x.captureScreen();
+                return differences(shown, frame, 2, 160, 100) == 0;
+            },
+            20))
+            << differences(shown, frame, 2, 160, 100) << " pixels of the 2x picture differ";
+        EXPECT_EQ(litOutside(shown, 160, 100, 1280, 800, 2), 0) << "the bars are black";
+
+        xdotool({"key", "alt+Return"});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const test::XServer::Geometry back = x.geometry(window);
+                return back.width == 640 && back.height == 400;
+            },
+            20))
+            << "the window is " << x.geometry(window).width << " x " << x.geometry(window).height;
+        EXPECT_TRUE(waitUntil([&] { return differences(x.capture(window), frame, 1) == 0; }, 20))
+            << differences(x.capture(window), frame, 1) << " pixels of the 1x window differ from the headless frame";
+        x.close(window);
+        EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+        manager.stop();
+    }
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
@@ -293,6 +391,61 @@ TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
     ASSERT_EQ(lines.size(), 1u) << result.err;
     EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+// The environment of a desktop session without any display: nothing tells SDL which driver to
+// use, and no X server, Wayland compositor or runtime folder can be found.
+const test::EnvChanges noDisplay = {{"DISPLAY", std::nullopt},         {"WAYLAND_DISPLAY", std::nullopt},
+                                    {"WAYLAND_SOCKET", std::nullopt},  {"XDG_RUNTIME_DIR", std::nullopt},
+                                    {"SDL_VIDEODRIVER", std::nullopt}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+
+TEST(WindowHost, WithNoDisplayAtAllItEndsAtOnceWithOneLineAndStatus1) {
+    test::TempDir dir;
+    test::writeLevel(test::testLevel(), dir.file("level.dat"));
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("level.dat")}, dir.path(), noDisplay));
+    // Not a speed figure: SDL's fallback driver would run on for ever without a window.
+    const std::optional<int> status = program.wait(1000);
+    program.stop();
+    ASSERT_TRUE(status) << "still running a second later: " << program.errors();
+    EXPECT_EQ(*status, ExitFailure);
+    std::vector<std::string> lines;
+    std::istringstream text(program.errors());
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("INFO: ", 0) != 0 && line.rfind("ERROR: ", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << program.errors();
+    EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
+TEST(WindowHost, ADriverThatShowsNothingRunsWhenTheUserAsksForIt) {
+    test::TempDir dir;
+    test::writeLevel(test::testLevel(), dir.file("level.dat"));
+    test::EnvChanges env = noDisplay;
+    env.push_back({"SDL_VIDEODRIVER", "offscreen"}); // the later change wins
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), "--stats", "window.jsonl", dir.file("level.dat")}, dir.path(), env));
+    EXPECT_TRUE(waitUntil([&] { return test::readLines(dir.file("window.jsonl")).size() >= 3 || !program.running(); },
+                          30))
+        << program.errors();
+    EXPECT_TRUE(program.running()) << program.errors();
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
+TEST(WindowHost, AMessageBoxThatCannotBeShownWaitsForNothing) {
+    test::TempDir dir;
+    test::ChildProcess program;
+    test::EnvChanges env = noDisplay;
+    env.push_back({"DISPLAY", ":9999"}); // no server there
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("missing.dat")}, dir.path(), env));
+    EXPECT_EQ(program.wait(30000), ExitMissingFile) << program.errors();
+    const std::string errors = program.errors();
+    EXPECT_EQ(errors.rfind("Map file not found:\n" + dir.file("missing.dat") + "\n", 0), 0u) << errors;
+    EXPECT_NE(errors.find("no message box could be shown"), std::string::npos) << errors;
 }
 
 } // namespace

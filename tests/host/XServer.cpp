@@ -61,29 +61,74 @@ XServer::~XServer() {
     server.stop();
 }
 
-XServer::WindowId XServer::find(const std::string& title) {
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
+namespace {
+
+// Depth-first search below `parent` for a viewable window titled `title`.
+Window findBelow(Display* display, Window parent, const std::string& title, int depth) {
+    Window root = 0;
+    Window up = 0;
     Window* children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            // The title as stored, whatever its encoding property says.
-            XTextProperty property{};
-            XWindowAttributes attributes{};
-            if (XGetWMName(display, children[i], &property) != 0 && property.value != nullptr) {
-                const std::string name(reinterpret_cast<const char*>(property.value), property.nitems);
-                if (name == title && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-                XFree(property.value);
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        // The title as stored, whatever its encoding property says.
+        XTextProperty property{};
+        XWindowAttributes attributes{};
+        if (XGetWMName(display, children[i], &property) != 0 && property.value != nullptr) {
+            const std::string name(reinterpret_cast<const char*>(property.value), property.nitems);
+            if (name == title && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
             }
+            XFree(property.value);
         }
-        if (children != nullptr) {
-            XFree(children);
+        if (found == 0 && depth > 0) {
+            found = findBelow(display, children[i], title, depth - 1);
         }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+XServer::WindowId XServer::find(const std::string& title) {
+    return findBelow(display, DefaultRootWindow(display), title, 2);
+}
+
+XServer::Geometry XServer::geometry(WindowId window) {
+    Geometry where;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &where.x, &where.y, &child) != 0) {
+        where.width = attributes.width;
+        where.height = attributes.height;
+    }
+    return where;
+}
+
+Png XServer::captureScreen() {
+    return capture(DefaultRootWindow(display));
+}
+
+bool XServer::hasWindowManager() {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &value) == Success &&
+                       items == 1;
+    if (value != nullptr) {
+        XFree(value);
     }
     return found;
 }

@@ -24,8 +24,23 @@ public:
 
     // Starts the server binary `xvfb` in `folder` and connects; false with a reason otherwise.
     bool start(const std::string& xvfb, const std::string& folder, std::string& error);
-    // A viewable top-level window whose title is `title`, or 0.
+    // Where a window lies on the screen and how big its inside is.
+    struct Geometry {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    // A viewable window whose title is `title`, or 0: a top-level one, or one a window manager
+    // has put into a frame of its own.
     WindowId find(const std::string& title);
+    Geometry geometry(WindowId window);
+    // The whole screen as the user sees it.
+    Png captureScreen();
+    // Whether a window manager has announced itself on the root window.
+    bool hasWindowManager();
     // Raises the window and gives it the keyboard.
     void focus(WindowId window);
     // The window's inside as rows of red, green, blue bytes, read back from the server.

@@ -1,5 +1,7 @@
 // quarnel-mapc: compiles a level description into the engine's level file, or turns a level
 // file back into a description with its pictures.
+#include "io/OutputFile.h"
+#include "io/OutputFolder.h"
 #include "levelfile/LevelReader.h"
 #include "levelfile/MapWriter.h"
 #include "mapc/level/Decompiler.h"
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,17 +29,15 @@ int compile(const std::string& input, const std::string& output) {
                      diagnostics.getErrorCount() == 1 ? "" : "s");
         return 1;
     }
-    // Written beside the target first, so that a failed write leaves no half file behind.
-    const std::string partial = output + ".part";
+    // Written beside the target and renamed into place, so that a failed write leaves no half
+    // file behind; a device, FIFO or link target is written through, never replaced.
+    const std::vector<std::uint8_t> bytes = quarnel::MapWriter().write(level);
+    quarnel::OutputFile file;
     std::string error;
-    if (!quarnel::MapWriter().writeFile(level, partial, &error)) {
-        std::remove(partial.c_str());
-        std::fprintf(stderr, "%s: error: %s\n", output.c_str(), error.c_str());
-        return 1;
-    }
-    if (std::rename(partial.c_str(), output.c_str()) != 0) {
-        std::remove(partial.c_str());
-        std::fprintf(stderr, "%s: error: cannot write the level file\n", output.c_str());
+    if (!file.open(output, quarnel::OutputFile::Kind::Whole, &error) ||
+        !file.write(bytes.data(), bytes.size()) || !file.commit(&error)) {
+        std::fprintf(stderr, "error: cannot write the level file %s\n",
+                     (error.empty() ? file.failure() : error).c_str());
         return 1;
     }
     return 0;
@@ -54,7 +55,11 @@ int decompile(const std::string& input, const std::string& directory) {
         std::fprintf(stderr, "%s: warning: %lld bytes after the font are not kept\n", input.c_str(),
                      static_cast<long long>(reader.trailingBytes()));
     }
-    if (!quarnel::mapc::Decompiler::decompile(level, directory, &error)) {
+    // Written into a fresh folder beside the target and moved into place when complete; a failed
+    // run (a full disk) removes everything it wrote.
+    quarnel::OutputFolder folder;
+    if (!folder.open(directory, &error) ||
+        !quarnel::mapc::Decompiler::decompile(level, folder.path(), &error) || !folder.commit(&error)) {
         std::fprintf(stderr, "%s: error: %s\n", directory.c_str(), error.c_str());
         return 1;
     }
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
-            return 0;
+            return quarnel::OutputFile::finishStandardOutput("quarnel-mapc", 0, 1);
         }
         if (arg == "--decompile") {
             decompiling = true;
@@ -87,5 +92,6 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    return decompiling ? decompile(input, output) : compile(input, output);
+    const int status = decompiling ? decompile(input, output) : compile(input, output);
+    return quarnel::OutputFile::finishStandardOutput("quarnel-mapc", status, 1);
 }

@@ -1,9 +1,17 @@
 // quarnel-mapinfo LEVEL [--json]: what a level file holds and what is wrong with it.
+#include "io/OutputFile.h"
 #include "mapinfo/LevelInspector.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace {
+
+constexpr int OutputFailed = 3; // exit status when the report could not be written
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string path;
@@ -13,8 +21,9 @@ int main(int argc, char** argv) {
             json = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("usage: quarnel-mapinfo LEVEL [--json]\n"
-                        "exit status: 0 no problems, 1 problems found, 2 not a loadable level\n");
-            return 0;
+                        "exit status: 0 no problems, 1 problems found, 2 not a loadable level,\n"
+                        "             3 the report could not be written\n");
+            return quarnel::OutputFile::finishStandardOutput("quarnel-mapinfo", 0, OutputFailed);
         } else if (path.empty() && argv[i][0] != '-') {
             path = argv[i];
         } else {
@@ -30,6 +39,9 @@ int main(int argc, char** argv) {
     }
     quarnel::tools::LevelInspector inspector;
     inspector.inspect(path);
+    errno = 0; // what a failed write sets is the reason given at the end
     std::fputs(json ? inspector.json().c_str() : inspector.report().c_str(), stdout);
-    return inspector.exitStatus();
+    // A report that never reached its reader is no report: the status says so even with problems.
+    const int status = quarnel::OutputFile::finishStandardOutput("quarnel-mapinfo", 0, OutputFailed);
+    return status == OutputFailed ? status : inspector.exitStatus();
 }
