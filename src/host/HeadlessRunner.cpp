@@ -96,8 +96,8 @@ bool HeadlessRunner::readScript(InputScript& script) {
 
 bool HeadlessRunner::writePicture(const Canvas3D& canvas, const std::string& path) {
     std::string error;
-    if (!PngWriter::write(path, canvas.getPixels(), Canvas3D::pictureWidthPixels,
-                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error)) {
+    if (!PngWriter::write(path, canvas.getPixels(), canvas.getPictureWidth(), canvas.getPictureHeight(),
+                          canvas.getStride(), &error)) {
         err << "quarnel: cannot write the screenshot " << error << "\n";
         return false;
     }
@@ -149,7 +149,9 @@ int HeadlessRunner::run() {
         return ExitBadLevel;
     }
     report.setLoadNanoseconds(nanoseconds(real.counter() - loadStart));
-    canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+    // The client area is the picture itself, so the picture sits at offset (0, 0).
+    canvas->setPictureSize(options.width, options.height);
+    canvas->resize(options.width, options.height);
 
     const std::vector<InputScript::Event>& events = script.events();
     std::size_t next = 0;
@@ -195,7 +197,7 @@ int HeadlessRunner::run() {
     }
     if (options.bench) {
         report.print(out, levelPath, options.tickMs,
-                     std::uint64_t(Canvas3D::pictureWidthPixels) * Canvas3D::pictureHeightPixels);
+                     std::uint64_t(canvas->getPictureWidth()) * std::uint64_t(canvas->getPictureHeight()));
     }
     return ExitNormal;
 }
