@@ -19,13 +19,16 @@ namespace quarnel {
 
 namespace {
 
-// One side of "WxH": a decimal number, nothing around it.
+// One side of "WxH": a decimal number, nothing around it. A number too large for an int reads as
+// 0, which the bounds then refuse.
 bool readSide(std::string_view text, int& side) {
-    if (text.empty() || text.size() > 9) {
-        return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, side);
+    if (failure == std::errc::result_out_of_range && stop == end) {
+        side = 0;
+        return true;
     }
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), side);
-    return failure == std::errc() && end == text.data() + text.size();
+    return failure == std::errc() && stop == end;
 }
 
 // --size: "WxH" within the picture bounds, the width a multiple of 4.

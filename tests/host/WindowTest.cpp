@@ -141,8 +141,8 @@ protected:
 // (the picture's top row and left column, black) that the window draws over it.
 int differences(const test::Png& window, const test::Png& frame, int scale) {
     int wrong = 0;
-    for (int y = 0; y < 400 * scale; ++y) {
-        for (int x = 0; x < 640 * scale; ++x) {
+    for (int y = 0; y < frame.height * scale; ++y) {
+        for (int x = 0; x < frame.width * scale; ++x) {
             const bool outline = y < scale || x < scale;
             const std::array<std::uint8_t, 3> expected =
                 outline ? std::array<std::uint8_t, 3>{0, 0, 0} : frame.at(x / scale, y / scale);
@@ -248,6 +248,28 @@ TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
     std::string error;
     ASSERT_TRUE(test::readPng(dir.file("frame.png"), frame, error)) << error;
     EXPECT_EQ(differences(shown, frame, 2), 0);
+}
+
+TEST_F(WindowHostOnXvfb, ASizedWindowShowsThatPictureZoomedByTheScale) {
+    // --size chooses the picture the engine renders; --scale zooms the window around it.
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {level, "--size", "320x200", "--scale", "3", "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(settle(5));
+    const test::Png shown = x.capture(window);
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    ASSERT_EQ(shown.width, 960);
+    ASSERT_EQ(shown.height, 600);
+    const test::RunResult headless =
+        test::runProgram({"--headless", "--size", "320x200", "--screenshot", "frame.png", level}, dir.path());
+    ASSERT_EQ(headless.status, ExitNormal) << headless.err;
+    test::Png frame;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("frame.png"), frame, error)) << error;
+    ASSERT_EQ(frame.width, 320);
+    EXPECT_EQ(differences(shown, frame, 3), 0);
 }
 
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
