@@ -8,7 +8,7 @@ SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench clean
+.PHONY: all setup configure build run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-peer clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -67,6 +67,14 @@ soak-long: setup
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Quarnel side by side with Mesa's llvmpipe (OSMesa) on the same scenes, interleaved; prints the
+# table of ms per frame, ns per written fragment and the ratios (scripts/bench-peer.py).
+bench-peer:
+	@sh scripts/setup.sh bench-peer
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel_app quarnel_mapc_tool demo_level bench_peer_gl bench_present
+	python3 scripts/bench-peer.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,12 +1,21 @@
 #!/bin/sh
 # Installs the Debian packages Quarnel needs to build, test and run, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and fails.
+# `sh scripts/setup.sh bench-peer` adds what only `make bench-peer` needs: Mesa's OSMesa (the
+# llvmpipe peer renderer) and python3 for the script that drives it.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-dejavu-core
 xvfb xdotool"
+
+for target in "$@"; do
+    case "$target" in
+    bench-peer) PACKAGES="$PACKAGES libosmesa6-dev python3 xauth" ;;
+    *) echo "setup.sh: unknown target $target (known: bench-peer)" >&2; exit 2 ;;
+    esac
+done
 
 missing=""
 for p in $PACKAGES; do
