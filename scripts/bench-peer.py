@@ -2,8 +2,10 @@
 """Quarnel side by side with Mesa's llvmpipe (`make bench-peer`).
 
 Builds the two-plane scene as a Quarnel level (a description compiled by quarnel-mapc) with the
-same picture, view and plane depths the OpenGL peer (bench/peer) draws, checks that both wrote the
-expected fragments, then runs every configuration in turn, repetition after repetition, so that
+same picture, view and plane depths the OpenGL peer (bench/peer) draws, twice: once with one
+texture spread across each plane (one tile, one surface a plane), once with the texture repeated
+at one texel per unit (one tile and one surface per 256 x 256 texels, as the compiler cuts a
+wall). It checks that both renderers wrote the expected fragments, then runs every configuration in turn, repetition after repetition, so that
 the machine's drift falls on all of them alike: llvmpipe on one thread (LP_NUM_THREADS=1) and on
 all cores, Quarnel on one thread and on all cores (--threads, when the program has it), and
 Quarnel's demo level on its built-in --bench path at 640 x 400 and at 1920 x 1080. Quarnel's
@@ -25,7 +27,8 @@ import sys
 import zlib
 
 WIDTH, HEIGHT = 640, 400
-NEAR, FAR = 360.0, 440.0       # depths of the two planes, in view space
+NEAR, FAR = 360.0, 440.0       # depths of the two planes, in view space: one texture across each
+TILED_NEAR, TILED_FAR = 1800.0, 2000.0  # and with the texture repeated, one tile per 256 x 256 texels
 EYE = 112.0                    # the camera's height over the floor that carries it
 FRAGMENTS = 2 * WIDTH * HEIGHT # far plane first: every fragment of both planes is written
 
@@ -89,6 +92,24 @@ def plane(material, depth, projection):
     corners = [[-x, top, depth, 0, 0], [x, top, depth, u, 0], [x, bottom, depth, u, v], [-x, bottom, depth, 0, v]]
     text = ", ".join("[" + ", ".join(f"{c:g}" for c in corner) + "]" for corner in corners)
     return f'\n[[zones.tiles]]\nkind = "wall"\nmaterial = "{material}"\nvertices = [{text}]\n'
+
+
+def tiled_plane(material, depth, projection):
+    """A wall at `depth` covering the picture, cut into 256 x 256 tiles on a grid through the
+    origin, each showing the whole texture once (one texel per unit): the texture repeats, and
+    every tile has a surface of its own, as in a level the compiler builds."""
+    x = depth * (WIDTH / 2) / projection + 6
+    y = depth * (HEIGHT / 2) / projection + 6
+    tiles = []
+    left = int(-x // 256) * 256
+    low = int((EYE - y) // 256) * 256
+    for top in range(low + 256, int(EYE + y) + 256 + 1, 256):
+        for x0 in range(left, int(x) + 1, 256):
+            corners = [[x0, top, depth, 0, 0], [x0 + 256, top, depth, 1, 0], [x0 + 256, top - 256, depth, 1, 1],
+                       [x0, top - 256, depth, 0, 1]]
+            text = ", ".join("[" + ", ".join(f"{c:g}" for c in corner) + "]" for corner in corners)
+            tiles.append(f'\n[[zones.tiles]]\nkind = "wall"\nmaterial = "{material}"\nvertices = [{text}]\n')
+    return tiles
 
 
 def read_png(path):
@@ -188,50 +209,62 @@ class Bench:
         near = plane("nearpic", NEAR, d)
         self.planes = self.level("planes", [far, near])
         self.far_only = self.level("planes-far", [far])
+        tiled_far = tiled_plane("farpic", TILED_FAR, d)
+        tiled_near = tiled_plane("nearpic", TILED_NEAR, d)
+        self.tiled = self.level("tiled", tiled_far + tiled_near)
+        self.tiled_far_only = self.level("tiled-far", tiled_far)
+        self.tiled_triangles = (2 * len(tiled_far), 2 * (len(tiled_far) + len(tiled_near)))
         self.still = os.path.join(self.work, "still.txt")
         with open(self.still, "w") as f:
             f.write(f"# standing still\n{self.frames} end\n")
-        self.peer_args = ["--width", str(WIDTH), "--height", str(HEIGHT), "--projection", str(d),
-                          "--near", f"{NEAR:g}", "--far", f"{FAR:g}", "--frames", str(self.frames)]
+        common = ["--width", str(WIDTH), "--height", str(HEIGHT), "--projection", str(d)]
+        self.peer_args = {
+            False: common + ["--near", f"{NEAR:g}", "--far", f"{FAR:g}", "--frames", str(self.frames)],
+            True: common + ["--near", f"{TILED_NEAR:g}", "--far", f"{TILED_FAR:g}", "--repeat", "1",
+                            "--frames", str(self.frames)],
+        }
 
     def check(self):
         """Both renderers wrote every fragment of both planes; the figures say so or we stop."""
         lines = []
-        out = run([self.peer] + self.peer_args[:-2] + ["--frames", "1"], self.gl_env(1))
-        renderer = figure(r"renderer: (.*)", out, "renderer").group(1)
-        found = figure(r"fragments: far (\d+), near (\d+)", out, "fragment counts")
-        near_pixels = int(figure(r"near pixels: (\d+)", out, "pixel count").group(1))
-        gl = (int(found.group(1)), int(found.group(2)))
-        if "llvmpipe" not in renderer:
-            sys.exit(f"bench-peer: OSMesa draws with {renderer}, not llvmpipe")
-        if sum(gl) != FRAGMENTS or near_pixels != WIDTH * HEIGHT:
-            sys.exit(f"bench-peer: llvmpipe wrote {gl} fragments and {near_pixels} near pixels")
-        lines.append(f"llvmpipe ({renderer}): {gl[0]} + {gl[1]} = {sum(gl)} fragments written "
-                     f"(occlusion queries), {near_pixels} pixels of the near plane")
+        scenes = ((False, self.planes, self.far_only, (2, 4)), (True, self.tiled, self.tiled_far_only,
+                                                             self.tiled_triangles))
+        for repeat, planes, far_only, triangles in scenes:
+            name = "repeated texture" if repeat else "one texture across"
+            out = run([self.peer] + self.peer_args[repeat][:-2] + ["--frames", "1"], self.gl_env(1))
+            renderer = figure(r"renderer: (.*)", out, "renderer").group(1)
+            found = figure(r"fragments: far (\d+), near (\d+)", out, "fragment counts")
+            near_pixels = int(figure(r"near pixels: (\d+)", out, "pixel count").group(1))
+            gl = (int(found.group(1)), int(found.group(2)))
+            if "llvmpipe" not in renderer:
+                sys.exit(f"bench-peer: OSMesa draws with {renderer}, not llvmpipe")
+            if sum(gl) != FRAGMENTS or near_pixels != WIDTH * HEIGHT:
+                sys.exit(f"bench-peer: llvmpipe wrote {gl} fragments and {near_pixels} near pixels ({name})")
+            lines.append(f"{name}: llvmpipe ({renderer}) wrote {gl[0]} + {gl[1]} = {sum(gl)} fragments "
+                         f"(occlusion queries), {near_pixels} pixels show the near plane")
 
-        counts = []
-        for level, blue in ((self.far_only, False), (self.planes, True)):
-            shot = level[:-4] + ".png"
-            stats = level[:-4] + ".jsonl"
-            run([self.quarnel, "--headless", "--frames", "2", "--screenshot", shot, "--stats", stats, level])
-            _, _, rows = read_png(shot)
-            counts.append(count_pixels(rows, blue))
-            last = open(stats).read().splitlines()[-1]
-            triangles = json.loads(last)["triangles"]
-            if triangles != (2 if level == self.far_only else 4):
-                sys.exit(f"bench-peer: Quarnel drew {triangles} triangles of {level}")
-        if sum(counts) != FRAGMENTS:
-            sys.exit(f"bench-peer: Quarnel covered {counts} pixels (far plane alone, near plane)")
-        lines.append(f"Quarnel: the far plane alone covers {counts[0]} pixels and the near plane "
-                     f"{counts[1]} over it: {sum(counts)} fragments written")
-        if self.threads:
-            one = self.planes[:-4] + ".png"
-            many = os.path.join(self.work, "planes-threads.png")
-            run([self.quarnel, "--headless", "--frames", "2", "--threads", str(self.cores), "--screenshot",
-                 many, self.planes])
-            if open(one, "rb").read() != open(many, "rb").read():
-                sys.exit("bench-peer: Quarnel's picture differs between 1 and all threads")
-            lines.append(f"Quarnel on {self.cores} threads: the same bytes")
+            counts = []
+            for level, blue, expected in ((far_only, False, triangles[0]), (planes, True, triangles[1])):
+                shot = level[:-4] + ".png"
+                stats = level[:-4] + ".jsonl"
+                run([self.quarnel, "--headless", "--frames", "2", "--screenshot", shot, "--stats", stats, level])
+                _, _, rows = read_png(shot)
+                counts.append(count_pixels(rows, blue))
+                drawn = json.loads(open(stats).read().splitlines()[-1])["triangles"]
+                if drawn != expected:
+                    sys.exit(f"bench-peer: Quarnel drew {drawn} triangles of {level}, not {expected}")
+            if sum(counts) != FRAGMENTS:
+                sys.exit(f"bench-peer: Quarnel covered {counts} pixels (far plane alone, near plane; {name})")
+            lines.append(f"{name}: Quarnel's far plane alone covers {counts[0]} pixels and the near plane "
+                         f"{counts[1]} over it: {sum(counts)} fragments written ({triangles[1]} triangles)")
+            if self.threads:
+                one = planes[:-4] + ".png"
+                many = planes[:-4] + "-threads.png"
+                run([self.quarnel, "--headless", "--frames", "2", "--threads", str(self.cores), "--screenshot",
+                     many, planes])
+                if open(one, "rb").read() != open(many, "rb").read():
+                    sys.exit(f"bench-peer: Quarnel's picture differs between 1 and all threads ({name})")
+                lines.append(f"{name}: Quarnel on {self.cores} threads gives the same bytes")
         return lines
 
     def gl_env(self, threads):
@@ -242,8 +275,8 @@ class Bench:
             env.pop("LP_NUM_THREADS", None)
         return env
 
-    def gl(self, threads):
-        out = run([self.peer] + self.peer_args, self.gl_env(threads))
+    def gl(self, threads, repeat):
+        out = run([self.peer] + self.peer_args[repeat], self.gl_env(threads))
         return float(figure(r"ms per frame: median ([\d.]+)", out, "frame time").group(1))
 
     def quarnel_ms(self, arguments, threads):
@@ -310,63 +343,75 @@ def main():
         print("note: this quarnel has no --threads option: Quarnel runs on one thread only, and its "
               "'all cores' rows are that one thread")
 
-    demo = []  # the built-in path
-    configurations = [
-        ("gl1", "llvmpipe, 1 thread", lambda: bench.gl(1)),
-        ("glN", f"llvmpipe, {n} threads", lambda: bench.gl(n)),
-        ("q1", "Quarnel, 1 thread", lambda: bench.quarnel_ms(["--input", bench.still, bench.planes], 1)),
-        ("qN", f"Quarnel, {n} threads" if bench.threads else "Quarnel, 1 thread (no --threads)",
-         lambda: bench.quarnel_ms(["--input", bench.still, bench.planes], n)),
-        ("d1", "demo --bench 640×400, 1 thread", lambda: bench.quarnel_ms(demo + [bench.demo], 1)),
-        ("dN", f"demo --bench 640×400, {n} threads" if bench.threads else "demo --bench 640×400 (no --threads)",
-         lambda: bench.quarnel_ms(demo + [bench.demo], n)),
-        ("h1", "demo --bench 1920×1080, 1 thread",
-         lambda: bench.quarnel_ms(["--size", "1920x1080", bench.demo], 1)),
-        ("hN", f"demo --bench 1920×1080, {n} threads" if bench.threads else "demo --bench 1920×1080 (no --threads)",
-         lambda: bench.quarnel_ms(["--size", "1920x1080", bench.demo], n)),
+    quarnel_n = f"Quarnel, {n} threads" if bench.threads else "Quarnel, 1 thread (no --threads)"
+    planes = {"p": ("two planes, one texture across", bench.planes, False),
+              "t": ("two planes, texture repeated", bench.tiled, True)}
+    configurations = []
+    for key, (_, level, repeat) in planes.items():
+        configurations += [
+            (key + "gl1", "llvmpipe, 1 thread", lambda r=repeat: bench.gl(1, r)),
+            (key + "glN", f"llvmpipe, {n} threads", lambda r=repeat: bench.gl(n, r)),
+            (key + "q1", "Quarnel, 1 thread", lambda l=level: bench.quarnel_ms(["--input", bench.still, l], 1)),
+            (key + "qN", quarnel_n, lambda l=level: bench.quarnel_ms(["--input", bench.still, l], n)),
+        ]
+    # The demo level on its built-in path (no --input).
+    configurations += [
+        ("d1", "Quarnel, 1 thread", lambda: bench.quarnel_ms([bench.demo], 1)),
+        ("dN", quarnel_n, lambda: bench.quarnel_ms([bench.demo], n)),
+        ("h1", "Quarnel, 1 thread", lambda: bench.quarnel_ms(["--size", "1920x1080", bench.demo], 1)),
+        ("hN", quarnel_n, lambda: bench.quarnel_ms(["--size", "1920x1080", bench.demo], n)),
     ]
+    copies = {}
     if not bench.threads:
-        # One thread twice would only time the same thing again.
-        configurations = [c for c in configurations if c[0] not in ("qN", "dN", "hN")]
+        # One thread twice would only time the same thing again: the "all cores" rows copy it.
+        copies = {c[0]: c[0][:-1] + "1" for c in configurations if c[0].endswith("qN") or c[0] in ("dN", "hN")}
+        configurations = [c for c in configurations if c[0] not in copies]
     times = {key: [] for key, _, _ in configurations}
     for rep in range(args.repetitions):
         for key, _, measure in configurations:
             times[key].append(measure())
         print(f"repetition {rep + 1} of {args.repetitions} done", file=sys.stderr)
-    if not bench.threads:
-        for one, all_cores in (("q1", "qN"), ("d1", "dN"), ("h1", "hN")):
-            times[all_cores] = times[one]
-
     labels = {key: label for key, label, _ in configurations}
+    for copy, source in copies.items():
+        times[copy] = times[source]
+        labels[copy] = quarnel_n
+
     print()
     print("| scene | renderer | ms per frame | ns per written fragment | frames per second |")
     print("|---|---|---|---|---|")
-    for key in ("gl1", "glN", "q1", "qN"):
-        if key not in labels:
+    for key, (scene, _, _) in planes.items():
+        for which in ("gl1", "glN", "q1", "qN"):
+            if key + which in copies:
+                continue
+            values = times[key + which]
+            ns = [ms * 1e6 / FRAGMENTS for ms in values]
+            fps = [1000.0 / ms for ms in values]
+            print(f"| {scene} | {labels[key + which]} | {spread(values, 3)} | {spread(ns)} | {spread(fps, 0)} |")
+    for key, scene, pixels in (("d1", "demo --bench, 640×400", WIDTH * HEIGHT),
+                               ("dN", "demo --bench, 640×400", WIDTH * HEIGHT),
+                               ("h1", "demo --bench, 1920×1080", 1920 * 1080),
+                               ("hN", "demo --bench, 1920×1080", 1920 * 1080)):
+        if key in copies:
             continue
-        ns = [ms * 1e6 / FRAGMENTS for ms in times[key]]
-        fps = [1000.0 / ms for ms in times[key]]
-        print(f"| two planes | {labels[key]} | {spread(times[key], 3)} | {spread(ns)} | {spread(fps, 0)} |")
-    for key, pixels in (("d1", WIDTH * HEIGHT), ("dN", WIDTH * HEIGHT), ("h1", 1920 * 1080), ("hN", 1920 * 1080)):
-        if key not in labels:
-            continue
-        fps = [1000.0 / ms for ms in times[key]]
-        print(f"| demo, built-in path | {labels[key]} | {spread(times[key], 3)} | "
-              f"(per pixel: {spread([ms * 1e6 / pixels for ms in times[key]])}) | {spread(fps, 0)} |")
+        values = times[key]
+        fps = [1000.0 / ms for ms in values]
+        print(f"| {scene} | {labels[key]} | {spread(values, 3)} | "
+              f"per pixel {spread([ms * 1e6 / pixels for ms in values])} | {spread(fps, 0)} |")
 
     def ratio(a, b):
         return [x / y for x, y in zip(times[a], times[b])]
 
+    q_all = f"Quarnel {n} threads" if bench.threads else "Quarnel 1 thread (no --threads)"
     print()
     print("| ratio, within each repetition | median (range) |")
     print("|---|---|")
-    print(f"| Quarnel 1 thread ÷ llvmpipe 1 thread, two planes | {spread(ratio('q1', 'gl1'))} |")
-    q_all = f"Quarnel {n} threads" if bench.threads else "Quarnel 1 thread (no --threads)"
-    print(f"| {q_all} ÷ llvmpipe {n} threads, two planes | {spread(ratio('qN', 'glN'))} |")
-    print(f"| llvmpipe {n} threads ÷ llvmpipe 1 thread | {spread(ratio('glN', 'gl1'))} |")
-    if bench.threads:
-        print(f"| Quarnel {n} threads ÷ Quarnel 1 thread, two planes | {spread(ratio('qN', 'q1'))} |")
-    print(f"| demo 1920×1080 ÷ demo 640×400, same threads | {spread(ratio('hN', 'dN'))} |")
+    for key, (scene, _, _) in planes.items():
+        print(f"| {scene}: Quarnel 1 thread ÷ llvmpipe 1 thread | {spread(ratio(key + 'q1', key + 'gl1'))} |")
+        print(f"| {scene}: {q_all} ÷ llvmpipe {n} threads | {spread(ratio(key + 'qN', key + 'glN'))} |")
+        print(f"| {scene}: llvmpipe {n} threads ÷ llvmpipe 1 thread | {spread(ratio(key + 'glN', key + 'gl1'))} |")
+        if bench.threads:
+            print(f"| {scene}: Quarnel {n} threads ÷ Quarnel 1 thread | {spread(ratio(key + 'qN', key + 'q1'))} |")
+    print(f"| demo --bench: 1920×1080 ÷ 640×400, {q_all} | {spread(ratio('hN', 'dN'))} |")
     print()
     for line in present_table(bench):
         print(line)

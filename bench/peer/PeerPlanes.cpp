@@ -1,7 +1,9 @@
 // The peer renderer of `make bench-peer`: Mesa's llvmpipe through OSMesa draws the two-plane scene
 // (two full-picture textured planes, the far one first, so every fragment passes the depth test)
 // with the picture, view and plane depths of the Quarnel level the driver script builds, times
-// each frame from the depth clear to glFinish, and checks the fragments each plane wrote.
+// each frame from the depth clear to glFinish, and checks the fragments each plane wrote. The
+// texture is spread once over the picture, or with --repeat 1 repeated at one texel per unit of
+// length, as Quarnel lays textures on tiles.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -33,6 +35,7 @@ struct Settings {
     double projection = 554.0; // pixels: one unit across at this depth is one pixel
     double nearDepth = 360.0;
     double farDepth = 440.0;
+    bool repeat = false; // the texture repeats every 256 units instead of spanning the picture
 };
 
 bool readArguments(int argc, char** argv, Settings& settings) {
@@ -51,6 +54,8 @@ bool readArguments(int argc, char** argv, Settings& settings) {
             settings.nearDepth = value;
         } else if (name == "--far") {
             settings.farDepth = value;
+        } else if (name == "--repeat") {
+            settings.repeat = value != 0.0;
         } else {
             return false;
         }
@@ -77,21 +82,24 @@ std::vector<std::uint8_t> texture(bool far) {
 }
 
 // The plane at `depth` covering the picture and a little beyond, its texture spread over the
-// picture (the Quarnel level clamps its texel coordinates at the picture's edges the same way).
+// picture (the Quarnel level clamps its texel coordinates at the picture's edges the same way),
+// or repeated every 256 units.
 void drawPlane(const Settings& s, double depth) {
     const double margin = 1.01;
     const double x = depth * (s.width / 2.0) / s.projection * margin;
     const double y = depth * (s.height / 2.0) / s.projection * margin;
-    const double lo = 0.5 - 0.5 * margin;
-    const double hi = 0.5 + 0.5 * margin;
+    const double left = s.repeat ? -x / textureSize : 0.5 - 0.5 * margin;
+    const double right = s.repeat ? x / textureSize : 0.5 + 0.5 * margin;
+    const double top = s.repeat ? -y / textureSize : 0.5 - 0.5 * margin;
+    const double bottom = s.repeat ? y / textureSize : 0.5 + 0.5 * margin;
     glBegin(GL_QUADS);
-    glTexCoord2d(lo, hi);
+    glTexCoord2d(left, bottom);
     glVertex3d(-x, -y, -depth);
-    glTexCoord2d(hi, hi);
+    glTexCoord2d(right, bottom);
     glVertex3d(x, -y, -depth);
-    glTexCoord2d(hi, lo);
+    glTexCoord2d(right, top);
     glVertex3d(x, y, -depth);
-    glTexCoord2d(lo, lo);
+    glTexCoord2d(left, top);
     glVertex3d(-x, y, -depth);
     glEnd();
 }
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
     Settings s;
     if (!readArguments(argc, argv, s)) {
         std::fprintf(stderr, "usage: bench_peer_gl [--width W] [--height H] [--frames N] [--projection D] "
-                             "[--near Z] [--far Z]\n");
+                             "[--near Z] [--far Z] [--repeat 0|1]\n");
         return 2;
     }
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
@@ -152,8 +160,9 @@ int main(int argc, char** argv) {
         glBindTexture(GL_TEXTURE_2D, textures[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLint wrap = s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureSize, textureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      texels.data());
     }
