@@ -10,7 +10,7 @@ SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web clean
+.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -88,6 +88,14 @@ bench: build
 # The web page's frame time on the built-in camera path in headless Chromium, beside the native one.
 bench-web: web browser-setup
 	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
+
+# Quarnel side by side with Mesa's llvmpipe (OSMesa) on the same scenes, interleaved; prints the
+# table of ms per frame, ns per written fragment and the ratios (scripts/bench-peer.py).
+bench-peer:
+	@sh scripts/setup.sh bench-peer
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel_app quarnel_mapc_tool demo_level bench_peer_gl bench_present
+	python3 scripts/bench-peer.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_SITE)

@@ -2,7 +2,9 @@
 # Installs the Debian packages Quarnel needs to build, test and run, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and fails.
 # Extra parts, named as arguments: `web` adds the WebAssembly toolchain (emscripten) for
-# `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web).
+# `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web);
+# `bench-peer` adds what only `make bench-peer` needs: Mesa's OSMesa (the llvmpipe peer renderer),
+# python3 for the script that drives it and xauth.
 # Recommended packages are never installed, so everything used is named here: xfonts-base holds
 # the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
 # is the window manager the window tests start.
@@ -17,12 +19,13 @@ browser=false
 for part in "$@"; do
     case "$part" in
     web) PACKAGES="$PACKAGES emscripten" ;;
+    bench-peer) PACKAGES="$PACKAGES libosmesa6-dev python3 xauth" ;;
     browser)
         PACKAGES="$PACKAGES chromium"
         browser=true
         ;;
     *)
-        echo "setup.sh: unknown part '$part' (known: web, browser)" >&2
+        echo "setup.sh: unknown part '$part' (known: web, browser, bench-peer)" >&2
         exit 2
         ;;
     esac

@@ -9,10 +9,12 @@
 namespace quarnel {
 
 // The renderer packs its rows; the hosts step through the picture by the bitmap's stride, rounded
-// to a multiple of 4 bytes. Both agree only while a row of the picture needs no padding.
+// to a multiple of 4 bytes. Both agree only while a row of the picture needs no padding: checked
+// here for the default picture, and by isPictureSize for a chosen one.
 static_assert(Canvas3D::stride == Renderer::rowBytes(Canvas3D::pictureWidthPixels),
               "the frame buffer's rows must be exactly the rows the renderer writes");
 static_assert(Canvas3D::stride % 4 == 0, "bitmap rows are a multiple of 4 bytes");
+static_assert(Canvas3D::stride == Canvas3D::strideFor(Canvas3D::pictureWidthPixels));
 
 namespace {
 
@@ -49,19 +51,33 @@ bool Canvas3D::loadLevel(const char* path) {
     return true;
 }
 
+bool Canvas3D::isPictureSize(int width, int height) {
+    return width >= minPictureSide && width <= maxPictureSide && height >= minPictureSide &&
+           height <= maxPictureSide && strideFor(width) == Renderer::rowBytes(width);
+}
+
+bool Canvas3D::setPictureSize(int width, int height) {
+    if (!isPictureSize(width, height)) {
+        return false;
+    }
+    chosenWidth = width;
+    chosenHeight = height;
+    return true;
+}
+
 void Canvas3D::resize(int newClientWidth, int newClientHeight) {
     clientWidth = newClientWidth;
-    offsetX = (clientWidth - pictureWidthPixels) / 2;
-    offsetY = (newClientHeight - pictureHeightPixels) / 2;
+    offsetX = (clientWidth - chosenWidth) / 2;
+    offsetY = (newClientHeight - chosenHeight) / 2;
     clientHeight = newClientHeight;
-    pictureWidth = pictureWidthPixels;
-    pictureHeight = pictureHeightPixels;
+    pictureWidth = chosenWidth;
+    pictureHeight = chosenHeight;
 
     bitmap.clear();
     bitmap.shrink_to_fit();
     pixels = nullptr;
     try {
-        bitmap.assign(frameBufferSize, 0);
+        bitmap.assign(std::size_t(pictureHeight) * strideFor(pictureWidth) + headerSize, 0);
     } catch (const std::bad_alloc&) {
         return; // the engine stays not ready and renders nothing
     }

@@ -1,6 +1,6 @@
 // The facade the hosts talk to: owns the engine and the frame buffer (a 40-byte bitmap header
-// followed by 640 x 400 BGR pixels, top row first), knows where the picture sits in the host's
-// client area and whether mouse look is on.
+// followed by the picture's BGR pixels, top row first; 640 x 400 unless a host asks for another
+// size), knows where the picture sits in the host's client area and whether mouse look is on.
 #pragma once
 
 #include "base/SingleInstance.h"
@@ -17,13 +17,24 @@ class Engine;
 
 class Canvas3D : public SingleInstance<Canvas3D> {
 public:
+    // The picture size unless a host chooses another with setPictureSize.
     static constexpr int pictureWidthPixels = 640;
     static constexpr int pictureHeightPixels = 400;
+    // Bounds of either side of a chosen picture size.
+    static constexpr int minPictureSide = 16;
+    static constexpr int maxPictureSide = 4096;
     static constexpr int headerSize = 40;
-    // Bytes per pixel row, which the hosts read: 3 x width + 3 rounded down to a multiple of 4.
-    // Canvas3D.cpp checks that it is the row the renderer writes (Renderer::rowBytes).
+    // Bytes per pixel row of a picture `width` pixels wide: 3 x width + 3 rounded down to a
+    // multiple of 4.
+    static constexpr int strideFor(int width) { return (3 * width + 3) / 4 * 4; }
+    // The stride of the 640 x 400 picture, which Canvas3D.cpp checks is the row the renderer writes.
     static constexpr int stride = (3 * pictureWidthPixels + 3) / 4 * 4;
     static constexpr std::size_t frameBufferSize = std::size_t(pictureHeightPixels) * stride + headerSize;
+
+    // Options and setPictureSize: whether a picture of width x height can be made. Both sides lie
+    // in minPictureSide .. maxPictureSide and the width is a multiple of 4, so that the rows the
+    // renderer packs (Renderer::rowBytes) are exactly the 4-byte aligned rows of the stride.
+    static bool isPictureSize(int width, int height);
 
     virtual ~Canvas3D();
     Canvas3D(const Canvas3D&) = delete;
@@ -31,7 +42,11 @@ public:
 
     // Hosts call this once at start-up: loads the level, then bakes its lighting.
     bool loadLevel(const char* path);
-    // Hosts call this once with the client area size before the first frame.
+    // Hosts, before resize: the picture size the next resize builds. False (and nothing changes)
+    // when isPictureSize refuses it.
+    bool setPictureSize(int width, int height);
+    // Hosts call this once with the client area size before the first frame: builds the frame
+    // buffer, and the engine's frustum and renderer, for the chosen picture size.
     void resize(int newClientWidth, int newClientHeight);
     void renderFrame();
     // Hosts, for every key-down (pressed, also auto-repeats) and key-up: maps the virtual-key code
@@ -51,6 +66,8 @@ public:
     int getPictureHeight() const { return pictureHeight; }
     int getOffsetX() const { return offsetX; }
     int getOffsetY() const { return offsetY; }
+    // Bytes from one row of the frame buffer to the next; 0 before resize.
+    int getStride() const { return pixels != nullptr ? strideFor(pictureWidth) : 0; }
     // The whole frame buffer including its header; empty before resize.
     const std::vector<std::uint8_t>& getBitmap() const { return bitmap; }
     // First pixel byte, or nullptr before resize.
@@ -68,6 +85,8 @@ private:
     std::int32_t clientHeight = 0;
     std::int32_t pictureHeight = 0;
     std::int32_t pictureWidth = 0;
+    std::int32_t chosenWidth = pictureWidthPixels; // the size the next resize builds
+    std::int32_t chosenHeight = pictureHeightPixels;
     std::uint8_t mouseLook = 0; // decides whether A and D strafe or turn
     std::int32_t offsetX = 0;   // top-left of the picture in the client area; negative when it is smaller
     std::int32_t offsetY = 0;

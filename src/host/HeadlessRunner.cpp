@@ -58,8 +58,8 @@ bool HeadlessRunner::readScript(InputScript& script) {
 
 bool HeadlessRunner::writePicture(const Canvas3D& canvas, const std::string& path) {
     std::string error;
-    if (!PngWriter::write(path, canvas.getPicture(), Canvas3D::pictureWidthPixels,
-                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error)) {
+    if (!PngWriter::write(path, canvas.getPicture(), canvas.getPictureWidth(), canvas.getPictureHeight(),
+                          canvas.getStride(), &error)) {
         err << "quarnel: cannot write the screenshot " << error << "\n";
         return false;
     }
@@ -118,7 +118,9 @@ int HeadlessRunner::run() {
         return ExitBadLevel;
     }
     report.setLoadNanoseconds(nanoseconds(real.counter() - loadStart));
-    canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+    // The client area is the picture itself, so the picture sits at offset (0, 0).
+    canvas->setPictureSize(options.width, options.height);
+    canvas->resize(options.width, options.height);
 
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
         player.beginFrame(*canvas);
@@ -148,7 +150,7 @@ int HeadlessRunner::run() {
     }
     if (options.bench) {
         report.print(out, levelPath, options.tickMs,
-                     std::uint64_t(Canvas3D::pictureWidthPixels) * Canvas3D::pictureHeightPixels);
+                     std::uint64_t(canvas->getPictureWidth()) * std::uint64_t(canvas->getPictureHeight()));
     }
     return ExitNormal;
 }

@@ -1,6 +1,7 @@
-// The headless mode: loads the level as the window host does, resizes to 640 x 400 and renders
-// frames on a virtual clock, feeding the input script through the same facade calls the window
-// makes, writing screenshots and statistics; with --bench it also times the frames for real.
+// The headless mode: loads the level as the window host does, resizes to the picture size of the
+// options (640 x 400 unless --size says otherwise) and renders frames on a virtual clock, feeding
+// the input script through the same facade calls the window makes, writing screenshots and
+// statistics; with --bench it also times the frames for real.
 #pragma once
 
 #include "host/Options.h"

@@ -1,10 +1,14 @@
 // Option table and validation of the quarnel command line.
 #include "host/Options.h"
 
+#include "engine/Canvas3D.h"
 #include "host/ExitStatus.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <utility>
 
 namespace quarnel {
@@ -12,6 +16,37 @@ namespace quarnel {
 #ifndef QUARNEL_VERSION
 #define QUARNEL_VERSION "unknown"
 #endif
+
+namespace {
+
+// One side of "WxH": a decimal number, nothing around it. A number too large for an int reads as
+// 0, which the bounds then refuse.
+bool readSide(std::string_view text, int& side) {
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, side);
+    if (failure == std::errc::result_out_of_range && stop == end) {
+        side = 0;
+        return true;
+    }
+    return failure == std::errc() && stop == end;
+}
+
+// --size: "WxH" within the picture bounds, the width a multiple of 4.
+void readSize(const std::string& text, int& width, int& height) {
+    const std::size_t by = text.find_first_of("xX");
+    if (by == std::string::npos || !readSide(std::string_view(text).substr(0, by), width) ||
+        !readSide(std::string_view(text).substr(by + 1), height)) {
+        throw CLI::ValidationError("--size", "'" + text + "' is not WIDTHxHEIGHT, e.g. 1280x800");
+    }
+    if (!Canvas3D::isPictureSize(width, height)) {
+        throw CLI::ValidationError(
+            "--size", text + ": each side must be " + std::to_string(Canvas3D::minPictureSide) + " to " +
+                          std::to_string(Canvas3D::maxPictureSide) +
+                          " pixels and the width a multiple of 4");
+    }
+}
+
+} // namespace
 
 std::string Options::versionText() {
     return std::string("quarnel ") + QUARNEL_VERSION;
@@ -48,6 +83,10 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_flag("--bench", bench, "Time the frames with the real clock and print the figures")
         ->needs(headlessFlag);
 
+    std::string size;
+    CLI::Option* sizeOption =
+        app.add_option("--size", size, "Picture size in pixels (default 640x400; width a multiple of 4)")
+            ->type_name("WxH");
     app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
         ->check(CLI::Range(1, 16))
         ->excludes(headlessFlag);
@@ -66,6 +105,15 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
             }
             screenshotEvery = every.first;
             screenshotDir = every.second;
+        }
+        if (sizeOption->count() > 0) {
+            readSize(size, width, height);
+        }
+        if (std::max(width, height) > maxWindowSide / scale) {
+            throw CLI::ValidationError("--scale", "a " + std::to_string(width) + "x" + std::to_string(height) +
+                                                      " picture zoomed by " + std::to_string(scale) +
+                                                      " is wider or taller than " +
+                                                      std::to_string(maxWindowSide) + " pixels");
         }
     } catch (const CLI::Success& e) {
         // --help or --version

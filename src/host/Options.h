@@ -19,6 +19,9 @@ public:
     // reason and the usage to err and gives ExitUsage); nothing when the program should run.
     std::optional<int> parse(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+    // Largest window side that --size and --scale may ask for together.
+    static constexpr int maxWindowSide = 16384;
+
     // The version line --version prints.
     static std::string versionText();
 
@@ -33,7 +36,9 @@ public:
     std::string screenshotDir;         // DIR of --screenshot-every
     std::string statsFile;             // JSON lines, one per frame; "-" is standard output; empty: none
     bool bench = false;                // headless benchmark with real-clock timing
-    int scale = 1;                     // window: integer zoom of the 640 x 400 picture
+    int width = 640;                   // picture size the frames are rendered at (--size WxH)
+    int height = 400;
+    int scale = 1;                     // window: integer zoom of the picture
     bool fullscreen = false;           // window: start fullscreen
     std::string recordFile;            // window: write the session's input as an input script
 };

@@ -166,8 +166,9 @@ bool WindowHost::showsNothing(const std::string& driver) {
 
 bool WindowHost::openWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int width = Canvas3D::pictureWidthPixels * options.scale;
-    const int height = Canvas3D::pictureHeightPixels * options.scale;
+    // The window opens at the picture size zoomed by --scale.
+    const int width = options.width * options.scale;
+    const int height = options.height * options.scale;
     // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
     // only the final window should ever be mapped.
     window =
@@ -185,13 +186,11 @@ bool WindowHost::openWindow() {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
     }
-    // The client area the engine sees is always 640 x 400; SDL scales it by whole numbers and
-    // centres it, so pixels stay square in any window size and in fullscreen.
-    SDL_RenderSetLogicalSize(renderer, Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+    // The client area the engine sees is always the picture (640 x 400 or the --size); SDL scales
+    // it by whole numbers and centres it, so pixels stay square in any window size and in fullscreen.
+    SDL_RenderSetLogicalSize(renderer, options.width, options.height);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
-    if (texture == nullptr) {
+    if (!presenter.create(renderer, options.width, options.height)) {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
     }
@@ -222,10 +221,7 @@ void WindowHost::closeWindow() {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         captured = false;
     }
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
+    presenter.destroy();
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
@@ -261,8 +257,7 @@ int WindowHost::run() {
     if (!openWindow()) {
         return ExitFailure;
     }
-    SDL_WarpMouseInWindow(window, Canvas3D::pictureWidthPixels * options.scale / 2,
-                          Canvas3D::pictureHeightPixels * options.scale / 2);
+    SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
     SDL_Event event;
@@ -387,6 +382,7 @@ void WindowHost::paint() {
         int width = 0;
         int height = 0;
         SDL_RenderGetLogicalSize(renderer, &width, &height);
+        canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
     }
     if (dirty) {
@@ -405,34 +401,14 @@ void WindowHost::paint() {
             running = false;
         }
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_Rect client{0, 0, canvas->getClientWidth(), canvas->getClientHeight()};
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRect(renderer, &client);
-    const int x = canvas->getOffsetX();
-    const int y = canvas->getOffsetY();
-    const int w = Canvas3D::pictureWidthPixels;
-    const int h = Canvas3D::pictureHeightPixels;
-    if (canvas->getPixels() != nullptr) {
-        SDL_UpdateTexture(texture, nullptr, canvas->getPicture(), Canvas3D::stride);
-        SDL_Rect picture{x, y, w, h};
-        SDL_RenderCopy(renderer, texture, nullptr, &picture);
-    }
-    // The one-pixel outline: over the picture's top row and left column, just outside its right
-    // and bottom edges (where the client area usually ends).
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    const SDL_Rect outline[4] = {{x, y, w, 1}, {x + w, y, 1, h + 1}, {x, y + h, w + 1, 1}, {x, y, 1, h}};
-    SDL_RenderFillRects(renderer, outline, 4);
-    SDL_RenderPresent(renderer);
+    presenter.present(*canvas);
 }
 
 void WindowHost::setMouseLook(bool on) {
     canvas->setMouseLook(on);
     captured = on;
     if (on) {
-        SDL_WarpMouseInWindow(window, Canvas3D::pictureWidthPixels * options.scale / 2,
-                              Canvas3D::pictureHeightPixels * options.scale / 2);
+        SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
     }
     // Relative mode hides the cursor, keeps it in the window and reports movement as deltas.
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
@@ -452,8 +428,7 @@ void WindowHost::setFullscreen(bool on) {
     // Nobody would act on a fullscreen request (SDL would still take the screen's size for the
     // window's, and draw the picture cropped): the window is given the screen's place and size
     // itself, which the X server grants at once, and SDL learns the size the window really has.
-    SDL_Rect screen{windowX, windowY, Canvas3D::pictureWidthPixels * options.scale,
-                    Canvas3D::pictureHeightPixels * options.scale};
+    SDL_Rect screen{windowX, windowY, options.width * options.scale, options.height * options.scale};
     if (on) {
         SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
         SDL_GetWindowSize(window, &windowed.w, &windowed.h);
@@ -479,8 +454,8 @@ void WindowHost::saveScreenshot() {
     // The empty file only holds the number; the picture is renamed over it once complete.
     std::fclose(file);
     std::string error;
-    const bool written = PngWriter::write(path, canvas->getPicture(), Canvas3D::pictureWidthPixels,
-                                          Canvas3D::pictureHeightPixels, Canvas3D::stride, &error);
+    const bool written = PngWriter::write(path, canvas->getPicture(), canvas->getPictureWidth(),
+                                          canvas->getPictureHeight(), canvas->getStride(), &error);
     if (written) {
         err << "quarnel: screenshot " << path << "\n";
     } else {

@@ -1,9 +1,10 @@
-// The window host on SDL2: one window titled "Quarnel_win32" showing the 640 x 400 frame buffer
-// (integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that asks for at
+// The window host on SDL2: one window titled "Quarnel_win32" showing the frame buffer (640 x 400,
+// or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that asks for at
 // most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look in
 // SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
+#include "host/FramePresenter.h"
 #include "host/InputRecorder.h"
 #include "host/NumberedFile.h"
 #include "host/Options.h"
@@ -19,7 +20,6 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_KeyboardEvent;
 union SDL_Event;
 
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<Canvas3D> canvas;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    FramePresenter presenter;
     int timer = 0;                        // SDL timer id; 0: none
     std::uint32_t tickEvent = 0;          // SDL user event type of the tick
     std::atomic<bool> tickPending{false}; // a tick is queued and not yet handled (ticks coalesce)

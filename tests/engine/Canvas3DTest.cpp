@@ -1,8 +1,11 @@
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
+#include "raster/Renderer.h"
+#include "visibility/Frustum.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -49,6 +52,80 @@ TEST(Canvas3D, ResizeBuildsTheFrameBufferWithItsHeader) {
     EXPECT_EQ(canvas->getPictureHeight(), 400);
     EXPECT_TRUE(canvas->getEngine()->isReady());
     EXPECT_EQ(canvas->getEngine()->getPixels(), canvas->getPixels());
+}
+
+TEST(Canvas3D, AChosenPictureSizeGetsItsFrameBufferFrustumAndViewport) {
+    // The frustum's figures for each size, worked out by hand from its construction: half the
+    // width over tan(30 degrees) truncated, the far plane 4000 beyond, the far corner scaled out.
+    struct Case {
+        int width, height, projection, far;
+        float farHalfWidth, farHalfHeight;
+    };
+    const Case cases[] = {
+        {640, 400, 554, 4554, 2630.4695f, 1644.0432f},    {1280, 800, 1108, 5108, 2950.4695f, 1844.0432f},
+        {1920, 1080, 1662, 5662, 3270.4695f, 1839.6390f}, {16, 16, 13, 4013, 2469.5386f, 2469.5386f},
+        {4096, 16, 3547, 7547, 4357.5576f, 17.021709f},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+        ASSERT_TRUE(canvas->setPictureSize(c.width, c.height)) << c.width << "x" << c.height;
+        canvas->resize(c.width + 20, c.height + 41);
+        EXPECT_EQ(canvas->getPictureWidth(), c.width);
+        EXPECT_EQ(canvas->getPictureHeight(), c.height);
+        EXPECT_EQ(canvas->getOffsetX(), 10); // centred on the chosen picture, not on 640 x 400
+        EXPECT_EQ(canvas->getOffsetY(), 20);
+        EXPECT_EQ(canvas->getStride(), 3 * c.width);
+        const std::vector<std::uint8_t>& bitmap = canvas->getBitmap();
+        ASSERT_EQ(bitmap.size(), std::size_t(3) * c.width * c.height + 40);
+        EXPECT_EQ(little32(bitmap.data() + 4), c.width);
+        EXPECT_EQ(little32(bitmap.data() + 8), -c.height);
+
+        Engine* engine = canvas->getEngine();
+        ASSERT_TRUE(engine->isReady());
+        EXPECT_EQ(engine->getWidth(), c.width);
+        EXPECT_EQ(engine->getHeight(), c.height);
+        for (const Frustum* frustum : {engine->getFrustum(), Renderer::instance()->getFrustum()}) {
+            ASSERT_NE(frustum, nullptr);
+            EXPECT_EQ(frustum->width, c.width);
+            EXPECT_EQ(frustum->height, c.height);
+            EXPECT_EQ(frustum->projectionDistance, c.projection) << c.width << "x" << c.height;
+            EXPECT_EQ(frustum->farDistance, c.far);
+            EXPECT_FLOAT_EQ(frustum->farCorners[1].x, c.farHalfWidth) << c.width << "x" << c.height;
+            EXPECT_FLOAT_EQ(frustum->farCorners[1].y, c.farHalfHeight);
+        }
+        Renderer* renderer = Renderer::instance();
+        EXPECT_EQ(renderer->getWidth(), c.width);
+        EXPECT_EQ(renderer->getHeight(), c.height);
+        // setViewport painted exactly the picture mid grey.
+        const std::uint8_t* pixels = canvas->getPixels();
+        const std::size_t bytes = std::size_t(3) * c.width * c.height;
+        EXPECT_EQ(std::count(pixels, pixels + bytes, std::uint8_t(128)), std::ptrdiff_t(bytes));
+    }
+}
+
+TEST(Canvas3D, PictureSizesOutOfBoundsOrWithPaddedRowsAreRefused) {
+    struct Case {
+        int width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {16, 16, true},     {4096, 4096, true},  {1280, 800, true}, {1364, 767, true}, {15, 400, false},
+        {640, 15, false},   {4100, 400, false},  {640, 4097, false}, {0, 0, false},    {-640, 400, false},
+        {1366, 768, false}, // 4098 bytes a row would need padding to 4100
+        {642, 400, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Canvas3D::isPictureSize(c.width, c.height), c.accepted) << c.width << "x" << c.height;
+        std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+        EXPECT_EQ(canvas->setPictureSize(c.width, c.height), c.accepted) << c.width << "x" << c.height;
+        if (!c.accepted) {
+            // A refused size leaves the picture as it was: 640 x 400.
+            canvas->resize(640, 400);
+            EXPECT_EQ(canvas->getPictureWidth(), 640);
+            EXPECT_EQ(canvas->getPictureHeight(), 400);
+            EXPECT_EQ(canvas->getBitmap().size(), Canvas3D::frameBufferSize);
+        }
+    }
 }
 
 TEST(Canvas3D, OffsetsCentreThePictureAndTruncateTowardZero) {

@@ -105,10 +105,11 @@ TEST_F(Headless, ALevelSourceIsNamedWithTheCommandThatCompilesIt) {
         const test::RunResult result =
             runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
         EXPECT_EQ(result.status, ExitBadLevel) << result.err;
-        EXPECT_NE(result.err.find("Level could not be loaded: " + source + "\n" + source +
-                                  " looks like a level source, not a level file; compile it with: quarnel-mapc " +
-                                  source + " -o " + dir.file("room.dat") + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            result.err.find("Level could not be loaded: " + source + "\n" + source +
+                            " looks like a level source, not a level file; compile it with: quarnel-mapc " +
+                            source + " -o " + dir.file("room.dat") + "\n"),
+            std::string::npos)
             << result.err;
     }
 }
@@ -214,6 +215,56 @@ TEST_F(Headless, F7BrightensTheScreenshotAndF6TakesItBack) {
     // The brightness is the picture's, not the surfaces': the cache keeps them all.
     EXPECT_EQ(surfaces["brighter"], surfaces["plain"]);
     EXPECT_GT(surfaces["plain"], 0.0);
+}
+
+TEST_F(Headless, ASizedRunRendersTheSameViewAtThatSizeTheSameEveryTime) {
+    test::writeFile(dir.file("walk.txt"), "1 W down\n4 D down\n8 W up\n9 D up\n9 F1 down\n10 end\n");
+    run({"--input", "walk.txt", "--screenshot", "default.png", "--stats", "default.jsonl"});
+    // --size 640x400 is the default picture, byte for byte.
+    run({"--input", "walk.txt", "--size", "640x400", "--screenshot", "explicit.png", "--stats",
+         "explicit.jsonl"});
+    EXPECT_EQ(test::readFile(dir.file("explicit.png")), test::readFile(dir.file("default.png")));
+    EXPECT_EQ(test::readFile(dir.file("explicit.jsonl")), test::readFile(dir.file("default.jsonl")));
+    test::Png small;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("default.png"), small, error)) << error;
+
+    struct Case {
+        const char* size;
+        int width, height;
+    };
+    for (const Case& c :
+         {Case{"1280x800", 1280, 800}, Case{"1920x1080", 1920, 1080}, Case{"100x60", 100, 60}}) {
+        const std::string name(c.size);
+        for (const char* copy : {"a", "b"}) {
+            run({"--input", "walk.txt", "--size", c.size, "--screenshot", name + copy + ".png", "--stats",
+                 name + copy + ".jsonl"});
+        }
+        EXPECT_EQ(test::readFile(dir.file(name + "a.png")), test::readFile(dir.file(name + "b.png"))) << name;
+        EXPECT_EQ(test::readFile(dir.file(name + "a.jsonl")), test::readFile(dir.file(name + "b.jsonl")))
+            << name;
+        // The camera walks the same path at every size.
+        EXPECT_EQ(test::withoutTick(test::readLines(dir.file(name + "a.jsonl")).back()),
+                  test::withoutTick(test::readLines(dir.file("default.jsonl")).back()))
+            << name;
+        test::Png png;
+        ASSERT_TRUE(test::readPng(dir.file(name + "a.png"), png, error)) << error;
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+    }
+
+    // 1280 x 800 doubles 640 x 400 and its projection distance (1108 = 2 x 554), so it shows the
+    // same view: the pixel at twice the coordinates mostly takes the same texel. A picture that
+    // were cropped, stretched or projected for 640 x 400 would match only near the centre.
+    test::Png large;
+    ASSERT_TRUE(test::readPng(dir.file("1280x800a.png"), large, error)) << error;
+    int same = 0;
+    for (int y = 50; y < 400; ++y) { // below the overlay's three lines
+        for (int x = 0; x < 640; ++x) {
+            same += large.at(2 * x + 1, 2 * y + 1) == small.at(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(same, 350 * 640 * 9 / 10);
 }
 
 TEST_F(Headless, TheSameRunTwiceGivesTheSameBytes) {

@@ -34,6 +34,8 @@ TEST(Options, NoArgumentsMeanTheWindowOnTheDefaultLevel) {
     EXPECT_FALSE(p.options.framesGiven);
     EXPECT_EQ(p.options.tickMs, 10u);
     EXPECT_EQ(p.options.scale, 1);
+    EXPECT_EQ(p.options.width, 640);
+    EXPECT_EQ(p.options.height, 400);
     EXPECT_FALSE(p.options.fullscreen);
     EXPECT_FALSE(p.options.bench);
     EXPECT_EQ(p.options.screenshotEvery, 0u);
@@ -67,6 +69,29 @@ TEST(Options, WindowOptionsAreRead) {
     EXPECT_EQ(p.options.recordFile, "session.txt");
     EXPECT_EQ(p.options.statsFile, "s.jsonl");
     EXPECT_EQ(p.options.level, "x.dat");
+}
+
+TEST(Options, SizeIsReadInBothModesAndCombinesWithScale) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int width, height, scale;
+    };
+    const Case cases[] = {
+        {{"--size", "1280x800"}, 1280, 800, 1},
+        {{"--headless", "--size", "1920x1080"}, 1920, 1080, 1},
+        {{"--size", "16X16"}, 16, 16, 1},
+        {{"--headless", "--size", "4096x4096"}, 4096, 4096, 1},
+        {{"--size", "1280x800", "--scale", "2"}, 1280, 800, 2},
+        {{"--size", "1024x1024", "--scale", "16"}, 1024, 1024, 16}, // a 16384-pixel window at most
+        {{"--scale", "16"}, 640, 400, 16},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.arguments);
+        ASSERT_FALSE(p.status) << c.arguments[1] << "\n" << p.err;
+        EXPECT_EQ(p.options.width, c.width) << c.arguments[1];
+        EXPECT_EQ(p.options.height, c.height) << c.arguments[1];
+        EXPECT_EQ(p.options.scale, c.scale) << c.arguments[1];
+    }
 }
 
 TEST(Options, TheLevelPathIsTakenAsGivenWithBlanksAndQuotes) {
@@ -111,6 +136,18 @@ TEST(Options, BadCommandLinesPrintTheReasonAndTheUsage) {
         {{"--headless", "--fullscreen"}, "--fullscreen"},
         {{"--scale", "0"}, "--scale"},
         {{"--scale", "17"}, "--scale"},
+        {{"--size", "1366x768"}, "multiple of 4"},
+        {{"--headless", "--size", "12x400"}, "16 to 4096"},
+        {{"--size", "640x4097"}, "16 to 4096"},
+        {{"--size", "-640x400"}, "16 to 4096"},
+        {{"--size", "640"}, "WIDTHxHEIGHT"},
+        {{"--size", "640x"}, "WIDTHxHEIGHT"},
+        {{"--size", "x400"}, "WIDTHxHEIGHT"},
+        {{"--size", "640x400x2"}, "WIDTHxHEIGHT"},
+        {{"--size", " 640x400"}, "WIDTHxHEIGHT"},
+        {{"--size", "axb"}, "WIDTHxHEIGHT"},
+        {{"--size", "99999999999x400"}, "16 to 4096"},
+        {{"--size", "1028x1024", "--scale", "16"}, "16384"}, // the window would be too large
     };
     for (const Case& c : cases) {
         std::string joined;

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -142,12 +142,12 @@ protected:
 // (the picture's top row and left column, black) that the window draws over it.
 // The picture is looked for at (left, top) of what was captured.
 int differences(const test::Png& window, const test::Png& frame, int scale, int left = 0, int top = 0) {
-    if (window.width < left + 640 * scale || window.height < top + 400 * scale) {
-        return 640 * 400 * scale * scale;
+    if (window.width < left + frame.width * scale || window.height < top + frame.height * scale) {
+        return frame.width * frame.height * scale * scale;
     }
     int wrong = 0;
-    for (int y = 0; y < 400 * scale; ++y) {
-        for (int x = 0; x < 640 * scale; ++x) {
+    for (int y = 0; y < frame.height * scale; ++y) {
+        for (int x = 0; x < frame.width * scale; ++x) {
             const bool outline = y < scale || x < scale;
             const std::array<std::uint8_t, 3> expected =
                 outline ? std::array<std::uint8_t, 3>{0, 0, 0} : frame.at(x / scale, y / scale);
@@ -289,7 +289,8 @@ TEST_F(WindowHostOnXvfb, ASignalToStopEndsTheSessionWithTheRecordingComplete) {
 // sizes the window itself) and with one (openbox): the picture fills the screen at the largest
 // whole scale with black bars, and Alt+Enter again gives back the 1x window showing the frame.
 TEST_F(WindowHostOnXvfb, FullscreenFillsTheScreenAndAltEnterGivesTheWindowBack) {
-    const test::RunResult headless = test::runProgram({"--headless", "--screenshot", "frame.png", level}, dir.path());
+    const test::RunResult headless =
+        test::runProgram({"--headless", "--screenshot", "frame.png", level}, dir.path());
     ASSERT_EQ(headless.status, ExitNormal) << headless.err;
     test::Png frame;
     std::string error;
@@ -341,11 +342,34 @@ TEST_F(WindowHostOnXvfb, FullscreenFillsTheScreenAndAltEnterGivesTheWindowBack) 
             20))
             << "the window is " << x.geometry(window).width << " x " << x.geometry(window).height;
         EXPECT_TRUE(waitUntil([&] { return differences(x.capture(window), frame, 1) == 0; }, 20))
-            << differences(x.capture(window), frame, 1) << " pixels of the 1x window differ from the headless frame";
+            << differences(x.capture(window), frame, 1)
+            << " pixels of the 1x window differ from the headless frame";
         x.close(window);
         EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
         manager.stop();
     }
+}
+
+TEST_F(WindowHostOnXvfb, ASizedWindowShowsThatPictureZoomedByTheScale) {
+    // --size chooses the picture the engine renders; --scale zooms the window around it.
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {level, "--size", "320x200", "--scale", "3", "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(settle(5));
+    const test::Png shown = x.capture(window);
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    ASSERT_EQ(shown.width, 960);
+    ASSERT_EQ(shown.height, 600);
+    const test::RunResult headless =
+        test::runProgram({"--headless", "--size", "320x200", "--screenshot", "frame.png", level}, dir.path());
+    ASSERT_EQ(headless.status, ExitNormal) << headless.err;
+    test::Png frame;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("frame.png"), frame, error)) << error;
+    ASSERT_EQ(frame.width, 320);
+    EXPECT_EQ(differences(shown, frame, 3), 0);
 }
 
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
@@ -427,9 +451,10 @@ TEST(WindowHost, ADriverThatShowsNothingRunsWhenTheUserAsksForIt) {
     test::EnvChanges env = noDisplay;
     env.push_back({"SDL_VIDEODRIVER", "offscreen"}); // the later change wins
     test::ChildProcess program;
-    ASSERT_TRUE(program.start({test::programPath(), "--stats", "window.jsonl", dir.file("level.dat")}, dir.path(), env));
-    EXPECT_TRUE(waitUntil([&] { return test::readLines(dir.file("window.jsonl")).size() >= 3 || !program.running(); },
-                          30))
+    ASSERT_TRUE(program.start({test::programPath(), "--stats", "window.jsonl", dir.file("level.dat")},
+                              dir.path(), env));
+    EXPECT_TRUE(waitUntil(
+        [&] { return test::readLines(dir.file("window.jsonl")).size() >= 3 || !program.running(); }, 30))
         << program.errors();
     EXPECT_TRUE(program.running()) << program.errors();
     ::kill(program.pid(), SIGTERM);
