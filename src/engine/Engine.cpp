@@ -13,10 +13,12 @@
 #include "lighting/Texture.h"
 #include "raster/Renderer.h"
 #include "visibility/Frustum.h"
+#include "io/Logging.h"
 #include "world/Map.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace quarnel {
 
@@ -44,6 +46,7 @@ bool Engine::loadLevel(const char* path) {
 }
 
 void Engine::prepareLighting() {
+    truncationLogged = false; // a new level
     if (map) {
         LightMapBaker::calcLightMaps(*map);
     }
@@ -185,6 +188,22 @@ void Engine::particlePass() {
     }
 }
 
+void Engine::noteTruncation() {
+    truncated = traversal.tileBudgetExhausted() || (renderer && renderer->isTruncated());
+    if (!truncated || truncationLogged) {
+        return;
+    }
+    truncationLogged = true;
+    if (Logging* log = Logging::instance()) {
+        const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        log->problem("Engine::renderFrame", -1,
+                     "a frame passed its work budget (" + std::to_string(PortalTraversal::tileBudget(*map)) +
+                         " tiles placed, " + std::to_string(Renderer::triangleBudget(levelTiles)) +
+                         " triangles, " + std::to_string(Renderer::PicturesPerFrame) +
+                         " pictures of pixels); such frames are drawn with what fits");
+    }
+}
+
 void Engine::overlayPass() {
     if (statisticsOn != 1) {
         return;
@@ -232,6 +251,11 @@ void Engine::renderFrame() {
     buildViewMatrices();  // 3. to 7.
     visibleTiles.clear(); // 8.
     visibleParticles.clear();
+    if (renderer) {
+        const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        renderer->beginFrame(Renderer::triangleBudget(levelTiles),
+                             Renderer::PicturesPerFrame * static_cast<std::int64_t>(width) * height);
+    }
     if (map) { // 9.
         traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
                               placement, width, height, visibleTiles},
@@ -257,6 +281,7 @@ void Engine::renderFrame() {
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
+    noteTruncation();
     overlayPass();                            // 15.
     camera->adjustTurnSpeed(framesPerSecond); // 16.
     ++frameCount;

@@ -79,6 +79,8 @@ std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Can
         out += ",\"visibleParticles\":" + std::to_string(engine->getVisibleParticles().size());
         out += ",\"framesPerSecond\":";
         appendNumber(out, engine->getFramesPerSecond());
+        out += ",\"truncated\":";
+        out += engine->isTruncated() ? "true" : "false";
     }
     out += ",\"mouseLook\":";
     out += canvas.isMouseLook() ? "true" : "false";
