@@ -7,6 +7,7 @@
 #include "engine/VirtualTimeSource.h"
 #include "io/LevelData.h"
 #include "lighting/LightMapBaker.h"
+#include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 #include "support/HostileLevels.h"
 #include "support/LogCapture.h"
@@ -106,6 +107,16 @@ TEST_F(WorkBudgetTest, SoundLevelsNeverReachTheBudgets) {
         EXPECT_FALSE(canvas->getEngine()->isTruncated());
         EXPECT_EQ(reportsFrom(log, "Engine::renderFrame"), 0u);
     }
+}
+
+TEST_F(WorkBudgetTest, LargeSurfacesStopAtTheCacheByteBudgetAndComeWhenTheyFit) {
+    load(test::largeSurfaces(400, 512, 1600)); // 400 surfaces of 2.4 MB: almost a gigabyte
+    frames(2);
+    const SurfaceCache& cache = *canvas->getEngine()->getSurfaceCache();
+    EXPECT_LE(cache.heldBytes(), SurfaceCache::byteBudget);
+    EXPECT_GT(cache.heldBytes(), SurfaceCache::byteBudget - 512 * 1600 * 3);
+    EXPECT_LT(cache.liveCount(), 400);
+    EXPECT_FALSE(canvas->getEngine()->isTruncated()); // a frame within its budgets, short of surfaces
 }
 
 TEST_F(WorkBudgetTest, TheFloodedBakeStopsAtItsBudgetAndSaysSoOnce) {
