@@ -7,13 +7,13 @@
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "io/EngineIO.h"
+#include "io/Logging.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
 #include "raster/Renderer.h"
 #include "visibility/Frustum.h"
-#include "io/Logging.h"
 #include "world/Map.h"
 
 #include <cmath>

@@ -35,8 +35,8 @@ namespace quarnel {
 namespace {
 
 std::size_t lightMapBudget = LightMapBaker::DefaultLightMapBudget; // see setLightMapBudget
-std::uint64_t workBudget = LightMapBaker::DefaultWorkBudget;          // see setWorkBudget
-LightMapBaker::BakeReport lastBake;                                   // see lastReport
+std::uint64_t workBudget = LightMapBaker::DefaultWorkBudget;       // see setWorkBudget
+LightMapBaker::BakeReport lastBake;                                // see lastReport
 
 constexpr int GridSide = LightMapBaker::GridSide;
 constexpr int Cells = LightMapBaker::CellsPerSide;
@@ -614,8 +614,8 @@ void LightMapBaker::calcLightMaps(Map& map) {
         }
         maxTiles = std::max(maxTiles, zone->tiles.size());
         for (std::size_t t = 0; t < zone->tiles.size(); ++t) {
-            sampleJobs.push_back(
-                SampleJob{zone.get(), &casters[z], casterCount - casters[z][t], zone->tiles[t].get(), maxByte});
+            sampleJobs.push_back(SampleJob{zone.get(), &casters[z], casterCount - casters[z][t],
+                                           zone->tiles[t].get(), maxByte});
         }
     }
 
@@ -638,7 +638,8 @@ void LightMapBaker::calcLightMaps(Map& map) {
                              const SampleJob& job = sampleJobs[i];
                              std::uint64_t found = 0;
                              for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
-                                 found += lighter.light(*job.zone, *job.casters, *job.tile, *light, job.maxByte);
+                                 found +=
+                                     lighter.light(*job.zone, *job.casters, *job.tile, *light, job.maxByte);
                              }
                              occluderSum.fetch_add(found);
                          });

@@ -43,7 +43,7 @@ std::int64_t coveredPixels(const Triangle& triangle, float distance, std::int64_
         y[k] = corner.y / corner.z * distance;
     }
     const double area = 0.5 * std::fabs(static_cast<double>((x[1] - x[0]) * (y[2] - y[0])) -
-                                         static_cast<double>((x[2] - x[0]) * (y[1] - y[0])));
+                                        static_cast<double>((x[2] - x[0]) * (y[1] - y[0])));
     if (!(area < static_cast<double>(picture))) {
         return picture;
     }
@@ -203,7 +203,8 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
             ++triangleCount;
             if (canDraw) {
                 pixelsLeft -= coveredPixels(triangle, distance, picture);
-                textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer, depthBuffer.data());
+                textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer,
+                                            depthBuffer.data());
             }
         }
     }

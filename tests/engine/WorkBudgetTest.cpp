@@ -92,7 +92,8 @@ TEST_F(WorkBudgetTest, SoundLevelsNeverReachTheBudgets) {
     const Case cases[] = {
         {"minimal", [] { return LevelData::minimal(); }},
         {"full", [] { return test::fullLevel(); }},
-        {"a few particles and overlapping tiles", [] {
+        {"a few particles and overlapping tiles",
+         [] {
              LevelData level = test::overlappingTiles(4);
              level.sprites = test::particleWall(4).sprites;
              level.particleSystems = test::particleWall(4).particleSystems;

@@ -468,7 +468,8 @@ TEST_F(LightMapBakerTest, DegenerateTilesAreNeverOccluders) {
             auto tile = std::make_unique<Tile>();
             tile->vertexCount = c.vertexCount;
             for (int i = 0; i < c.vertexCount; ++i) {
-                tile->vertices[i].set(c.corners[i].x, c.corners[i].y + 0.1f * copy, c.corners[i].z, 0.0f, 0.0f);
+                tile->vertices[i].set(c.corners[i].x, c.corners[i].y + 0.1f * copy, c.corners[i].z, 0.0f,
+                                      0.0f);
             }
             tile->vertices[c.vertexCount].assign(tile->vertices[0]);
             tile->fromPoints(tile->vertices[0], tile->vertices[2], tile->vertices[1]);
