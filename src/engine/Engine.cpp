@@ -196,10 +196,11 @@ void Engine::noteTruncation() {
     truncationLogged = true;
     if (Logging* log = Logging::instance()) {
         const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        const std::int64_t tiles = map ? PortalTraversal::tileBudget(*map) : PortalTraversal::MinTileBudget;
         log->problem("Engine::renderFrame", -1,
-                     "a frame passed its work budget (" + std::to_string(PortalTraversal::tileBudget(*map)) +
-                         " tiles placed, " + std::to_string(Renderer::triangleBudget(levelTiles)) +
-                         " triangles, " + std::to_string(Renderer::PicturesPerFrame) +
+                     "a frame passed its work budget (" + std::to_string(tiles) + " tiles placed, " +
+                         std::to_string(Renderer::triangleBudget(levelTiles)) + " triangles, " +
+                         std::to_string(Renderer::PicturesPerFrame) +
                          " pictures of pixels); such frames are drawn with what fits");
     }
 }

@@ -223,11 +223,14 @@ void Renderer::drawSprites(std::span<Partikel* const> particles) {
             truncated = true;
             return;
         }
-        // The area of the particle's projected square, at most the picture.
-        const double across = static_cast<double>(particle->corners[2].x) - particle->corners[0].x;
-        const double down = static_cast<double>(particle->corners[0].y) - particle->corners[2].y;
-        const double area = std::fabs(across * down);
-        pixelsLeft -= area < picture ? static_cast<std::int64_t>(area) : static_cast<std::int64_t>(picture);
+        if (particle->isAlive()) { // only live particles are drawn
+            // The area of the particle's projected square, at most the picture.
+            const double across = static_cast<double>(particle->corners[2].x) - particle->corners[0].x;
+            const double down = static_cast<double>(particle->corners[0].y) - particle->corners[2].y;
+            const double area = std::fabs(across * down);
+            pixelsLeft -=
+                area < picture ? static_cast<std::int64_t>(area) : static_cast<std::int64_t>(picture);
+        }
         spriteMapper->drawSprite(frameBuffer, depthBuffer.data(), *particle, width, height);
     }
 }
