@@ -169,17 +169,19 @@ public:
                               const LightPoint& light);
 
 private:
-    // Fills occluders with the tiles that can lie between the light and the tile.
-    void collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
-                          const Vec& lightPos);
+    // Fills occluders with the tiles that can lie between the light and the tile (or only counts
+    // them, without preparing them, when prepare is false); returns how many there are.
+    std::size_t collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                                 const Vec& lightPos, bool prepare);
 
     Frustum frustum;
     std::vector<PreparedOccluder> occluders; // in zone order
 };
 
-void TileLighter::collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
-                                   const Vec& lightPos) {
+std::size_t TileLighter::collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters,
+                                          Tile& tile, const Vec& lightPos, bool prepare) {
     occluders.clear();
+    std::size_t count = 0;
     frustum.fromPointAndPolygon(lightPos, tile);
     for (std::size_t i = 0; i < zone.tiles.size(); ++i) {
         const Tile& other = *zone.tiles[i];
@@ -187,10 +189,14 @@ void TileLighter::collectOccluders(const Zone& zone, const std::vector<std::uint
             continue;
         }
         if (other.classify(lightPos) != PlaneSide::Front && frustum.intersectsTile(other)) {
-            occluders.emplace_back();
-            occluders.back().prepare(lightPos, other);
+            ++count;
+            if (prepare) {
+                occluders.emplace_back();
+                occluders.back().prepare(lightPos, other);
+            }
         }
     }
+    return count;
 }
 
 std::size_t TileLighter::occluderCount(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
@@ -198,8 +204,7 @@ std::size_t TileLighter::occluderCount(const Zone& zone, const std::vector<std::
     if (light.castsShadows != 1 || tile.classify(light.position) == PlaneSide::Front) {
         return 0;
     }
-    collectOccluders(zone, casters, tile, light.position);
-    return occluders.size();
+    return collectOccluders(zone, casters, tile, light.position, false);
 }
 
 std::size_t TileLighter::light(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
@@ -212,7 +217,7 @@ std::size_t TileLighter::light(const Zone& zone, const std::vector<std::uint8_t>
     // The tiles that can lie between the light and this tile.
     occluders.clear();
     if (light.castsShadows == 1) {
-        collectOccluders(zone, casters, tile, lightPos);
+        collectOccluders(zone, casters, tile, lightPos, true);
     }
 
     // Texture coordinates to world space: per axis, the change of the coordinate per unit of u and of v.
@@ -412,29 +417,30 @@ KnownWork knownWork(const SampleJob& job) {
     return work;
 }
 
-// How many of the jobs, taken in order, the work budget lets bake, with the work they take. A
-// job's work is its light samples, its frustum tests and a ray test per sample and occluder (the
-// most a sample can make). Where the worst case (every other caster an occluder) fits, the jobs
-// are not looked at further; otherwise their occluders are counted first, which repeats their
-// frustum tests: a job is counted only while that fits beside the known work of the jobs so far,
-// and the counting is charged to the budget. The jobs' order, not the threads, decides, so the
-// bake gives the same bytes on any machine.
+// How many of the jobs, taken in order, the work budget lets bake, with the work charged for them.
+// A job is charged its light samples, its frustum tests twice (its occluders are counted before
+// the bake, which repeats them) and a ray test per sample and occluder (the most a sample can
+// make); the baked jobs are the longest run from the first whose charges fit. Where every job's
+// worst case (every other caster an occluder) fits, nothing is counted. Otherwise occluders are
+// counted for the jobs whose known work fits. A job's charge depends on nothing but the job, so a
+// larger budget never bakes fewer tiles, and the threads never decide: the bake gives the same
+// bytes on any machine.
 std::size_t jobsWithinBudget(const std::vector<SampleJob>& jobs, int threads, std::size_t maxTiles,
                              std::uint64_t& used) {
     const std::uint64_t budget = workBudget;
     constexpr std::uint64_t samplesPerLight = GridSide * GridSide;
-    std::vector<KnownWork> known(jobs.size());
+    std::vector<std::uint64_t> known(jobs.size()); // samples and both rounds of frustum tests
+    std::vector<std::uint64_t> frustumTests(jobs.size());
     std::uint64_t worstTotal = 0;
-    std::size_t countable = 0;  // jobs whose occluders are counted
-    std::uint64_t knownSum = 0; // their known work and their counting
-    std::uint64_t counting = 0; // the counting alone
+    std::size_t countable = 0; // jobs whose occluders are counted
+    std::uint64_t knownSum = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        known[i] = knownWork(jobs[i]);
-        const std::uint64_t countingHere = known[i].frustumTests * FrustumTestWork;
-        worstTotal += known[i].work() + known[i].frustumTests * samplesPerLight;
-        if (countable == i && knownSum + known[i].work() + countingHere <= budget) {
-            knownSum += known[i].work() + countingHere;
-            counting += countingHere;
+        const KnownWork work = knownWork(jobs[i]);
+        known[i] = work.work() + work.frustumTests * FrustumTestWork;
+        frustumTests[i] = work.frustumTests;
+        worstTotal += known[i] + work.frustumTests * samplesPerLight;
+        if (countable == i && knownSum + known[i] <= budget) {
+            knownSum += known[i];
             countable = i + 1;
         }
     }
@@ -446,13 +452,16 @@ std::size_t jobsWithinBudget(const std::vector<SampleJob>& jobs, int threads, st
     std::vector<std::uint64_t> occluders(countable, 0);
     runJobs<TileLighter>(countable, threads, maxTiles, nullptr, [&](TileLighter& lighter, std::size_t i) {
         const SampleJob& job = jobs[i];
+        if (frustumTests[i] == 0) {
+            return;
+        }
         for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
             occluders[i] += lighter.occluderCount(*job.zone, *job.casters, *job.tile, *light);
         }
     });
-    used = counting;
+    used = 0;
     for (std::size_t i = 0; i < countable; ++i) {
-        const std::uint64_t work = known[i].work() + occluders[i] * samplesPerLight;
+        const std::uint64_t work = known[i] + occluders[i] * samplesPerLight;
         if (work > budget - used) {
             return i;
         }
