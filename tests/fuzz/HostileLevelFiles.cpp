@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     const std::vector<std::pair<std::string, LevelData>> levels = {
-        {"bake-flood-71k", test::bakeFlood(100, 500)},
-        {"bake-flood-1m", test::bakeFlood(1400, 11000)},
-        {"bake-crowd-1m", test::bakeCrowd(1400, 5000)},
-        {"portal-fan-25k", test::portalFan(6, 17, 0)},
-        {"portal-fan-empty-zones-35k", test::portalFan(6, 17, 2000)},
-        {"particle-wall-43k", test::particleWall(1000)},
-        {"overlapping-tiles-191k", test::overlappingTiles(1000)},
-        {"large-surfaces-1m", test::largeSurfaces(3000, 512, 1600)},
+        {"bake-flood", test::bakeFlood(100, 500)},
+        {"bake-flood-large", test::bakeFlood(1400, 11000)},
+        {"bake-crowd-large", test::bakeCrowd(1400, 5000)},
+        {"portal-fan", test::portalFan(6, 17, 0)},
+        {"portal-fan-empty-zones", test::portalFan(6, 17, 2000)},
+        {"particle-wall", test::particleWall(1000)},
+        {"overlapping-tiles", test::overlappingTiles(1000)},
+        {"large-surfaces", test::largeSurfaces(3000, 512, 1600)},
     };
     for (const auto& [name, level] : levels) {
         const std::vector<std::uint8_t> bytes = MapWriter().write(level);
