@@ -60,9 +60,10 @@ test-sanitize: setup browser-setup
 fuzz-build: setup
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BUILD_TESTS=OFF -DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzzer fuzz_seeds
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzzer reader_fuzzer fuzz_seeds
 
-# Replays the seeds and the regressions, then fuzzes for 60 s; prints the rate.
+# Replays the seeds and the regressions, then fuzzes the level target for 60 s and the reader
+# target for 30 s; prints the rates.
 fuzz: fuzz-build
 	$(SANITIZER_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -L libfuzzer
 	@grep -h -E "^(replayed|worker|fuzz rate)" $(FUZZ_BUILD)/Testing/Temporary/LastTest.log || true

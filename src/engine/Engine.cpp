@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 
 #include "animation/AnimationManager.h"
+#include "base/Logging.h"
 #include "effects/PartikelManager.h"
 #include "effects/SkyBox.h"
 #include "engine/Action.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace quarnel {
 
@@ -45,6 +47,7 @@ bool Engine::loadLevel(const char* path) {
 }
 
 void Engine::prepareLighting() {
+    truncationLogged = false; // a new level
     if (map) {
         LightMapBaker::calcLightMaps(*map);
     }
@@ -203,6 +206,23 @@ void Engine::particlePass() {
     }
 }
 
+void Engine::noteTruncation() {
+    truncated = traversal.tileBudgetExhausted() || (renderer && renderer->isTruncated());
+    if (!truncated || truncationLogged) {
+        return;
+    }
+    truncationLogged = true;
+    if (Logging* log = Logging::instance()) {
+        const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        const std::int64_t tiles = map ? PortalTraversal::tileBudget(*map) : PortalTraversal::MinTileBudget;
+        log->problem("Engine::renderFrame", -1,
+                     "a frame passed its work budget (" + std::to_string(tiles) + " tiles placed, " +
+                         std::to_string(Renderer::triangleBudget(levelTiles)) + " triangles, " +
+                         std::to_string(Renderer::PicturesPerFrame) +
+                         " pictures of pixels); such frames are drawn with what fits");
+    }
+}
+
 void Engine::overlayPass() {
     if (statisticsOn != 1) {
         return;
@@ -254,8 +274,13 @@ void Engine::renderFrame() {
     inFrame = 1;      // key actions wait until the frame is done
     timer.start();
     buildViewMatrices(); // the camera's view: translation, yaw and pitch
-    placeTiles();        // portal traversal from the camera's zone collects the visible tiles
-    shiftTextures();     // texture shifting, then every animation one step
+    if (renderer) {      // the frame's work budget: triangles and pixels drawn
+        const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        renderer->beginFrame(Renderer::triangleBudget(levelTiles),
+                             Renderer::PicturesPerFrame * static_cast<std::int64_t>(width) * height);
+    }
+    placeTiles();    // portal traversal from the camera's zone collects the visible tiles
+    shiftTextures(); // texture shifting, then every animation one step
     if (animationManager) {
         animationManager->updateAll();
     }
@@ -275,6 +300,7 @@ void Engine::renderFrame() {
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
+    noteTruncation();
     overlayPass();                            // statistics overlay, while it is on
     camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
     // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.

@@ -69,6 +69,10 @@ public:
     const Frustum* getFrustum() const { return frustum.get(); }
     Renderer* getRenderer() const { return renderer.get(); }
     SurfaceCache* getSurfaceCache() const { return surfaceCache.get(); }
+    // The work budget tests: what the last frame's traversal tested.
+    const PortalTraversal& getTraversal() const { return traversal; }
+    // Whether the last frame stopped at its work budget (tiles placed, triangles or pixels drawn).
+    bool isTruncated() const { return truncated; }
     const Matrix& getTranslation() const { return translation; }
     bool isStatisticsOn() const { return statisticsOn != 0; }
     // The overlay's averaged frame rate; 0 until the overlay has run.
@@ -102,6 +106,9 @@ private:
     // Last pass of the frame, while the statistics switch is on: times the frame, keeps the
     // ten-frame mean of the frame rate and draws the three lines.
     void overlayPass();
+    // After the particle pass: whether the frame stopped at its budget; the first such frame of a
+    // level is reported once.
+    void noteTruncation();
 
 public:
     // The light level byte of a surface: level x 255 + 0.5 truncated, of which only the low eight
@@ -141,6 +148,8 @@ private:
     Text text;                               // the overlay's lines
     std::vector<Tile*> visibleTiles;         // this frame's tiles in traversal order; not owned
     PortalTraversal traversal;               // keeps its scratch storage from frame to frame
+    bool truncated = false;                  // the last frame stopped at its work budget
+    bool truncationLogged = false;           // this level's truncation has been reported
     std::vector<Tile*> skyFaces;             // the sky pass's faces to draw; keeps its storage
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame

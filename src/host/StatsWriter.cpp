@@ -67,6 +67,8 @@ std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Can
         out += ",\"brightness\":" + std::to_string(engine->getBrightnessStep());
         out += ",\"framesPerSecond\":";
         appendNumber(out, engine->getFramesPerSecond());
+        out += ",\"truncated\":";
+        out += engine->isTruncated() ? "true" : "false";
     }
     out += ",\"mouseLook\":";
     out += canvas.isMouseLook() ? "true" : "false";

@@ -213,13 +213,15 @@ void LevelReader::readAll(DataInputStream& in, LevelData& level) const {
                               std::to_string(sprite.height) + " is negative",
                           at);
         }
-        const std::int64_t bytes = std::int64_t(sprite.width) * sprite.height * 4;
-        if (bytes > in.remaining()) {
+        // The pixel count is compared before it becomes a byte count: 2^31 - 1 squared times 4
+        // does not fit 64 bits.
+        const std::int64_t pixelCount = std::int64_t(sprite.width) * sprite.height;
+        if (pixelCount > in.remaining() / 4) {
             throw Refusal("sprite of " + std::to_string(sprite.width) + "x" + std::to_string(sprite.height) +
                               " pixels does not fit the " + std::to_string(in.remaining()) + " bytes left",
                           at);
         }
-        sprite.pixels.resize(static_cast<std::size_t>(bytes));
+        sprite.pixels.resize(static_cast<std::size_t>(pixelCount * 4));
         in.read(sprite.pixels.data(), sprite.pixels.size());
     }
     level.particleSystems.resize(static_cast<std::size_t>(readCount(in, 36, "particle system count")));

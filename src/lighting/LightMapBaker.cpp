@@ -33,6 +33,8 @@ namespace quarnel {
 namespace {
 
 std::size_t lightMapBudget = LightMapBaker::DefaultLightMapBudget; // see setLightMapBudget
+std::uint64_t workBudget = LightMapBaker::DefaultWorkBudget;       // see setWorkBudget
+LightMapBaker::BakeReport lastBake;                                // see lastReport
 
 constexpr int GridSide = LightMapBaker::GridSide;
 constexpr int Cells = LightMapBaker::CellsPerSide;
@@ -53,11 +55,36 @@ std::uint8_t lowByteOf(double value) {
 }
 
 // One tile to sample: its zone's lights go over it in list order, each capped at maxByte.
+// casters[i] tells whether tile i of the zone can shadow anything (see castsShadow).
 struct SampleJob {
     const Zone* zone;
+    const std::vector<std::uint8_t>* casters;
+    std::uint64_t otherCasters; // tiles of the zone besides this one that can cast a shadow
     Tile* tile;
     std::uint8_t maxByte;
 };
+
+// Whether a tile can block a ray at all: it has three vertices or more and a non-zero area, so a
+// point, a segment or a sliver of coincident corners never costs a shadow test.
+bool castsShadow(const Tile& tile) {
+    if (tile.vertexCount < 3) {
+        return false;
+    }
+    const Vertex* w = tile.vertices.data();
+    Vec area;
+    for (int i = 1; i + 1 < tile.vertexCount; ++i) {
+        Vec e1;
+        Vec e2;
+        Vec::difference(w[0], w[i], e1);
+        Vec::difference(w[0], w[i + 1], e2);
+        Vec part;
+        Vec::cross(e1, e2, part);
+        area.x += part.x;
+        area.y += part.y;
+        area.z += part.z;
+    }
+    return !(area.x == 0.0f && area.y == 0.0f && area.z == 0.0f);
+}
 
 // One light map to stretch, with the size of its texture.
 struct StretchJob {
@@ -133,33 +160,64 @@ public:
     explicit TileLighter(std::size_t maxTiles) { occluders.reserve(maxTiles); }
 
     // The bake, per tile and light of its zone: adds what the light gives each sample, capped at maxByte;
-    // the zone's other tiles shadow it when it casts shadows.
-    void light(const Zone& zone, Tile& tile, const LightPoint& light, std::uint8_t maxByte);
+    // the zone's other tiles that can cast a shadow (casters) shadow it when the light casts shadows.
+    // Returns the number of occluders it tested the samples against.
+    std::size_t light(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                      const LightPoint& light, std::uint8_t maxByte);
+    // The budget's count before a bake: the occluders light() would test for this tile and light.
+    std::size_t occluderCount(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                              const LightPoint& light);
 
 private:
+    // Fills occluders with the tiles that can lie between the light and the tile (or only counts
+    // them, without preparing them, when prepare is false); returns how many there are.
+    std::size_t collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                                 const Vec& lightPos, bool prepare);
+
     Frustum frustum;
     std::vector<PreparedOccluder> occluders; // in zone order
 };
 
-void TileLighter::light(const Zone& zone, Tile& tile, const LightPoint& light, std::uint8_t maxByte) {
+std::size_t TileLighter::collectOccluders(const Zone& zone, const std::vector<std::uint8_t>& casters,
+                                          Tile& tile, const Vec& lightPos, bool prepare) {
+    occluders.clear();
+    std::size_t count = 0;
+    frustum.fromPointAndPolygon(lightPos, tile);
+    for (std::size_t i = 0; i < zone.tiles.size(); ++i) {
+        const Tile& other = *zone.tiles[i];
+        if (&other == &tile || casters[i] == 0) {
+            continue;
+        }
+        if (other.classify(lightPos) != PlaneSide::Front && frustum.intersectsTile(other)) {
+            ++count;
+            if (prepare) {
+                occluders.emplace_back();
+                occluders.back().prepare(lightPos, other);
+            }
+        }
+    }
+    return count;
+}
+
+std::size_t TileLighter::occluderCount(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                                       const LightPoint& light) {
+    if (light.castsShadows != 1 || tile.classify(light.position) == PlaneSide::Front) {
+        return 0;
+    }
+    return collectOccluders(zone, casters, tile, light.position, false);
+}
+
+std::size_t TileLighter::light(const Zone& zone, const std::vector<std::uint8_t>& casters, Tile& tile,
+                               const LightPoint& light, std::uint8_t maxByte) {
     const Vec& lightPos = light.position;
     if (tile.classify(lightPos) == PlaneSide::Front) {
-        return;
+        return 0;
     }
 
     // The tiles that can lie between the light and this tile.
     occluders.clear();
     if (light.castsShadows == 1) {
-        frustum.fromPointAndPolygon(lightPos, tile);
-        for (const std::unique_ptr<Tile>& other : zone.tiles) {
-            if (other.get() == &tile) {
-                continue;
-            }
-            if (other->classify(lightPos) != PlaneSide::Front && frustum.intersectsTile(*other)) {
-                occluders.emplace_back();
-                occluders.back().prepare(lightPos, *other);
-            }
-        }
+        collectOccluders(zone, casters, tile, lightPos, true);
     }
 
     // Texture coordinates to world space: per axis, the change of the coordinate per unit of u and of v.
@@ -225,6 +283,7 @@ void TileLighter::light(const Zone& zone, Tile& tile, const LightPoint& light, s
         }
         v += SampleStep;
     }
+    return occluders.size();
 }
 
 // Runs work(scratch, i) for i = 0 .. count - 1 on up to threads threads, the calling one among
@@ -276,6 +335,89 @@ struct NoScratch {
 int nearestSample(int x, int extent) {
     const long long scaled = (2LL * x * Cells + extent) / (2LL * extent);
     return static_cast<int>(std::min<long long>(scaled, Cells));
+}
+
+// The work budget counts in ray tests of a sample against one occluder; the other steps of the
+// bake count as the ray tests they take as long as on one core.
+constexpr std::uint64_t SampleWork = 2;       // a light sample: position, distance, attenuation
+constexpr std::uint64_t FrustumTestWork = 16; // an occluder candidate against a light's frustum
+
+// The work of a tile's bake that is known before it runs: a light sample per grid point and light
+// that does not lie in front of it, and for each such light that casts shadows a frustum test per
+// other tile of the zone that can cast a shadow.
+struct KnownWork {
+    std::uint64_t samples = 0;
+    std::uint64_t frustumTests = 0;
+    std::uint64_t work() const { return samples * SampleWork + frustumTests * FrustumTestWork; }
+};
+
+KnownWork knownWork(const SampleJob& job) {
+    KnownWork work;
+    const std::uint64_t others = job.otherCasters;
+    for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
+        if (job.tile->classify(light->position) == PlaneSide::Front) {
+            continue;
+        }
+        work.samples += GridSide * GridSide;
+        if (light->castsShadows == 1) {
+            work.frustumTests += others;
+        }
+    }
+    return work;
+}
+
+// How many of the jobs, taken in order, the work budget lets bake, with the work charged for them.
+// A job is charged its light samples, its frustum tests twice (its occluders are counted before
+// the bake, which repeats them) and a ray test per sample and occluder (the most a sample can
+// make); the baked jobs are the longest run from the first whose charges fit. Where every job's
+// worst case (every other caster an occluder) fits, nothing is counted. Otherwise occluders are
+// counted for the jobs whose known work fits. A job's charge depends on nothing but the job, so a
+// larger budget never bakes fewer tiles, and the threads never decide: the bake gives the same
+// bytes on any machine.
+std::size_t jobsWithinBudget(const std::vector<SampleJob>& jobs, int threads, std::size_t maxTiles,
+                             std::uint64_t& used) {
+    const std::uint64_t budget = workBudget;
+    constexpr std::uint64_t samplesPerLight = GridSide * GridSide;
+    std::vector<std::uint64_t> known(jobs.size()); // samples and both rounds of frustum tests
+    std::vector<std::uint64_t> frustumTests(jobs.size());
+    std::uint64_t worstTotal = 0;
+    std::size_t countable = 0; // jobs whose occluders are counted
+    std::uint64_t knownSum = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const KnownWork work = knownWork(jobs[i]);
+        known[i] = work.work() + work.frustumTests * FrustumTestWork;
+        frustumTests[i] = work.frustumTests;
+        worstTotal += known[i] + work.frustumTests * samplesPerLight;
+        if (countable == i && knownSum + known[i] <= budget) {
+            knownSum += known[i];
+            countable = i + 1;
+        }
+    }
+    if (worstTotal <= budget) {
+        used = worstTotal;
+        return jobs.size();
+    }
+
+    std::vector<std::uint64_t> occluders(countable, 0);
+    runJobs<TileLighter>(
+        countable, threads, maxTiles, LightMapBaker::Progress{}, [&](TileLighter& lighter, std::size_t i) {
+            const SampleJob& job = jobs[i];
+            if (frustumTests[i] == 0) {
+                return;
+            }
+            for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
+                occluders[i] += lighter.occluderCount(*job.zone, *job.casters, *job.tile, *light);
+            }
+        });
+    used = 0;
+    for (std::size_t i = 0; i < countable; ++i) {
+        const std::uint64_t work = known[i] + occluders[i] * samplesPerLight;
+        if (work > budget - used) {
+            return i;
+        }
+        used += work;
+    }
+    return countable;
 }
 
 } // namespace
@@ -372,6 +514,14 @@ void LightMapBaker::setProgress(Progress progress) {
     progressObserver = std::move(progress);
 }
 
+LightMapBaker::BakeReport LightMapBaker::lastReport() {
+    return lastBake;
+}
+
+void LightMapBaker::setWorkBudget(std::uint64_t tests) {
+    workBudget = tests == 0 ? DefaultWorkBudget : tests;
+}
+
 void LightMapBaker::setThreadCount(int count) {
     configuredThreads = count > 0 ? count : 0;
 }
@@ -400,8 +550,10 @@ void LightMapBaker::calcLightMaps(Map& map) {
 
     // Levels, cleared grids and the constant terms, zone by zone; then one job per tile that has lights.
     std::vector<SampleJob> sampleJobs;
+    std::vector<std::vector<std::uint8_t>> casters(map.zones.size());
     std::size_t maxTiles = 0;
-    for (const std::unique_ptr<Zone>& zone : map.zones) {
+    for (std::size_t z = 0; z < map.zones.size(); ++z) {
+        const std::unique_ptr<Zone>& zone = map.zones[z];
         const float share = zone->pointWeight;
         const std::uint8_t maxByte = maxByteFor(share);
         for (const std::unique_ptr<Tile>& tile : zone->tiles) {
@@ -417,24 +569,47 @@ void LightMapBaker::calcLightMaps(Map& map) {
         if (zone->lights.empty()) {
             continue;
         }
-        maxTiles = std::max(maxTiles, zone->tiles.size());
+        casters[z].reserve(zone->tiles.size());
+        std::uint64_t casterCount = 0;
         for (const std::unique_ptr<Tile>& tile : zone->tiles) {
-            sampleJobs.push_back(SampleJob{zone.get(), tile.get(), maxByte});
+            casters[z].push_back(castsShadow(*tile) ? 1 : 0);
+            casterCount += casters[z].back();
+        }
+        maxTiles = std::max(maxTiles, zone->tiles.size());
+        for (std::size_t t = 0; t < zone->tiles.size(); ++t) {
+            sampleJobs.push_back(SampleJob{zone.get(), &casters[z], casterCount - casters[z][t],
+                                           zone->tiles[t].get(), maxByte});
         }
     }
 
     const int threads = threadCount();
+    lastBake = BakeReport{};
+    const std::size_t baked = jobsWithinBudget(sampleJobs, threads, maxTiles, lastBake.work);
+    lastBake.keptLevels = sampleJobs.size() - baked;
+    if (baked < sampleJobs.size()) {
+        Logging::instance()->problem("LightMapBaker::calcLightMaps", -1,
+                                     std::to_string(sampleJobs.size() - baked) +
+                                         " tiles keep their levels without point light: the bake may "
+                                         "make at most " +
+                                         std::to_string(workBudget) + " light samples and shadow tests");
+        sampleJobs.resize(baked);
+    }
     const Progress& progress = progressObserver;
     if (progress.begin) {
         progress.begin(sampleJobs.size());
     }
+    std::atomic<std::uint64_t> occluderSum{0};
     runJobs<TileLighter>(sampleJobs.size(), threads, maxTiles, progress,
-                         [&sampleJobs](TileLighter& lighter, std::size_t i) {
+                         [&sampleJobs, &occluderSum](TileLighter& lighter, std::size_t i) {
                              const SampleJob& job = sampleJobs[i];
+                             std::uint64_t found = 0;
                              for (const std::unique_ptr<LightPoint>& light : job.zone->lights) {
-                                 lighter.light(*job.zone, *job.tile, *light, job.maxByte);
+                                 found +=
+                                     lighter.light(*job.zone, *job.casters, *job.tile, *light, job.maxByte);
                              }
+                             occluderSum.fetch_add(found);
                          });
+    lastBake.occluders = occluderSum.load();
     if (progress.finish) {
         progress.finish();
     }

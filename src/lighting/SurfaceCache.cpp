@@ -2,12 +2,31 @@
 
 #include "lighting/Texture.h"
 
+#include <algorithm>
 #include <new>
 
 namespace quarnel {
 
+namespace {
+
+// The texel bytes the surface of a texture takes: 3 per texel, 4 with a colour key.
+std::size_t surfaceBytes(const Texture& texture) {
+    const std::size_t texels = static_cast<std::size_t>(std::max(texture.width, 0)) *
+                               static_cast<std::size_t>(std::max(texture.height, 0));
+    return texels * (texture.colorKey == -1 ? 3 : 4);
+}
+
+} // namespace
+
 SurfaceCache::~SurfaceCache() {
     clear();
+}
+
+void SurfaceCache::release(std::unique_ptr<Surface>& slot) {
+    if (slot != nullptr) {
+        bytesHeld -= std::min(bytesHeld, slot->pixels.size());
+        slot.reset();
+    }
 }
 
 int SurfaceCache::takeId() {
@@ -42,6 +61,9 @@ std::unique_ptr<Surface> SurfaceCache::build(int id, const Texture* texture, con
 SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMap, std::uint8_t level,
                                  bool lit) {
     const int id = takeId();
+    if (texture != nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
+        return {id, 0}; // full by bytes
+    }
     const int slot = freeSlot();
     if (slot == capacity) {
         return {id, 0};
@@ -50,6 +72,7 @@ SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMa
     if (surface == nullptr) {
         return {id, 0};
     }
+    bytesHeld += surface->pixels.size();
     slots[static_cast<std::size_t>(slot)] = std::move(surface);
     return {id, slot};
 }
@@ -69,11 +92,15 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
         return {-1, 0};
     }
     std::unique_ptr<Surface>& held = slots[static_cast<std::size_t>(slot)];
-    held.reset();
+    release(held);
+    if (texture != nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
+        return {-1, 0};
+    }
     held = build(id, texture, lightMap, level, true);
     if (held == nullptr) {
         return {-1, 0};
     }
+    bytesHeld += held->pixels.size();
     return {id, slot};
 }
 
@@ -97,7 +124,7 @@ void SurfaceCache::endFrame() {
         }
         surface->age += 1;
         if (surface->age > maxAge) {
-            surface.reset();
+            release(surface);
         } else {
             ++liveSurfaces;
         }
@@ -108,6 +135,7 @@ void SurfaceCache::clear() {
     for (std::unique_ptr<Surface>& surface : slots) {
         surface.reset();
     }
+    bytesHeld = 0;
     liveSurfaces = 0;
 }
 

@@ -34,15 +34,19 @@ public:
     static constexpr int capacity = 3000;
     static constexpr int maxAge = 2000;       // a surface older than this at endFrame is freed
     static constexpr int lastId = 2147483646; // ids run 0 .. lastId and start again
+    // Most bytes all surfaces may hold together: 3000 surfaces of a large texture would take
+    // gigabytes. A surface that does not fit is not made, as with a full cache.
+    static constexpr std::size_t byteBudget = std::size_t(256) << 20;
 
     // The engine's destructor: frees every surface.
     ~SurfaceCache();
     SurfaceCache(const SurfaceCache&) = delete;
     SurfaceCache& operator=(const SurfaceCache&) = delete;
 
-    // The sky pass: an unlit surface of the texture. With the cache full, or a texture that
-    // cannot be converted (none, no palette or texels), nothing is made and the result (id, 0)
-    // names no surface; the id is used up either way.
+    // The sky pass: an unlit surface of the texture. With the cache full (every slot taken, or
+    // no room in byteBudget for the surface), or a texture that cannot be converted (none, no
+    // palette or texels), nothing is made and the result (id, 0) names no surface; the id is
+    // used up either way.
     SurfaceHandle makeSurface(const Texture* texture);
     // The tile pass: a surface lit at `level` plus the light map's byte per texel (8-bit sum that
     // wraps), or at `level` alone when lightMap is null. Fails as makeSurface does.
@@ -62,6 +66,8 @@ public:
     void clear();
     // The statistics overlay's "Surfaces=%d": surfaces alive at the last endFrame.
     int liveCount() const { return liveSurfaces; }
+    // Bytes of texels the cache's surfaces hold now, at most byteBudget.
+    std::size_t heldBytes() const { return bytesHeld; }
 
     // Brightness l / 256 applied to colour byte c: (c * l) >> 8.
     std::uint8_t lightTableEntry(int c, int l) const { return lightTable[256 * c + l]; }
@@ -83,7 +89,11 @@ private:
                                    std::uint8_t level, bool lit) const;
 
     static constexpr std::array<std::uint8_t, 256 * 256> lightTable = detail::makeLightTable();
-    int liveSurfaces = 0; // found alive by the last endFrame
+    // Frees a slot's surface and its bytes.
+    void release(std::unique_ptr<Surface>& slot);
+
+    int liveSurfaces = 0;      // found alive by the last endFrame
+    std::size_t bytesHeld = 0; // texel bytes of the surfaces in the slots
 };
 
 } // namespace quarnel

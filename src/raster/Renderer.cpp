@@ -33,6 +33,24 @@ float clampTexel(float value, float size) {
     return value >= size ? size - 1.0f : value;
 }
 
+// The picture area a triangle of view-space corners covers, from their projection: at most the
+// whole picture, which is also what a corner that projects to no finite point counts as.
+std::int64_t coveredPixels(const Triangle& triangle, float distance, std::int64_t picture) {
+    float x[3];
+    float y[3];
+    for (int k = 0; k < 3; ++k) {
+        const Vec& corner = triangle.corners[static_cast<std::size_t>(k)];
+        x[k] = corner.x / corner.z * distance;
+        y[k] = corner.y / corner.z * distance;
+    }
+    const double area = 0.5 * std::fabs(static_cast<double>((x[1] - x[0]) * (y[2] - y[0])) -
+                                        static_cast<double>((x[2] - x[0]) * (y[1] - y[0])));
+    if (!(area < static_cast<double>(picture))) {
+        return picture;
+    }
+    return static_cast<std::int64_t>(area);
+}
+
 } // namespace
 
 void computeTexelCoordinates(Tile& tile) {
@@ -149,21 +167,35 @@ void Renderer::clearDepth() {
     }
 }
 
+void Renderer::beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget) {
+    trianglesLeft = triangleBudget;
+    pixelsLeft = pixelBudget;
+    truncated = false;
+}
+
 void Renderer::drawTiles(std::span<Tile* const> tiles) {
     triangleCount = 0;
     const bool canDraw =
         textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    const std::int64_t picture = static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height);
     for (Tile* tile : tiles) {
         if (tile == nullptr) {
             continue;
         }
         buildTriangles(*tile);
         for (int i = 0; i < tile->triangleCount; ++i) {
+            const Triangle& triangle = tile->triangles[static_cast<std::size_t>(i)];
+            if (trianglesLeft <= 0 || pixelsLeft <= 0) {
+                truncated = true;
+                return;
+            }
+            --trianglesLeft;
             ++triangleCount;
             if (canDraw) {
-                textureMapper->drawTriangle(tile->triangles[static_cast<std::size_t>(i)], height, width,
-                                            distance, frameBuffer, depthBuffer.data());
+                pixelsLeft -= coveredPixels(triangle, distance, picture);
+                textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer,
+                                            depthBuffer.data());
             }
         }
     }
@@ -173,10 +205,24 @@ void Renderer::drawSprites(std::span<Partikel* const> particles) {
     if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
         return;
     }
+    const double picture = static_cast<double>(width) * static_cast<double>(height);
     for (Partikel* particle : particles) {
-        if (particle != nullptr) {
-            spriteMapper->drawSprite(frameBuffer, depthBuffer.data(), *particle, width, height);
+        if (particle == nullptr) {
+            continue;
         }
+        if (pixelsLeft <= 0) {
+            truncated = true;
+            return;
+        }
+        if (particle->isAlive()) { // only live particles are drawn
+            // The area of the particle's projected square, at most the picture.
+            const double across = static_cast<double>(particle->corners[2].x) - particle->corners[0].x;
+            const double down = static_cast<double>(particle->corners[0].y) - particle->corners[2].y;
+            const double area = std::fabs(across * down);
+            pixelsLeft -=
+                area < picture ? static_cast<std::int64_t>(area) : static_cast<std::int64_t>(picture);
+        }
+        spriteMapper->drawSprite(frameBuffer, depthBuffer.data(), *particle, width, height);
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include "base/SingleInstance.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -50,12 +52,28 @@ public:
     void setDepthTest(bool on);
     // The frame driver, before the tile pass: every byte 0x50, every entry 13979697152.0.
     void clearDepth();
+    // Triangles a frame may draw for each tile of the level, and the least budget of any level.
+    static constexpr std::int64_t TrianglesPerLevelTile = 16;
+    static constexpr std::int64_t MinTriangleBudget = 16384;
+    // Pixels a frame may cover, in whole pictures: the demo level covers its picture at most five
+    // times, and sixteen pictures take about 80 ms on one core.
+    static constexpr std::int64_t PicturesPerFrame = 16;
+    static std::int64_t triangleBudget(std::int64_t levelTiles) {
+        return std::max(MinTriangleBudget, levelTiles * TrianglesPerLevelTile);
+    }
+
+    // The frame driver, before the sky pass: the most triangles and pixels the frame may draw
+    // (pixels as the area the triangles and sprites cover on the picture). Past either the rest
+    // of the frame's triangles and sprites are left out and the frame counts as truncated.
+    void beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget);
     // The sky and tile passes: fans each tile and draws its triangles in list order; a triangle
     // whose surface is not cached is counted but not drawn.
     void drawTiles(std::span<Tile* const> tiles);
     // The particle pass, with the frame's visible particles: each drawn by the sprite mapper in
     // list order, tested against the depth buffer without writing it.
     void drawSprites(std::span<Partikel* const> particles);
+    // Whether the frame since beginFrame left triangles or sprites out for its budget.
+    bool isTruncated() const { return truncated; }
     // The statistics overlay: every line record of the text, in order, by the text mapper.
     void drawTexts(const Text& text);
     // The statistics overlay's "Triangles=%d": triangles of the last drawTiles.
@@ -84,6 +102,9 @@ private:
     std::uint8_t* frameBuffer = nullptr; // the facade's; not owned
     std::vector<float> depthBuffer;      // width x height entries, in pixel order
     int triangleCount = 0;
+    std::int64_t trianglesLeft = std::numeric_limits<std::int64_t>::max(); // of the frame budget
+    std::int64_t pixelsLeft = std::numeric_limits<std::int64_t>::max();
+    bool truncated = false;
 };
 
 } // namespace quarnel

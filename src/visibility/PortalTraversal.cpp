@@ -21,6 +21,10 @@ std::int32_t PortalTraversal::visitBudget(const Map& map) {
     return static_cast<std::int32_t>(budget);
 }
 
+std::int64_t PortalTraversal::tileBudget(const Map& map) {
+    return std::max(MinTileBudget, map.tileCount() * TilesPerLevelTile);
+}
+
 void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
     tile.resetWork();
     const Animation* animation = nullptr;
@@ -67,12 +71,14 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
     testedCount = 0;
     deepest = 0;
     budgetHit = false;
+    tilesCut = false;
 
     const Zone* first = frame.map.findZone(zoneId);
     if (first == nullptr) {
         return;
     }
     const std::int32_t budget = visitBudget(frame.map);
+    const std::int64_t tiles = tileBudget(frame.map);
     const Vec apex(frustum.apex);
     chain.push_back(Visit{first, zoneId, 0, nullptr});
     visitCount = 1;
@@ -89,6 +95,11 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
                 frame.visibleTiles.push_back(portal);
             }
             continue;
+        }
+        if (testedCount >= tiles) {
+            tilesCut = true;
+            chain.clear();
+            break;
         }
         Tile& tile = *visit.zone->tiles[visit.nextTile];
         ++visit.nextTile;

@@ -36,6 +36,12 @@ public:
     static constexpr std::int32_t VisitsPerZone = 64;
     static constexpr std::int32_t MinVisitBudget = 1024;
 
+    // Tiles a frame may place (bring into view space and test) for each tile of the map, and the
+    // least budget of any map: a sound level sees each tile about once a frame, while stacked
+    // and fanned-out portals can make one tile a thousand times.
+    static constexpr std::int64_t TilesPerLevelTile = 8;
+    static constexpr std::int64_t MinTileBudget = 8192;
+
     PortalTraversal() = default;
     virtual ~PortalTraversal() = default;
 
@@ -43,17 +49,21 @@ public:
     // `frustum`, the view frustum, whose apex is the eye of the facing test. Tiles behind a portal are
     // appended before the portal, after the tiles of its zone that precede it. A portal into a zone
     // already on the chain of zones being looked through is not followed, and no more zones are
-    // entered once the frame's visit budget is spent; such portals are still appended.
+    // entered once the frame's visit budget is spent; such portals are still appended. Once the
+    // frame's tile budget is spent the traversal stops: the frame has the tiles collected so far.
     void renderZone(const TraversalFrame& frame, std::int32_t zoneId, const Frustum& frustum);
 
     // The zone visits one frame of this map may make.
     static std::int32_t visitBudget(const Map& map);
+    // The tiles one frame of this map may place.
+    static std::int64_t tileBudget(const Map& map);
 
     // Statistics of the last renderZone, for the overlay, benchmarks and tests.
     std::int32_t zoneVisits() const { return visitCount; }
     std::int64_t tilesTested() const { return testedCount; }
     std::int32_t deepestChain() const { return deepest; } // most zones on one chain, the first included
     bool budgetExhausted() const { return budgetHit; }
+    bool tileBudgetExhausted() const { return tilesCut; } // the traversal stopped early
 
 private:
     // One zone on the chain being traversed.
@@ -75,6 +85,7 @@ private:
     std::int64_t testedCount = 0;
     std::int32_t deepest = 0;
     bool budgetHit = false;
+    bool tilesCut = false;
 };
 
 } // namespace quarnel

@@ -48,6 +48,14 @@ Map::~Map() {
     zones.clear();
 }
 
+std::int64_t Map::tileCount() const {
+    std::int64_t count = 0;
+    for (const auto& zone : zones) {
+        count += static_cast<std::int64_t>(zone->tiles.size());
+    }
+    return count;
+}
+
 Zone* Map::findZone(std::int32_t zoneId) const {
     for (const std::unique_ptr<Zone>& zone : zones) {
         if (zone->id == zoneId) {

@@ -23,6 +23,8 @@ public:
 
     // Camera, portal traversal, sky pass and light section: the first zone with this id, or null.
     Zone* findZone(std::int32_t zoneId) const;
+    // The frame budgets: the tiles of all zones together.
+    std::int64_t tileCount() const;
     // The map loader before a new load: empties every zone's tile list and then the zone list. The
     // zones and tiles are kept alive (retired) until the map itself goes, so that no pointer to them
     // that someone still holds can dangle.

@@ -1,4 +1,4 @@
-// Runs the level fuzz target once on each file named on the command line (directories stand for
+// Runs a fuzz target once on each file named on the command line (directories stand for
 // the files in them and in their subdirectories), so the corpus is replayed by builds without libFuzzer, such
 // as the g++ sanitizer build. A sanitizer report ends the program; otherwise it prints how many it ran.
 #include "FuzzTarget.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         }
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                               std::istreambuf_iterator<char>());
-        quarnel::fuzz::runLevel(bytes.data(), bytes.size());
+        quarnel::fuzz::runInput(bytes.data(), bytes.size());
     }
     std::printf("replayed %zu inputs\n", files.size());
     return 0;

@@ -1,5 +1,5 @@
-// The level fuzz target as plain functions, so that the libFuzzer entry points and the replay
-// program of the g++ builds run exactly the same code.
+// The fuzz targets as plain functions, so that the libFuzzer entry points and the replay programs
+// of the g++ builds run exactly the same code. Each target defines initialize and runInput.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,17 @@
 
 namespace quarnel::fuzz {
 
-// Once per process, before the first input: silences the log and bakes on one thread.
+// Once per process, before the first input (the level target silences the log and bakes on one
+// thread).
 void initialize();
-// One input: a fresh engine loads the bytes as a level and, when they load, bakes its light maps
-// and renders a short scripted flight.
+// One input of the target.
+int runInput(const std::uint8_t* data, std::size_t size);
+
+// The level target: a fresh engine loads the bytes as a level and, when they load, bakes its light
+// maps and renders a short scripted flight, at full size for one input in sixteen.
 int runLevel(const std::uint8_t* data, std::size_t size);
+// The reader target: the tools' level reader reads the bytes; what it accepts, the writer must
+// give back byte for byte.
+int runReader(const std::uint8_t* data, std::size_t size);
 
 } // namespace quarnel::fuzz

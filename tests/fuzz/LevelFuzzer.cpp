@@ -1,5 +1,6 @@
 // The level fuzz target: any bytes are loaded as a level by the engine's own loader, its light maps
 // are baked and a few frames are rendered from its camera with a fixed input script, all in memory.
+// Every input's work is bounded by the bake's and the frames' budgets, so a slow input is a bug.
 // libFuzzer drives it in the clang build; FuzzReplay.cpp feeds it files in every other build.
 #include "FuzzTarget.h"
 
@@ -50,12 +51,22 @@ constexpr ScriptFrame script[] = {
 
 constexpr std::uint32_t frameMs = 16; // one frame's worth of virtual time
 
-// The picture is a sixteenth of the real one across and down, with the same shape: the frame runs
-// every pass the same way at a fraction of the pixels, so the fuzzer keeps its speed. The frame
-// buffer has exactly its size, so AddressSanitizer reports any write past it. (The soak runs the
-// full 640 x 400 picture with guard bytes.)
-constexpr int pictureWidth = Canvas3D::pictureWidthPixels / 16;
-constexpr int pictureHeight = Canvas3D::pictureHeightPixels / 16;
+// The picture is mostly a sixteenth of the real one across and down, with the same shape: the frame
+// runs every pass the same way at a fraction of the pixels, so the fuzzer keeps its speed. One
+// input in sixteen (by a hash of its bytes, so an input always gets the same) draws the full
+// 640 x 400 picture, where the slow paths of large pictures show. The frame buffer has exactly
+// the picture's size, so AddressSanitizer reports any write past it.
+constexpr int smallWidth = Canvas3D::pictureWidthPixels / 16;
+constexpr int smallHeight = Canvas3D::pictureHeightPixels / 16;
+constexpr std::uint32_t fullPictureShare = 16;
+
+bool drawsFullPicture(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash % fullPictureShare == 0;
+}
 
 } // namespace
 
@@ -77,6 +88,9 @@ int runLevel(const std::uint8_t* data, std::size_t size) {
         EngineIO* loader = EngineIO::instance();
         if (engine != nullptr && loader != nullptr && loader->load(data, size)) {
             engine->prepareLighting();
+            const bool full = drawsFullPicture(data, size);
+            const int pictureWidth = full ? Canvas3D::pictureWidthPixels : smallWidth;
+            const int pictureHeight = full ? Canvas3D::pictureHeightPixels : smallHeight;
             std::vector<std::uint8_t> frameBuffer(static_cast<std::size_t>(pictureWidth) * pictureHeight * 3);
             engine->resize(pictureWidth, pictureHeight, frameBuffer.data());
             // Every animation starts, as walking up to its tiles would start it, so the frames run
@@ -108,6 +122,10 @@ int runLevel(const std::uint8_t* data, std::size_t size) {
     }
     Clock::setSource(nullptr);
     return 0;
+}
+
+int runInput(const std::uint8_t* data, std::size_t size) {
+    return runLevel(data, size);
 }
 
 } // namespace quarnel::fuzz

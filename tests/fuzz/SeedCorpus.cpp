@@ -1,13 +1,14 @@
 // Writes the level fuzzer's seed corpus with the level writer: sound levels that use every section,
 // then damaged copies, one family per hazard class (vertex counts, huge and negative counts and
 // sizes, texture widths, indices out of range, portal cycles, non-finite and huge coordinates,
-// truncations). Usage: seed_corpus OUTPUT_DIRECTORY, which gets small/ and large/. The build runs
-// it; nothing it writes is kept in the sources.
+// truncations, work without bounds). Usage: seed_corpus OUTPUT_DIRECTORY, which gets small/ and large/. The
+// build runs it; nothing it writes is kept in the sources.
 #include "SampleLevels.h"
 
 #include "levelfile/DataOutputStream.h"
 #include "levelfile/LevelData.h"
 #include "levelfile/MapWriter.h"
+#include "support/HostileLevels.h"
 #include "support/TestLevels.h"
 
 #include <algorithm>
@@ -504,6 +505,18 @@ void coordinates(Corpus& corpus, const LevelData& base) {
     corpus.add("coord-light-weights-zero", level);
 }
 
+// Levels that would take unbounded work without the bake's and the frames' budgets, cut down to
+// the fuzzer's sizes: the budgets bound them, and mutations start from there.
+void workLimits(Corpus& corpus) {
+    corpus.add("work-bake-flood", shrunk(test::bakeFlood(10, 40)));
+    corpus.add("work-bake-crowd", shrunk(test::bakeCrowd(10, 40)));
+    corpus.add("work-portal-fan", shrunk(test::portalFan(4, 8, 0)));
+    corpus.add("work-portal-fan-empty-zones", shrunk(test::portalFan(4, 8, 300)));
+    corpus.add("work-particle-wall", shrunk(test::particleWall(100)));
+    corpus.add("work-overlapping-tiles", shrunk(test::overlappingTiles(30)));
+    corpus.add("work-large-surfaces", test::largeSurfaces(20, 512, 512));
+}
+
 } // namespace
 } // namespace quarnel
 
@@ -524,6 +537,7 @@ int main(int argc, char** argv) {
     indices(corpus, base);
     portals(corpus, base);
     coordinates(corpus, base);
+    workLimits(corpus);
     if (corpus.failed) {
         return 1;
     }

@@ -1,15 +1,17 @@
 #!/bin/bash
-# Drives the libFuzzer level target for CTest and for `make fuzz-long`.
+# Drives a libFuzzer target (the level or the reader target) for CTest and for `make fuzz-long`.
 #   run-fuzzer.sh replay FUZZER SEEDS REGRESSIONS
 #       every seed and regression input once; any sanitizer report, leak, out-of-memory or
-#       timeout fails.
+#       timeout (10 s: the large seeds include whole levels) fails.
 #   run-fuzzer.sh run FUZZER SEEDS REGRESSIONS
 #       fuzzes for FUZZ_SECONDS (60) from the small seeds and the regressions with the dictionary,
 #       inputs up to 8 KiB, on FUZZ_WORKERS processes (4, or fewer cores) with seeds 1, 2, ...; fails
-#       on any finding and when their summed rate is below FUZZ_MIN_RATE (1000) executions per second.
+#       on any finding, on an input that takes more than FUZZ_TIMEOUT (2) seconds, and when their
+#       summed rate is below FUZZ_MIN_RATE (1000) executions per second.
 #   run-fuzzer.sh long FUZZER SEEDS REGRESSIONS
 #       FUZZ_HOURS (4, fractions allowed) on FUZZ_JOBS processes (all cores) in fork mode, going on after findings,
-#       then merges what it found back into FUZZ_CORPUS; findings are kept in FUZZ_WORK/artifacts.
+#       then merges what it found back into FUZZ_CORPUS; findings (an input over FUZZ_TIMEOUT seconds
+#       among them) are kept in FUZZ_WORK/artifacts.
 # FUZZ_WORK names the working directory (a fresh temporary one by default).
 set -euo pipefail
 
@@ -18,7 +20,9 @@ fuzzer=$2
 seeds=$3
 regressions=$4
 here=$(cd "$(dirname "$0")" && pwd)
+# The frames' and the bake's work budgets bound every input, so a slow one is a finding.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
+fuzzing_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="${FUZZ_TIMEOUT:-2}")
 work=${FUZZ_WORK:-$(mktemp -d)}
 
 # The replayed inputs: every regular file of both directories, in a fixed order.
@@ -55,7 +59,7 @@ run)
     pids=()
     for ((i = 1; i <= workers; i++)); do
         mkdir -p "$work/corpus-$i"
-        "$fuzzer" "${limits[@]}" -max_total_time="$seconds" -max_len=8192 -seed="$i" -dict="$here/level.dict" \
+        "$fuzzer" "${fuzzing_limits[@]}" -max_total_time="$seconds" -max_len=8192 -seed="$i" -dict="$here/level.dict" \
             -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus-$i" "$seeds/small" \
             "$regressions" >"$work/fuzz-$i.log" 2>&1 &
         pids+=($!)
@@ -90,7 +94,7 @@ long)
     mkdir -p "$work/running" "$work/artifacts" "$corpus"
     echo "fuzzing for $hours h on $jobs processes; log in $work/fuzz-long.log"
     status=0
-    "$fuzzer" "${limits[@]}" -max_total_time="$(awk "BEGIN { print int($hours * 3600) }")" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
+    "$fuzzer" "${fuzzing_limits[@]}" -max_total_time="$(awk "BEGIN { print int($hours * 3600) }")" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
         -ignore_ooms=1 -dict="$here/level.dict" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
         -max_len=65536 "$work/running" "$corpus" "$seeds/small" "$seeds/large" "$regressions" \
         >"$work/fuzz-long.log" 2>&1 || status=$?

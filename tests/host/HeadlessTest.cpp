@@ -4,6 +4,7 @@
 #include "host/HeadlessRunner.h"
 
 #include "HostTestSupport.h"
+#include "support/HostileLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,26 @@ TEST_F(Headless, StatisticsHaveOneLinePerFrameWithTheVirtualTick) {
             EXPECT_TRUE(test::statsNumber(line, count)) << count << ": " << line;
         }
     }
+}
+
+TEST_F(Headless, StatisticsSayWhetherAFrameStoppedAtItsWorkBudgetAndTheLogSaysItOnce) {
+    const test::RunResult sound = run({"--frames", "2", "--stats", "sound.jsonl"});
+    for (const std::string& line : test::readLines(dir.file("sound.jsonl"))) {
+        EXPECT_NE(line.find("\"truncated\":false"), std::string::npos) << line;
+    }
+    test::writeLevel(test::portalFan(6, 17, 0), level);
+    const test::RunResult fan = run({"--frames", "3", "--stats", "fan.jsonl"});
+    const std::vector<std::string> lines = test::readLines(dir.file("fan.jsonl"));
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("\"truncated\":true"), std::string::npos) << line;
+    }
+    std::size_t reports = 0;
+    for (std::string::size_type at = 0; (at = fan.err.find("work budget", at)) != std::string::npos; ++at) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 1u) << fan.err;
+    EXPECT_EQ(sound.err.find("work budget"), std::string::npos) << sound.err;
 }
 
 TEST_F(Headless, TheOverlaysFrameRateIsOneFramePerTick) {

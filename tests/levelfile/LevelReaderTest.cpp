@@ -62,6 +62,24 @@ TEST(LevelReader, CountsTrailingBytes) {
     EXPECT_EQ(reader.trailingBytes(), 3);
 }
 
+TEST(LevelReader, RefusesSpritesLargerThanTheFileWithoutOverflow) {
+    for (const std::int32_t side : {2147483647, 65536, 46341}) {
+        SCOPED_TRACE(side);
+        LevelData level = LevelData::minimal();
+        SpriteRecord huge; // no pixels follow the size
+        huge.width = side;
+        huge.height = side;
+        level.sprites.push_back(huge);
+        const Bytes bytes = MapWriter().write(level);
+        LevelData read;
+        std::string error;
+        EXPECT_FALSE(LevelReader().read(bytes.data(), bytes.size(), read, &error));
+        const std::string expected =
+            "sprite of " + std::to_string(side) + "x" + std::to_string(side) + " pixels does not fit";
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    }
+}
+
 struct Damage {
     const char* name;
     std::size_t offset; // where four bytes are overwritten

@@ -371,6 +371,119 @@ TEST_F(LightMapBakerTest, LightMapsBeyondTheBudgetAreLeftOutAndReported) {
     EXPECT_NE(second.lightMap, nullptr);
 }
 
+TEST_F(LightMapBakerTest, TilesPastTheWorkBudgetKeepTheirLevelsInZoneOrder) {
+    Zone& zone = addZone(1, 0.5f, 0.0f, 0.5f);
+    for (int i = 0; i < 6; ++i) {
+        add(zone, floorTile(32.0f * i, 0, 32, 0));
+    }
+    add(zone, quad(Vec(40, 10, 4), Vec(40, 10, 12), Vec(60, 10, 12), Vec(60, 10, 4), Vec(0, -1, 0)));
+    light(zone, Vec(96, 20, 16), true);
+    const auto litCount = [&] {
+        std::size_t lit = 0;
+        for (const auto& tile : zone.tiles) {
+            lit += tile->lightMap != nullptr ? 1 : 0;
+        }
+        return lit;
+    };
+    const auto prefixLit = [&] {
+        bool gap = false;
+        for (const auto& tile : zone.tiles) {
+            if (tile->lightMap == nullptr) {
+                gap = true;
+            } else if (gap) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    {
+        LightMapBaker::setWorkBudget(1);
+        test::LogCapture log;
+        LightMapBaker::calcLightMaps(*map);
+        EXPECT_EQ(litCount(), 0u);
+        EXPECT_EQ(LightMapBaker::lastReport().keptLevels, 7u);
+        EXPECT_LE(LightMapBaker::lastReport().work, 1u);
+        EXPECT_EQ(zone.tiles[0]->ambientLevel, 0.5f); // the levels are set all the same
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_EQ(log.errors()[0], "ERROR: LightMapBaker::calcLightMaps: 7 tiles keep their levels without "
+                                   "point light: the bake may make at most 1 light samples and shadow "
+                                   "tests (offset -1)");
+    }
+    LightMapBaker::setWorkBudget(0);
+    LightMapBaker::calcLightMaps(*map);
+    ASSERT_EQ(litCount(), 7u);
+    const std::vector<TileResult> full = results();
+    const std::uint64_t fullWork = LightMapBaker::lastReport().work;
+
+    // Growing budgets bake a growing prefix of the zone's tiles, the same on any number of
+    // threads, and every tile baked is baked as without a budget.
+    std::size_t previous = 0;
+    bool partial = false;
+    for (std::uint64_t budget = fullWork / 64 + 1; budget <= 2 * fullWork; budget += fullWork / 16 + 1) {
+        SCOPED_TRACE(budget);
+        LightMapBaker::setWorkBudget(budget);
+        LightMapBaker::calcLightMaps(*map);
+        const std::size_t lit = litCount();
+        EXPECT_TRUE(prefixLit());
+        EXPECT_GE(lit, previous);
+        EXPECT_LE(LightMapBaker::lastReport().work, budget);
+        partial = partial || (lit > 0 && lit < 7);
+        const std::vector<TileResult> one = results();
+        for (std::size_t i = 0; i < lit; ++i) {
+            EXPECT_EQ(one[i], full[i]) << "tile " << i;
+        }
+        LightMapBaker::setThreadCount(4);
+        LightMapBaker::calcLightMaps(*map);
+        EXPECT_EQ(results(), one);
+        LightMapBaker::setThreadCount(1);
+        previous = lit;
+    }
+    EXPECT_TRUE(partial);
+    EXPECT_EQ(previous, 7u);
+    LightMapBaker::setWorkBudget(0);
+}
+
+TEST_F(LightMapBakerTest, DegenerateTilesAreNeverOccluders) {
+    Zone& zone = addZone(1, 0.5f, 0.0f, 0.5f);
+    Tile& floor = add(zone, floorTile(0, 0, 32, 0));
+    light(zone, Vec(16, 20, 16), true);
+    LightMapBaker::calcLightMaps(*map);
+    const std::vector<std::uint8_t> alone(floor.lightGrid.begin(), floor.lightGrid.end());
+
+    // Between the light and the floor: points, segments, a triangle of collinear corners and a
+    // quad of one corner four times, every one inside the light's cone.
+    struct Case {
+        const char* what;
+        int vertexCount;
+        Vec corners[4];
+    };
+    const Case cases[] = {
+        {"one vertex", 1, {Vec(16, 10, 16), Vec(), Vec(), Vec()}},
+        {"two vertices", 2, {Vec(12, 10, 12), Vec(20, 10, 20), Vec(), Vec()}},
+        {"collinear triangle", 3, {Vec(12, 10, 12), Vec(16, 10, 16), Vec(20, 10, 20), Vec()}},
+        {"one corner four times", 4, {Vec(16, 10, 16), Vec(16, 10, 16), Vec(16, 10, 16), Vec(16, 10, 16)}},
+    };
+    for (const Case& c : cases) {
+        for (int copy = 0; copy < 20; ++copy) {
+            auto tile = std::make_unique<Tile>();
+            tile->vertexCount = c.vertexCount;
+            for (int i = 0; i < c.vertexCount; ++i) {
+                tile->vertices[i].set(c.corners[i].x, c.corners[i].y + 0.1f * copy, c.corners[i].z, 0.0f,
+                                      0.0f);
+            }
+            tile->vertices[c.vertexCount].assign(tile->vertices[0]);
+            tile->fromPoints(tile->vertices[0], tile->vertices[2], tile->vertices[1]);
+            tile->resetWork();
+            add(zone, std::move(tile));
+        }
+    }
+    LightMapBaker::calcLightMaps(*map);
+    EXPECT_EQ(LightMapBaker::lastReport().occluders, 0u);
+    EXPECT_EQ(LightMapBaker::lastReport().keptLevels, 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(floor.lightGrid.begin(), floor.lightGrid.end()), alone);
+}
+
 TEST_F(LightMapBakerTest, TileNoLightReachesKeepsItsLevelsAndNoLightMap) {
     // Ambient 0.5, directional 0.25, point 0.25; the light sits below every tile's plane.
     Zone& zone = addZone(1, 0.5f, 0.25f, 0.25f);

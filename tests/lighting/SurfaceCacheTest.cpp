@@ -168,6 +168,44 @@ TEST_F(SurfaceCacheTest, FullCacheMakesNothingButUsesUpTheId) {
     EXPECT_EQ(cache->makeSurface(&texture), (SurfaceHandle{3002, 1234}));
 }
 
+TEST_F(SurfaceCacheTest, SurfacesPastTheByteBudgetAreRefusedAsByAFullCache) {
+    Texture large; // 512 x 512 with a colour key: 4 bytes a texel, 1 MiB a surface
+    large.create(512, Image::Indexed8, 512);
+    large.setColorKey(0);
+    constexpr std::size_t surfaceBytes = 512 * 512 * 4;
+    constexpr int fitting = static_cast<int>(SurfaceCache::byteBudget / surfaceBytes);
+    for (int i = 0; i < fitting; ++i) {
+        ASSERT_EQ(cache->makeLitSurface(&large, nullptr, 100), (SurfaceHandle{i, i}));
+    }
+    EXPECT_EQ(cache->heldBytes(), fitting * surfaceBytes);
+    EXPECT_EQ(cache->makeLitSurface(&large, nullptr, 100), (SurfaceHandle{fitting, 0}));
+    EXPECT_EQ(cache->makeSurface(&large), (SurfaceHandle{fitting + 1, 0}));
+    EXPECT_EQ(cache->lookup(fitting, 0), nullptr);
+    EXPECT_EQ(cache->nextId, fitting + 2); // the ids are used up
+    // Not even a small surface fits now. A rebuild gives its own bytes back first, so the same
+    // size fits again while a larger one does not, and the old surface is gone then.
+    EXPECT_EQ(cache->makeSurface(&texture), (SurfaceHandle{fitting + 2, 0}));
+    EXPECT_EQ(cache->rebuildLitSurface(&large, nullptr, 5, 0, 0), (SurfaceHandle{0, 0}));
+    Texture larger;
+    larger.create(512, Image::Indexed8, 1024); // 1.5 MiB without a colour key
+    EXPECT_EQ(cache->rebuildLitSurface(&larger, nullptr, 5, 1, 1), (SurfaceHandle{-1, 0}));
+    EXPECT_EQ(cache->lookup(1, 1), nullptr);
+    EXPECT_EQ(cache->makeSurface(&texture), (SurfaceHandle{fitting + 3, 1}));
+    cache->endFrame();
+    EXPECT_EQ(cache->liveCount(), fitting);
+    EXPECT_EQ(cache->heldBytes(), (fitting - 1) * surfaceBytes + 32 * 2 * 3);
+
+    // Freed surfaces give their bytes back.
+    for (int frame = 0; frame <= SurfaceCache::maxAge; ++frame) {
+        cache->endFrame();
+    }
+    EXPECT_EQ(cache->liveCount(), 0);
+    EXPECT_EQ(cache->heldBytes(), 0u);
+    EXPECT_EQ(cache->makeLitSurface(&large, nullptr, 100).slot, 0);
+    cache->clear();
+    EXPECT_EQ(cache->heldBytes(), 0u);
+}
+
 TEST_F(SurfaceCacheTest, UnconvertibleTextureMakesNothing) {
     Texture empty;
     EXPECT_EQ(cache->makeSurface(nullptr), (SurfaceHandle{0, 0}));

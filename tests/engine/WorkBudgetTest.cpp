@@ -1,0 +1,141 @@
+// Hostile levels whose start-up or frames would take minutes: the bake stops at its work budget and
+// every frame at its tile, triangle and pixel budgets, while sound levels never reach them.
+#include "CanvasFixture.h"
+
+#include "base/VirtualTimeSource.h"
+#include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "levelfile/LevelData.h"
+#include "lighting/LightMapBaker.h"
+#include "lighting/SurfaceCache.h"
+#include "raster/Renderer.h"
+#include "support/HostileLevels.h"
+#include "support/LogCapture.h"
+#include "support/TestLevels.h"
+#include "visibility/PortalTraversal.h"
+#include "world/Map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace quarnel {
+namespace {
+
+class WorkBudgetTest : public test::CanvasFixture {
+protected:
+    void SetUp() override { start(clock); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advanceMs(10);
+            canvas->renderFrame();
+        }
+    }
+    std::size_t reportsFrom(const test::LogCapture& log, const std::string& source) const {
+        std::size_t count = 0;
+        for (const std::string& line : log.errors()) {
+            count += line.rfind("ERROR: " + source + ":", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+    VirtualTimeSource clock{1000};
+};
+
+TEST_F(WorkBudgetTest, HostileFramesStopAtTheirBudgetAndAreReportedOncePerLevel) {
+    struct Case {
+        const char* what;
+        std::function<LevelData()> level;
+    };
+    const Case cases[] = {
+        {"fanned-out portals", [] { return test::portalFan(6, 17, 0); }},
+        {"fanned-out portals and 2000 empty zones", [] { return test::portalFan(6, 17, 2000); }},
+        {"1000 particles covering the picture", [] { return test::particleWall(1000); }},
+        {"1000 tiles covering the picture", [] { return test::overlappingTiles(1000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        load(c.level());
+        canvas->getEngine()->prepareLighting(); // as the hosts do after loading
+        frames(5);
+        const Engine& e = *canvas->getEngine();
+        EXPECT_TRUE(e.isTruncated());
+        const std::int64_t levelTiles = e.getMap()->tileCount();
+        EXPECT_LE(e.getTraversal().tilesTested(), PortalTraversal::tileBudget(*e.getMap()));
+        EXPECT_LE(e.getRenderer()->getTriangleCount(), Renderer::triangleBudget(levelTiles));
+        EXPECT_EQ(reportsFrom(log, "Engine::renderFrame"), 1u);
+        canvas->getEngine()->prepareLighting(); // as after loading the next level
+        frames(1);
+        EXPECT_EQ(reportsFrom(log, "Engine::renderFrame"), 2u);
+    }
+}
+
+TEST_F(WorkBudgetTest, TheFanStopsAtItsTileBudgetInsteadOfTheVisitBudget) {
+    load(test::portalFan(6, 17, 2000));
+    frames(1);
+    const PortalTraversal& traversal = canvas->getEngine()->getTraversal();
+    EXPECT_TRUE(traversal.tileBudgetExhausted());
+    EXPECT_EQ(traversal.tilesTested(), PortalTraversal::MinTileBudget);
+    EXPECT_LT(traversal.zoneVisits(), PortalTraversal::visitBudget(*canvas->getEngine()->getMap()));
+    EXPECT_LE(canvas->getEngine()->getVisibleTiles().size(),
+              static_cast<std::size_t>(PortalTraversal::MinTileBudget));
+}
+
+TEST_F(WorkBudgetTest, SoundLevelsNeverReachTheBudgets) {
+    struct Case {
+        const char* what;
+        std::function<LevelData()> level;
+    };
+    const Case cases[] = {
+        {"minimal", [] { return LevelData::minimal(); }},
+        {"full", [] { return test::fullLevel(); }},
+        {"a few particles and overlapping tiles",
+         [] {
+             LevelData level = test::overlappingTiles(4);
+             level.sprites = test::particleWall(4).sprites;
+             level.particleSystems = test::particleWall(4).particleSystems;
+             return level;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        load(c.level());
+        frames(5);
+        EXPECT_FALSE(canvas->getEngine()->isTruncated());
+        EXPECT_EQ(reportsFrom(log, "Engine::renderFrame"), 0u);
+    }
+}
+
+TEST_F(WorkBudgetTest, LargeSurfacesStopAtTheCacheByteBudgetAndComeWhenTheyFit) {
+    load(test::largeSurfaces(400, 512, 1600)); // 400 surfaces of 2.4 MB: almost a gigabyte
+    frames(2);
+    const SurfaceCache& cache = *canvas->getEngine()->getSurfaceCache();
+    EXPECT_LE(cache.heldBytes(), SurfaceCache::byteBudget);
+    EXPECT_GT(cache.heldBytes(), SurfaceCache::byteBudget - 512 * 1600 * 3);
+    EXPECT_LT(cache.liveCount(), 400);
+    EXPECT_FALSE(canvas->getEngine()->isTruncated()); // a frame within its budgets, short of surfaces
+}
+
+TEST_F(WorkBudgetTest, TheFloodedBakeStopsAtItsBudgetAndSaysSoOnce) {
+    constexpr std::uint64_t budget = LightMapBaker::DefaultWorkBudget / 10; // a tenth of the time
+    test::LogCapture log;
+    load(test::bakeFlood(100, 500));
+    LightMapBaker::setWorkBudget(budget);
+    canvas->getEngine()->prepareLighting();
+    LightMapBaker::setWorkBudget(0);
+    const LightMapBaker::BakeReport report = LightMapBaker::lastReport();
+    EXPECT_GT(report.keptLevels, 0u);
+    EXPECT_LE(report.work, budget);
+    EXPECT_EQ(reportsFrom(log, "LightMapBaker::calcLightMaps"), 1u);
+    // The tiles before the cut have their light maps: the floor of the box and the first floors.
+    const Zone& zone = *canvas->getEngine()->getMap()->zones[0];
+    EXPECT_NE(zone.tiles[0]->lightMap, nullptr);
+    EXPECT_EQ(zone.tiles.back()->lightMap, nullptr);
+}
+
+} // namespace
+} // namespace quarnel
