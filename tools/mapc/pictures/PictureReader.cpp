@@ -21,6 +21,12 @@ const std::set<std::string>& pictureKeys() {
     return keys;
 }
 
+// A colour key: a palette index, or -1 for none.
+std::optional<std::int32_t> colorKeyOf(TomlTable& t) {
+    const std::optional<std::int64_t> key = t.integer("color_key", -1, 255);
+    return key ? std::optional<std::int32_t>(std::int32_t(*key)) : std::nullopt;
+}
+
 } // namespace
 
 PictureReader::PictureReader(CompileContext& compile) : context(compile) {}
@@ -43,18 +49,26 @@ void PictureReader::collectParams(const toml::table& table, TomlTable& reader, G
                 ok = ok && TomlTable::realOf(element, v);
                 numbers.push_back(v);
             }
-            if (ok) {
-                params.setNumbers(name, numbers, context.placeOf(value));
-            } else {
+            if (!ok) {
                 context.diag.error(context.placeOf(value),
                                    "'" + name + "' must be a number, a list of numbers or a word");
+            }
+            for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
+                ok = TomlTable::checkRange(context.diag, context.placeOf(*list->get(i)), name, reader.name(),
+                                           numbers[i], ranges::Coordinate);
+            }
+            if (ok) {
+                params.setNumbers(name, numbers, context.placeOf(value));
             }
         } else if (const auto* b = value.as_boolean()) {
             params.setNumbers(name, {b->get() ? 1.0 : 0.0}, context.placeOf(value));
         } else {
             double v = 0.0;
             if (TomlTable::realOf(value, v)) {
-                params.setNumbers(name, {v}, context.placeOf(value));
+                if (TomlTable::checkRange(context.diag, context.placeOf(value), name, reader.name(), v,
+                                          ranges::Coordinate)) {
+                    params.setNumbers(name, {v}, context.placeOf(value));
+                }
             } else {
                 context.diag.error(context.placeOf(value),
                                    "'" + name + "' must be a number, a list of numbers or a word");
@@ -176,10 +190,10 @@ void PictureReader::readTextures(TomlTable& top) {
         const std::string name = t.text("name").value_or("texture" + std::to_string(textureNames.size()));
         const std::optional<std::string> path = t.text("file");
         const std::optional<std::string> generator = t.text("generator");
-        const std::optional<std::vector<double>> size = t.reals("size", 2);
-        const std::optional<std::int32_t> colorKey = t.int32("color_key");
+        const std::optional<std::vector<double>> size = t.reals("size", 2, ranges::Coordinate);
+        const std::optional<std::int32_t> colorKey = colorKeyOf(t);
         const std::int32_t frames = t.int32("frames").value_or(1);
-        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        const std::uint32_t seed = std::uint32_t(t.integer("seed", 0, 4294967295).value_or(1));
         TextureEntry entry;
         entry.place = t.place();
         if (frames < 1 || frames > MaxFrames) {
@@ -259,9 +273,9 @@ void PictureReader::readSprites(TomlTable& top) {
             t.text("name").value_or("sprite" + std::to_string(context.level.sprites.size()));
         const std::optional<std::string> path = t.text("file");
         const std::optional<std::string> generator = t.text("generator");
-        const std::optional<std::vector<double>> size = t.reals("size", 2);
+        const std::optional<std::vector<double>> size = t.reals("size", 2, ranges::Coordinate);
         const std::int32_t frames = t.int32("frames").value_or(1);
-        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        const std::uint32_t seed = std::uint32_t(t.integer("seed", 0, 4294967295).value_or(1));
         std::vector<std::int32_t> indices;
         auto add = [&](const Picture& picture) {
             SpriteRecord sprite;
@@ -321,7 +335,7 @@ bool PictureReader::resolveSprites(const toml::node& node, std::vector<std::int3
     bool ok = true;
     for (const toml::node& element : *list) {
         if (const auto* i = element.as_integer()) {
-            indices.push_back(std::int32_t(i->get()));
+            indices.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "sprites"));
         } else if (const auto* s = element.as_string()) {
             std::string name = s->get();
             const std::size_t hash = name.rfind('#');
@@ -354,14 +368,14 @@ void PictureReader::readFont(TomlTable& top) {
         TomlTable t(*table, "the font", context.file, context.diag);
         if (const std::optional<std::string> texture = t.text("texture")) {
             TextureRecord font;
-            if (textureFromFile(*texture, t.int32("color_key"), t.placeOf("texture"), font)) {
+            if (textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), font)) {
                 context.level.font = std::move(font);
             }
             t.finish();
             return;
         }
         options.fontPath = context.resolvePath(t.text("file").value_or(options.fontPath));
-        options.pixelSize = t.int32("size").value_or(0);
+        options.pixelSize = std::int32_t(t.integer("size", 0, 64).value_or(0));
         GeneratorParams colours;
         for (const char* key : {"color", "outline_color"}) {
             if (const toml::node* node = t.node(key)) {
@@ -370,7 +384,7 @@ void PictureReader::readFont(TomlTable& top) {
                 } else if (const toml::array* list = node->as_array()) {
                     std::vector<double> numbers;
                     for (const toml::node& element : *list) {
-                        double v = 0.0;
+                        double v = -1.0;
                         TomlTable::realOf(element, v);
                         numbers.push_back(v);
                     }
