@@ -21,6 +21,13 @@ const std::set<std::string>& pictureKeys() {
     return keys;
 }
 
+// The largest PNG of each use, checked before it is decoded: textures are at most 512 wide (the
+// widest the engine draws), sprites as large as generated ones, the font's atlas as large as the
+// engine's text mapper could use.
+constexpr PngFile::Limits TextureLimits{512, 8192, "a texture"};
+constexpr PngFile::Limits SpriteLimits{1024, 1024, "a sprite"};
+constexpr PngFile::Limits FontLimits{4096, 4096, "the font's atlas"};
+
 // A colour key: a palette index, or -1 for none.
 std::optional<std::int32_t> colorKeyOf(TomlTable& t) {
     const std::optional<std::int64_t> key = t.integer("color_key", -1, 255);
@@ -103,9 +110,10 @@ TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int
 }
 
 // A PNG named in the description; false after reporting why it cannot be read.
-bool PictureReader::readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents) {
+bool PictureReader::readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
+                            PngFile::Contents& contents) {
     std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+    if (!PngFile::read(context.resolvePath(name), contents, &error, limits)) {
         context.diag.error(place, error);
         return false;
     }
@@ -114,9 +122,10 @@ bool PictureReader::readPng(const std::string& name, const SourcePlace& place, P
 
 // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
 bool PictureReader::textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
-                                    const SourcePlace& place, TextureRecord& texture) {
+                                    const SourcePlace& place, const PngFile::Limits& limits,
+                                    TextureRecord& texture) {
     PngFile::Contents contents;
-    if (!readPng(name, place, contents)) {
+    if (!readPng(name, place, limits, contents)) {
         return false;
     }
     if (contents.isIndexed) {
@@ -165,7 +174,7 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
 // A sprite from a PNG, palette entries expanded to colour and opacity.
 bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
     PngFile::Contents contents;
-    if (!readPng(name, place, contents)) {
+    if (!readPng(name, place, SpriteLimits, contents)) {
         return false;
     }
     if (contents.isIndexed) {
@@ -205,7 +214,7 @@ void PictureReader::readTextures(TomlTable& top) {
                 context.diag.error(t.placeOf("frames"), "a texture from a file has one frame");
             }
             TextureRecord texture;
-            if (textureFromFile(*path, colorKey, t.placeOf("file"), texture)) {
+            if (textureFromFile(*path, colorKey, t.placeOf("file"), TextureLimits, texture)) {
                 if (size && (int((*size)[0]) != texture.width || int((*size)[1]) != texture.height)) {
                     context.diag.error(t.placeOf("size"), *path + " is " + std::to_string(texture.width) +
                                                               "x" + std::to_string(texture.height) +
@@ -368,7 +377,7 @@ void PictureReader::readFont(TomlTable& top) {
         TomlTable t(*table, "the font", context.file, context.diag);
         if (const std::optional<std::string> texture = t.text("texture")) {
             TextureRecord font;
-            if (textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), font)) {
+            if (textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), FontLimits, font)) {
                 context.level.font = std::move(font);
             }
             t.finish();

@@ -306,7 +306,7 @@ void ZoneReader::readZones() {
             readBlocks(t, zone);
             readDecals(t, zone);
         } else {
-            rejectRoomKeys(t);
+            rejectRoomKeys(t, t.has("box") || t.has("polygon"));
         }
         readRawTiles(t, zone);
         readZoneLights(t, zone, extra);
@@ -321,7 +321,7 @@ void ZoneReader::readHeights(TomlTable& t, ZonePlan& zone) {
     shapes.readSlope(t, ShapeReader::extentOf(zone.footprint), floor, zone.floor);
     zone.open = t.flag("open").value_or(false);
     const std::optional<double> ceiling = t.real("ceiling", ranges::Coordinate);
-    if (!ceiling) {
+    if (!ceiling && !t.has("ceiling")) {
         context.diag.error(t.place(), "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
     }
     zone.ceiling = ceiling.value_or(floor + 256.0);
@@ -420,13 +420,17 @@ void ZoneReader::readDecals(TomlTable& t, ZonePlan& zone) {
     }
 }
 
-// A zone without footprint: the keys that only a room can have are errors.
-void ZoneReader::rejectRoomKeys(TomlTable& t) {
+// A zone without footprint: the keys that only a room can have are errors, unless the footprint
+// was given but refused (already reported).
+void ZoneReader::rejectRoomKeys(TomlTable& t, bool footprintRefused) {
     for (const char* key :
          {"floor", "ceiling", "open", "slope", "material", "floor_material", "ceiling_material",
           "wall_material", "wall_materials", "walls", "blocks", "stairs", "decals"}) {
         if (t.has(key)) {
             t.node(key);
+            if (footprintRefused) {
+                continue;
+            }
             context.diag.error(t.placeOf(key), std::string("'") + key + "' needs the zone's box or polygon");
         }
     }
