@@ -224,8 +224,10 @@ void PictureReader::readTextures(TomlTable& top) {
             }
         } else if (generator) {
             if (!size) {
-                context.diag.error(t.place(),
-                                   "generated texture '" + name + "' needs a size = [width, height]");
+                if (!t.has("size")) {
+                    context.diag.error(t.place(),
+                                       "generated texture '" + name + "' needs a size = [width, height]");
+                }
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
             } else {

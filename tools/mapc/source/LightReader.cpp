@@ -11,7 +11,7 @@ void LightReader::readLight(TomlTable& t, double pointShare, LightRecord& light)
     const std::optional<std::vector<double>> position = t.reals("position", 3, ranges::Coordinate);
     if (position) {
         light.position = {(*position)[0], (*position)[1], (*position)[2]};
-    } else {
+    } else if (!t.has("position")) {
         context.diag.error(t.place(), "a light needs position = [x, y, z]");
     }
     if (const toml::node* shadows = t.node("shadows")) {
@@ -75,7 +75,7 @@ void LightReader::readParticle(TomlTable& p, ParticleSystemRecord& system) {
     }
     if (const std::optional<std::vector<double>> position = p.reals("position", 3, ranges::Coordinate)) {
         system.position = {(*position)[0], (*position)[1], (*position)[2]};
-    } else {
+    } else if (!p.has("position")) {
         context.diag.error(p.place(), "particles need position = [x, y, z]");
     }
     if (const toml::node* sprites = p.node("sprites")) {

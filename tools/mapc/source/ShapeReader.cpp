@@ -112,10 +112,14 @@ bool ShapeReader::readFootprint(TomlTable& t, std::vector<V2>& footprint, bool& 
         return true;
     }
     if (allowRound && t.has("center")) {
+        const std::size_t before = context.diag.entries().size();
         const std::optional<std::vector<double>> centre = t.reals("center", 2, ranges::Coordinate);
         const double radius = t.real("radius", ranges::Coordinate, 0.0);
         const std::int32_t sides = t.int32("sides").value_or(8);
         const double rotation = t.real("rotation", ranges::Angle, 180.0 / sides) * Pi / 180.0;
+        if (context.diag.entries().size() != before) {
+            return false; // a value was refused, and reported
+        }
         if (!centre || radius <= 0.0 || sides < 3 || sides > 64) {
             context.diag.error(t.place(),
                                "a round block needs center = [x, z], a positive radius and 3 to 64 sides");
