@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     NumberChecks, BadNumbers,
     ::testing::Values(
         BadNumber{"box", "[0, 0, nan, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not nan"},
+        BadNumber{"box", "[nan, 0, 64, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not nan"},
         BadNumber{"box", "[0, 0, 1e308, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not 1e+308"},
         BadNumber{"box", "[-1e7, -1e7, 1e7, 1e7]", "'box' of zone 'hall' must be " + Coordinates + ", not -1e+07"},
         BadNumber{"ceiling", "inf", "'ceiling' of zone 'hall' must be " + Coordinates + ", not inf"},
