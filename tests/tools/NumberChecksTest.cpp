@@ -256,6 +256,11 @@ void writePngHeader(const std::string& path, std::uint32_t width, std::uint32_t 
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A level of one room whose description also holds the picture tables given.
+std::string levelReading(const std::string& pictures) {
+    return basicTextures() + pictures + zoneSection("a", "[0, 0, 256, 256]") + cameraSection("a", "[128, 128]");
+}
+
 TEST(PngSize, IsCheckedFromTheHeaderBeforeThePictureIsDecoded) {
     TempDir dir;
     writePngHeader(dir.file("big.png"), 8192, 8192);
@@ -266,7 +271,7 @@ TEST(PngSize, IsCheckedFromTheHeaderBeforeThePictureIsDecoded) {
     EXPECT_TRUE(contents.indexed.indices.empty());
 
     writePngHeader(dir.file("sprite.png"), 16, 2048);
-    const std::string level = basicTextures() + R"(
+    const Compiled compiled = compileText(levelReading(R"(
 [[textures]]
 name = "big"
 file = "big.png"
@@ -274,8 +279,8 @@ file = "big.png"
 [[sprites]]
 name = "tall"
 file = "sprite.png"
-)" + zoneSection("a", "[0, 0, 256, 256]") + cameraSection("a", "[128, 128]");
-    const Compiled compiled = compileText(level, dir.path().string());
+)"),
+                                          dir.path().string());
     EXPECT_FALSE(compiled.ok);
     const std::vector<std::string> errors = compiled.errors();
     ASSERT_GE(errors.size(), 2u) << compiled.diagnostics.format();
@@ -316,12 +321,12 @@ TEST(SourceFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FifoReleaser releaser(fifo);
 
-    const std::string level = basicTextures() + R"(
+    const Compiled texture = compileText(levelReading(R"(
 [[textures]]
 name = "piped"
 file = "pipe.png"
-)" + zoneSection("a", "[0, 0, 256, 256]") + cameraSection("a", "[128, 128]");
-    const Compiled texture = compileText(level, dir.path().string());
+)"),
+                                         dir.path().string());
     EXPECT_FALSE(texture.ok);
     ASSERT_FALSE(texture.errors().empty());
     EXPECT_EQ(texture.errors()[0], "test.toml:22:8: error: " + fifo + " is not a regular file");
