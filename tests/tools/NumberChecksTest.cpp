@@ -35,6 +35,18 @@ color_key = {color_key}
 brick = {brick}
 color = {color}
 
+[[textures]]
+name = "lawn"
+generator = "grass"
+size = [32, 32]
+density = {density}
+
+[[textures]]
+name = "fog"
+generator = "noise"
+size = [32, 32]
+octaves = {octaves}
+
 [[materials]]
 name = "nothing"
 textures = ["stone"]
@@ -74,7 +86,8 @@ const std::map<std::string, std::string> Defaults = {
     {"ambient", "0.5"},        {"light", "[16, 16, 16]"}, {"falloff", "radius = 100"},
     {"block_radius", "8"},     {"block_height", "16"},  {"particles", "[16, 8, 16]"},
     {"tile_material", "0"},    {"tile_z", "64"},        {"corner", "64"},      {"eye", "32"},
-    {"yaw", "0"},              {"pitch", "0"},          {"font_size", "0"}};
+    {"yaw", "0"},              {"pitch", "0"},          {"font_size", "0"},    {"density", "1"},
+    {"octaves", "5"}};
 
 struct Spoilt {
     std::string text;
@@ -165,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadNumber{"brick", "[nan, 8]", "'brick' of texture must be " + Coordinates + ", not nan"},
         BadNumber{"color", "[300, 0, 0]",
                   "'color' must be a colour: \"#rrggbb\" or [red, green, blue] of 0 to 255"},
+        BadNumber{"density", "1e6", "'density' must be a number from 0 to 16"},
+        BadNumber{"octaves", "100", "'octaves' must be a whole number from 1 to 16"},
         BadNumber{"font_size", "100000", "'size' of the font must be a whole number from 0 to 64, not 100000"}));
 
 // Rooms of 64-texel textures: a floor and a ceiling of (side / 64)² tiles each.

@@ -45,6 +45,16 @@ double GeneratorParams::number(const std::string& key, double fallback) {
     return value->numbers[0];
 }
 
+double GeneratorParams::number(const std::string& key, double fallback, double low, double high) {
+    const double value = number(key, fallback);
+    if (value < low || value > high) {
+        problem(*lookup(key), "'" + key + "' must be a number from " + quarnel::mapc::number(low) + " to " +
+                                  quarnel::mapc::number(high));
+        return fallback;
+    }
+    return value;
+}
+
 int GeneratorParams::integer(const std::string& key, int fallback, int low, int high) {
     const double value = number(key, fallback);
     if (value != std::floor(value) || value < low || value > high) {

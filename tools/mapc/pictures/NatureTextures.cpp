@@ -90,7 +90,7 @@ void NatureTextures::lava(TextureCanvas& c) {
 void NatureTextures::grass(TextureCanvas& c) {
     const Colour dark = c.params.colour("color", {52, 92, 34});
     const Colour light = c.params.colour("color2", {118, 162, 64});
-    const double density = c.params.number("density", 1.0);
+    const double density = c.params.number("density", 1.0, 0.0, 16.0);
     std::vector<Colour> canvas(std::size_t(c.w) * c.h);
     for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
