@@ -12,7 +12,8 @@
 #       FUZZ_HOURS (4, fractions allowed) on FUZZ_JOBS processes (all cores) in fork mode, going on after findings,
 #       then merges what it found back into FUZZ_CORPUS; findings (an input over FUZZ_TIMEOUT seconds
 #       among them) are kept in FUZZ_WORK/artifacts.
-# FUZZ_WORK names the working directory (a fresh temporary one by default).
+# FUZZ_WORK names the working directory (a fresh temporary one by default); FUZZ_DICT (level.dict)
+# and FUZZ_MAX_LEN (8192) set the dictionary and the longest input of the timed run.
 set -euo pipefail
 
 mode=$1
@@ -24,10 +25,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 fuzzing_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="${FUZZ_TIMEOUT:-2}")
 work=${FUZZ_WORK:-$(mktemp -d)}
+dict=${FUZZ_DICT:-$here/level.dict}
+max_len=${FUZZ_MAX_LEN:-8192}
 
 # The replayed inputs: every regular file of both directories, in a fixed order.
 inputs() {
-    find "$seeds" "$regressions" -type f ! -name '*.md' | LC_ALL=C sort
+    find "$seeds" "$regressions" -type f ! -name '*.md' 2>/dev/null | LC_ALL=C sort
 }
 
 case $mode in
@@ -59,7 +62,7 @@ run)
     pids=()
     for ((i = 1; i <= workers; i++)); do
         mkdir -p "$work/corpus-$i"
-        "$fuzzer" "${fuzzing_limits[@]}" -max_total_time="$seconds" -max_len=8192 -seed="$i" -dict="$here/level.dict" \
+        "$fuzzer" "${fuzzing_limits[@]}" -max_total_time="$seconds" -max_len="$max_len" -seed="$i" -dict="$dict" \
             -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus-$i" "$seeds/small" \
             "$regressions" >"$work/fuzz-$i.log" 2>&1 &
         pids+=($!)

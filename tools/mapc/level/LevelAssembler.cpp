@@ -13,7 +13,9 @@ LevelAssembler::LevelAssembler(CompileContext& compile) : context(compile) {}
 
 std::int32_t LevelAssembler::peekEyeHeight(const toml::table& root) {
     if (const toml::table* camera = root["camera"].as_table()) {
-        if (const auto* eye = (*camera)["eye_height"].as_integer()) {
+        // Out of range, it is reported when the camera is read.
+        if (const auto* eye = (*camera)["eye_height"].as_integer(); eye != nullptr && eye->get() >= 0 &&
+                                                                     eye->get() <= 1000000) {
             return std::int32_t(eye->get());
         }
     }
@@ -38,7 +40,7 @@ void LevelAssembler::readAnimations(TomlTable& top) {
                         context.diag.error(context.placeOf(*reserved->get(i)),
                                            "reserved holds 7 whole numbers");
                     } else {
-                        animation.reserved[i] = std::int32_t(value->get());
+                        animation.reserved[i] = TomlTable::int32Of(*value, context.diag, context.placeOf(*value), "reserved");
                     }
                 }
             }
@@ -104,7 +106,7 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
     TomlTable t(*table, "the camera", context.file, context.diag);
     context.places.camera = t.place();
     CameraRecord& camera = context.level.camera;
-    camera.eyeHeight = t.int32("eye_height").value_or(64);
+    camera.eyeHeight = std::int32_t(t.integer("eye_height", 0, 1000000).value_or(64));
     zones.readZoneKey(t, camera.currentZone, "the camera needs the zone it starts in");
     const toml::node* position = t.node("position");
     const toml::array* list = position != nullptr ? position->as_array() : nullptr;
@@ -112,7 +114,9 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
     if (list != nullptr) {
         for (const toml::node& element : *list) {
             double v = 0.0;
-            if (TomlTable::realOf(element, v)) {
+            if (TomlTable::realOf(element, v) &&
+                TomlTable::checkRange(context.diag, context.placeOf(element), "position", t.name(), v,
+                                      ranges::Coordinate)) {
                 values.push_back(v);
             }
         }
@@ -134,10 +138,10 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
         context.diag.error(position != nullptr ? context.placeOf(*position) : t.place(),
                            "the camera needs position = [x, y, z], or [x, z] to stand on the floor");
     }
-    const std::optional<double> yaw = t.real("yaw");
-    const std::optional<double> pitch = t.real("pitch");
-    const std::optional<std::vector<double>> heading = t.reals("heading", 3);
-    const std::optional<std::vector<double>> view = t.reals("view", 3);
+    const std::optional<double> yaw = t.real("yaw", ranges::Angle);
+    const std::optional<double> pitch = t.real("pitch", ranges::Pitch);
+    const std::optional<std::vector<double>> heading = t.reals("heading", 3, ranges::Direction);
+    const std::optional<std::vector<double>> view = t.reals("view", 3, ranges::Direction);
     if (yaw && heading) {
         context.diag.error(t.placeOf("heading"), "give yaw or heading, not both");
     }

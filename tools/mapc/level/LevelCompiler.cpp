@@ -10,8 +10,9 @@
 #include "mapc/source/TomlTable.h"
 #include "mapc/source/ZoneReader.h"
 
-#include <fstream>
-#include <sstream>
+#include "mapc/source/SourceFile.h"
+
+#include <cstdio>
 
 namespace quarnel::mapc {
 namespace {
@@ -64,14 +65,22 @@ std::string directoryOf(const std::string& path) {
 LevelCompiler::LevelCompiler(Diagnostics& diag) : diagnostics(diag) {}
 
 bool LevelCompiler::compileFile(const std::string& path, LevelData& level) {
-    std::ifstream in(path, std::ios::binary);
+    std::string why;
+    const SourceFile::Handle in = SourceFile::open(path, why);
     if (!in) {
-        diagnostics.error(SourcePlace{path, 0, 0}, "cannot open the level description");
+        diagnostics.error(SourcePlace{path, 0, 0}, "cannot open the level description: " + why);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return compileText(text.str(), path, directoryOf(path), level);
+    std::string text;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) {
+        text.append(chunk, got);
+    }
+    if (std::ferror(in.get()) != 0) {
+        diagnostics.error(SourcePlace{path, 0, 0}, "cannot read the level description");
+        return false;
+    }
+    return compileText(text, path, directoryOf(path), level);
 }
 
 bool LevelCompiler::compileText(const std::string& text, const std::string& sourceName,

@@ -33,7 +33,7 @@ void MaterialTable::readMaterials(TomlTable& top) {
                     context.diag.error(context.placeOf(*reference), "no texture named '" + s->get() + "'");
                 }
             } else if (const auto* i = reference->as_integer()) {
-                material.textureIndices.push_back(std::int32_t(i->get()));
+                material.textureIndices.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "textures"));
             } else {
                 context.diag.error(context.placeOf(*reference),
                                    "a texture is named by its name or its position");
@@ -51,7 +51,7 @@ void MaterialTable::readMaterials(TomlTable& top) {
 // A material by name or position; a texture's name gives a material of its own showing it.
 bool MaterialTable::resolveMaterial(const toml::node& node, std::int32_t& material) {
     if (const auto* i = node.as_integer()) {
-        material = std::int32_t(i->get());
+        material = TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "material");
         if (material < 0 || material >= std::int32_t(context.level.materials.size())) {
             context.diag.error(context.placeOf(node),
                                "material " + std::to_string(material) + " does not exist");

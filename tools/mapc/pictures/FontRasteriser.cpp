@@ -1,5 +1,7 @@
 #include "mapc/pictures/FontRasteriser.h"
 
+#include "mapc/source/SourceFile.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -81,6 +83,11 @@ bool FontRasteriser::rasterise(const Options& options, TextureRecord& font, std:
     Library ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         *error = "FreeType could not start";
+        return false;
+    }
+    std::string why;
+    if (!SourceFile::isRegular(options.fontPath, why)) {
+        *error = "cannot load the font: " + why;
         return false;
     }
     if (FT_New_Face(ft.library, options.fontPath.c_str(), 0, &ft.face) != 0) {

@@ -1,5 +1,6 @@
 #include "mapc/pictures/GeneratorParams.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarnel::mapc {
@@ -44,10 +45,21 @@ double GeneratorParams::number(const std::string& key, double fallback) {
     return value->numbers[0];
 }
 
-int GeneratorParams::integer(const std::string& key, int fallback) {
+double GeneratorParams::number(const std::string& key, double fallback, double low, double high) {
     const double value = number(key, fallback);
-    if (value != std::floor(value) || std::fabs(value) > 1e9) {
-        problem(*lookup(key), "'" + key + "' must be a whole number");
+    if (value < low || value > high) {
+        problem(*lookup(key), "'" + key + "' must be a number from " + quarnel::mapc::number(low) + " to " +
+                                  quarnel::mapc::number(high));
+        return fallback;
+    }
+    return value;
+}
+
+int GeneratorParams::integer(const std::string& key, int fallback, int low, int high) {
+    const double value = number(key, fallback);
+    if (value != std::floor(value) || value < low || value > high) {
+        problem(*lookup(key), "'" + key + "' must be a whole number from " + std::to_string(low) + " to " +
+                                  std::to_string(high));
         return fallback;
     }
     return int(value);
@@ -71,10 +83,11 @@ Colour GeneratorParams::colour(const std::string& key, Colour fallback) {
         return fallback;
     }
     if (!value->isText) {
-        if (value->numbers.size() == 3) {
-            return {value->numbers[0], value->numbers[1], value->numbers[2]};
+        const std::vector<double>& n = value->numbers;
+        if (n.size() == 3 && std::all_of(n.begin(), n.end(), [](double c) { return c >= 0.0 && c <= 255.0; })) {
+            return {n[0], n[1], n[2]};
         }
-        problem(*value, "'" + key + "' must be a colour: \"#rrggbb\" or [red, green, blue]");
+        problem(*value, "'" + key + "' must be a colour: \"#rrggbb\" or [red, green, blue] of 0 to 255");
         return fallback;
     }
     const std::string& text = value->text;

@@ -28,7 +28,10 @@ public:
 
     // Generators: the value of key, or fallback when it was not given.
     double number(const std::string& key, double fallback);
-    int integer(const std::string& key, int fallback);
+    // A number from low to high (one that sets how much work the generator does).
+    double number(const std::string& key, double fallback, double low, double high);
+    // A whole number from low to high.
+    int integer(const std::string& key, int fallback, int low, int high);
     std::vector<double> numbers(const std::string& key, std::vector<double> fallback);
     Colour colour(const std::string& key, Colour fallback);
     std::string text(const std::string& key, const std::string& fallback);

@@ -90,7 +90,7 @@ void NatureTextures::lava(TextureCanvas& c) {
 void NatureTextures::grass(TextureCanvas& c) {
     const Colour dark = c.params.colour("color", {52, 92, 34});
     const Colour light = c.params.colour("color2", {118, 162, 64});
-    const double density = c.params.number("density", 1.0);
+    const double density = c.params.number("density", 1.0, 0.0, 16.0);
     std::vector<Colour> canvas(std::size_t(c.w) * c.h);
     for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
@@ -121,7 +121,7 @@ void NatureTextures::noise(TextureCanvas& c) {
     const Colour colour = c.params.colour("color", {128, 128, 128});
     const Colour colour2 = c.params.colour("color2", {96, 96, 96});
     const double cells = c.params.number("cells", 4.0);
-    const int octaves = c.params.integer("octaves", 5);
+    const int octaves = c.params.integer("octaves", 5, 1, 16);
     const double contrast = c.params.number("contrast", 1.0);
     c.each([&](int x, int y) {
         const double n = std::clamp(0.5 + 0.5 * contrast * c.fbm(x, y, cells, octaves, 1), 0.0, 1.0);

@@ -21,6 +21,19 @@ const std::set<std::string>& pictureKeys() {
     return keys;
 }
 
+// The largest PNG of each use, checked before it is decoded: textures are at most 512 wide (the
+// widest the engine draws), sprites as large as generated ones, the font's atlas as large as the
+// engine's text mapper could use.
+constexpr PngFile::Limits TextureLimits{512, 8192, "a texture"};
+constexpr PngFile::Limits SpriteLimits{1024, 1024, "a sprite"};
+constexpr PngFile::Limits FontLimits{4096, 4096, "the font's atlas"};
+
+// A colour key: a palette index, or -1 for none.
+std::optional<std::int32_t> colorKeyOf(TomlTable& t) {
+    const std::optional<std::int64_t> key = t.integer("color_key", -1, 255);
+    return key ? std::optional<std::int32_t>(std::int32_t(*key)) : std::nullopt;
+}
+
 } // namespace
 
 PictureReader::PictureReader(CompileContext& compile) : context(compile) {}
@@ -43,18 +56,26 @@ void PictureReader::collectParams(const toml::table& table, TomlTable& reader, G
                 ok = ok && TomlTable::realOf(element, v);
                 numbers.push_back(v);
             }
-            if (ok) {
-                params.setNumbers(name, numbers, context.placeOf(value));
-            } else {
+            if (!ok) {
                 context.diag.error(context.placeOf(value),
                                    "'" + name + "' must be a number, a list of numbers or a word");
+            }
+            for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
+                ok = TomlTable::checkRange(context.diag, context.placeOf(*list->get(i)), name, reader.name(),
+                                           numbers[i], ranges::Coordinate);
+            }
+            if (ok) {
+                params.setNumbers(name, numbers, context.placeOf(value));
             }
         } else if (const auto* b = value.as_boolean()) {
             params.setNumbers(name, {b->get() ? 1.0 : 0.0}, context.placeOf(value));
         } else {
             double v = 0.0;
             if (TomlTable::realOf(value, v)) {
-                params.setNumbers(name, {v}, context.placeOf(value));
+                if (TomlTable::checkRange(context.diag, context.placeOf(value), name, reader.name(), v,
+                                          ranges::Coordinate)) {
+                    params.setNumbers(name, {v}, context.placeOf(value));
+                }
             } else {
                 context.diag.error(context.placeOf(value),
                                    "'" + name + "' must be a number, a list of numbers or a word");
@@ -89,9 +110,10 @@ TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int
 }
 
 // A PNG named in the description; false after reporting why it cannot be read.
-bool PictureReader::readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents) {
+bool PictureReader::readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
+                            PngFile::Contents& contents) {
     std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+    if (!PngFile::read(context.resolvePath(name), contents, &error, limits)) {
         context.diag.error(place, error);
         return false;
     }
@@ -100,9 +122,10 @@ bool PictureReader::readPng(const std::string& name, const SourcePlace& place, P
 
 // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
 bool PictureReader::textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
-                                    const SourcePlace& place, TextureRecord& texture) {
+                                    const SourcePlace& place, const PngFile::Limits& limits,
+                                    TextureRecord& texture) {
     PngFile::Contents contents;
-    if (!readPng(name, place, contents)) {
+    if (!readPng(name, place, limits, contents)) {
         return false;
     }
     if (contents.isIndexed) {
@@ -151,7 +174,7 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
 // A sprite from a PNG, palette entries expanded to colour and opacity.
 bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
     PngFile::Contents contents;
-    if (!readPng(name, place, contents)) {
+    if (!readPng(name, place, SpriteLimits, contents)) {
         return false;
     }
     if (contents.isIndexed) {
@@ -176,10 +199,10 @@ void PictureReader::readTextures(TomlTable& top) {
         const std::string name = t.text("name").value_or("texture" + std::to_string(textureNames.size()));
         const std::optional<std::string> path = t.text("file");
         const std::optional<std::string> generator = t.text("generator");
-        const std::optional<std::vector<double>> size = t.reals("size", 2);
-        const std::optional<std::int32_t> colorKey = t.int32("color_key");
+        const std::optional<std::vector<double>> size = t.reals("size", 2, ranges::Coordinate);
+        const std::optional<std::int32_t> colorKey = colorKeyOf(t);
         const std::int32_t frames = t.int32("frames").value_or(1);
-        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        const std::uint32_t seed = std::uint32_t(t.integer("seed", 0, 4294967295).value_or(1));
         TextureEntry entry;
         entry.place = t.place();
         if (frames < 1 || frames > MaxFrames) {
@@ -191,7 +214,7 @@ void PictureReader::readTextures(TomlTable& top) {
                 context.diag.error(t.placeOf("frames"), "a texture from a file has one frame");
             }
             TextureRecord texture;
-            if (textureFromFile(*path, colorKey, t.placeOf("file"), texture)) {
+            if (textureFromFile(*path, colorKey, t.placeOf("file"), TextureLimits, texture)) {
                 if (size && (int((*size)[0]) != texture.width || int((*size)[1]) != texture.height)) {
                     context.diag.error(t.placeOf("size"), *path + " is " + std::to_string(texture.width) +
                                                               "x" + std::to_string(texture.height) +
@@ -201,8 +224,10 @@ void PictureReader::readTextures(TomlTable& top) {
             }
         } else if (generator) {
             if (!size) {
-                context.diag.error(t.place(),
-                                   "generated texture '" + name + "' needs a size = [width, height]");
+                if (!t.has("size")) {
+                    context.diag.error(t.place(),
+                                       "generated texture '" + name + "' needs a size = [width, height]");
+                }
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
             } else {
@@ -259,9 +284,9 @@ void PictureReader::readSprites(TomlTable& top) {
             t.text("name").value_or("sprite" + std::to_string(context.level.sprites.size()));
         const std::optional<std::string> path = t.text("file");
         const std::optional<std::string> generator = t.text("generator");
-        const std::optional<std::vector<double>> size = t.reals("size", 2);
+        const std::optional<std::vector<double>> size = t.reals("size", 2, ranges::Coordinate);
         const std::int32_t frames = t.int32("frames").value_or(1);
-        const std::uint32_t seed = std::uint32_t(t.integer("seed").value_or(1));
+        const std::uint32_t seed = std::uint32_t(t.integer("seed", 0, 4294967295).value_or(1));
         std::vector<std::int32_t> indices;
         auto add = [&](const Picture& picture) {
             SpriteRecord sprite;
@@ -321,7 +346,7 @@ bool PictureReader::resolveSprites(const toml::node& node, std::vector<std::int3
     bool ok = true;
     for (const toml::node& element : *list) {
         if (const auto* i = element.as_integer()) {
-            indices.push_back(std::int32_t(i->get()));
+            indices.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "sprites"));
         } else if (const auto* s = element.as_string()) {
             std::string name = s->get();
             const std::size_t hash = name.rfind('#');
@@ -354,14 +379,14 @@ void PictureReader::readFont(TomlTable& top) {
         TomlTable t(*table, "the font", context.file, context.diag);
         if (const std::optional<std::string> texture = t.text("texture")) {
             TextureRecord font;
-            if (textureFromFile(*texture, t.int32("color_key"), t.placeOf("texture"), font)) {
+            if (textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), FontLimits, font)) {
                 context.level.font = std::move(font);
             }
             t.finish();
             return;
         }
         options.fontPath = context.resolvePath(t.text("file").value_or(options.fontPath));
-        options.pixelSize = t.int32("size").value_or(0);
+        options.pixelSize = std::int32_t(t.integer("size", 0, 64).value_or(0));
         GeneratorParams colours;
         for (const char* key : {"color", "outline_color"}) {
             if (const toml::node* node = t.node(key)) {
@@ -370,7 +395,7 @@ void PictureReader::readFont(TomlTable& top) {
                 } else if (const toml::array* list = node->as_array()) {
                     std::vector<double> numbers;
                     for (const toml::node& element : *list) {
-                        double v = 0.0;
+                        double v = -1.0;
                         TomlTable::realOf(element, v);
                         numbers.push_back(v);
                     }

@@ -46,12 +46,14 @@ private:
     void generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
                         const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
                         const std::function<void(const Picture&)>& add);
-    bool readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents);
+    bool readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
+                 PngFile::Contents& contents);
     bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
     static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
     // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
+    // limits: a texture's, or the font's.
     bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
-                         const SourcePlace& place, TextureRecord& texture);
+                         const SourcePlace& place, const PngFile::Limits& limits, TextureRecord& texture);
     std::int32_t addTexture(TextureRecord texture, const SourcePlace& place);
 
     CompileContext& context;

@@ -1,5 +1,7 @@
 #include "mapc/pictures/PngFile.h"
 
+#include "mapc/source/SourceFile.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -34,8 +36,8 @@ void setError(std::string* error, const std::string& text) {
 
 // The reading parts may longjmp, so they create no objects with destructors. First the header
 // and the transforms that bring every kind of PNG to 8-bit indices or 8-bit RGBA.
-bool readHeader(png_structp png, png_infop info, std::FILE* file, PngFile::Contents& contents,
-                std::size_t& rowBytes) {
+bool readHeader(png_structp png, png_infop info, std::FILE* file, const PngFile::Limits& limits,
+                PngFile::Contents& contents, std::size_t& rowBytes, bool& tooLarge) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -46,8 +48,14 @@ bool readHeader(png_structp png, png_infop info, std::FILE* file, PngFile::Conte
     const png_uint_32 height = png_get_image_height(png, info);
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
-    if (width == 0 || height == 0 || width > 8192 || height > 8192) {
-        png_error(png, "picture size outside 1 to 8192");
+    if (width == 0 || height == 0) {
+        png_error(png, "the picture is empty");
+    }
+    if (width > png_uint_32(limits.maxWidth) || height > png_uint_32(limits.maxHeight)) {
+        contents.picture.width = int(width > 1000000 ? 1000000 : width);
+        contents.picture.height = int(height > 1000000 ? 1000000 : height);
+        tooLarge = true;
+        return false;
     }
     contents.isIndexed = colorType == PNG_COLOR_TYPE_PALETTE;
     if (contents.isIndexed) {
@@ -173,15 +181,22 @@ bool write(const std::string& path, int width, int height, bool indexed, const s
 
 } // namespace
 
-bool PngFile::read(const std::string& path, Contents& contents, std::string* error) {
+bool PngFile::read(const std::string& path, Contents& contents, std::string* error, const Limits& limits) {
     contents = Contents();
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    const SourceFile::Handle file = SourceFile::open(path, why);
     if (!file) {
-        setError(error, "cannot open " + path);
+        setError(error, why);
         return false;
     }
+    return read(file.get(), path, contents, error, limits);
+}
+
+bool PngFile::read(std::FILE* file, const std::string& path, Contents& contents, std::string* error,
+                   const Limits& limits) {
+    contents = Contents();
     unsigned char signature[8];
-    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         setError(error, path + " is not a PNG file");
         return false;
     }
@@ -195,7 +210,17 @@ bool PngFile::read(const std::string& path, Contents& contents, std::string* err
     }
     std::size_t rowBytes = 0;
     std::vector<std::uint8_t> buffer;
-    bool ok = readHeader(png, info, file.get(), contents, rowBytes);
+    bool tooLarge = false;
+    bool ok = readHeader(png, info, file, limits, contents, rowBytes, tooLarge);
+    if (tooLarge) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        setError(error, path + " is " + std::to_string(contents.picture.width) + " x " +
+                            std::to_string(contents.picture.height) + "; " + limits.what + " is at most " +
+                            std::to_string(limits.maxWidth) + " wide and " + std::to_string(limits.maxHeight) +
+                            " high");
+        contents = Contents();
+        return false;
+    }
     if (ok) {
         const int height = contents.isIndexed ? contents.indexed.height : contents.picture.height;
         buffer.resize(rowBytes * static_cast<std::size_t>(height));

@@ -4,9 +4,18 @@
 
 #include "mapc/pictures/Picture.h"
 
+#include <cstdio>
 #include <string>
 
 namespace quarnel::mapc {
+
+// The largest picture a reader takes, checked from the header before anything is decoded; what
+// names the picture in the message ("a texture").
+struct PngLimits {
+    int maxWidth = 8192;
+    int maxHeight = 8192;
+    const char* what = "a picture";
+};
 
 class PngFile {
 public:
@@ -19,8 +28,14 @@ public:
         Picture picture;
     };
 
-    // The level compiler, for textures, sprites and the font. False with a reason on failure.
-    static bool read(const std::string& path, Contents& contents, std::string* error);
+    using Limits = PngLimits;
+
+    // The level compiler, for textures, sprites and the font: a regular file only. False with a
+    // reason on failure.
+    static bool read(const std::string& path, Contents& contents, std::string* error, const Limits& limits = PngLimits{});
+    // The same from an open file (the fuzz target reads from memory); name is used in messages.
+    static bool read(std::FILE* file, const std::string& name, Contents& contents, std::string* error,
+                     const Limits& limits);
     // Writes all 256 palette entries and the indices as an 8-bit palette PNG (the decompiler).
     static bool writeIndexed(const std::string& path, const IndexedPicture& picture, std::string* error);
     // Writes an 8-bit red, green, blue, opacity PNG.

@@ -81,6 +81,15 @@ bool RoomBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const Sourc
     return true;
 }
 
+void RoomBuilder::checkBudget(const SourcePlace& place, const std::string& what) {
+    if (budget.exhausted && !budgetReported) {
+        budgetReported = true;
+        diagnostics.error(place, what + " would make the level's tiles more than " +
+                                     std::to_string(TileBudget::MaxLevelTiles) +
+                                     ", the most a level may hold; give it larger textures or make it smaller");
+    }
+}
+
 void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
                         std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds) {
     std::vector<ZoneTiles> tiles(zones.size());
@@ -89,17 +98,21 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
     }
     for (const OpeningPlan& opening : openings) {
         buildOpening(zones, opening, tiles, animationKinds);
+        checkBudget(opening.place, "this opening");
     }
     for (std::size_t z = 0; z < zones.size(); ++z) {
         const ZonePlan& zone = zones[z];
         if (zone.isRoom) {
             buildRoom(zone, tiles[z]);
+            checkBudget(zone.place, "zone '" + zone.name + "'");
             for (const BlockPlan& block : zone.blocks) {
                 if (block.animation != -1) {
                     useKind(block.animation, animationKinds);
                 }
             }
         }
+        budget.take(zone.rawTiles.size());
+        checkBudget(zone.rawTiles.empty() ? zone.place : zone.rawTilePlaces.back(), "the tiles of zone '" + zone.name + "'");
         ZoneTiles& t = tiles[z];
         ZoneRecord record;
         record.id = zone.id;
@@ -271,7 +284,7 @@ bool RoomBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const Openi
         TileRecord portal = FacePainter::prototype(3, face, zone->id);
         portal.targetZone = other->id;
         ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
-        SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals);
+        SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals, budget);
     }
     return true;
 }
@@ -291,7 +304,7 @@ void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom,
     TileRecord leaf = FacePainter::prototype(2, face, zone.id);
     leaf.animationId = kind;
     SurfaceTiler::tile(corners, away, FacePainter::anchored(SurfaceTiler::wallFrame(away), face, corners),
-                       width, height, leaf, true, tiles.leaves);
+                       width, height, leaf, true, tiles.leaves, budget);
 }
 
 void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
@@ -346,7 +359,7 @@ void RoomBuilder::buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles) {
         const V3 up = normalized(V3{-zone.floor.slopeX, 1.0, -zone.floor.slopeZ});
         SurfaceTiler::tile(polygon, -up, FacePainter::flipped(SurfaceTiler::flatFrame(up), zone.floorFace),
                            width, height, FacePainter::prototype(1, zone.floorFace, zone.id), true,
-                           tiles.floors);
+                           tiles.floors, budget);
     }
     // Ceiling, seen from below.
     if (!zone.open && painter.textureOf(zone.ceilingFace, zone.place,
@@ -358,7 +371,7 @@ void RoomBuilder::buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles) {
         const V3 up{0.0, 1.0, 0.0};
         SurfaceTiler::tile(polygon, up, FacePainter::flipped(SurfaceTiler::flatFrame(up), zone.ceilingFace),
                            width, height, FacePainter::prototype(2, zone.ceilingFace, zone.id), true,
-                           tiles.ceilings);
+                           tiles.ceilings, budget);
     }
 }
 
@@ -399,7 +412,7 @@ void RoomBuilder::buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tile
             return;
         }
         const std::vector<V3> polygon = {at(s0, y0low), at(s1, y1low), at(s1, yTop), at(s0, yTop)};
-        SurfaceTiler::tile(polygon, away, frame, width, height, proto, true, tiles.walls);
+        SurfaceTiler::tile(polygon, away, frame, width, height, proto, true, tiles.walls, budget);
     };
     double cursor = sLow;
     for (std::size_t c = 0; c < cuts.size(); ++c) {
@@ -438,7 +451,7 @@ void RoomBuilder::buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneT
                                      V3{span.end1.x, decal.top, span.end1.z} + shift};
     SurfaceTiler::tile(corners, span.away,
                        FacePainter::anchored(SurfaceTiler::wallFrame(span.away), decal.face, corners), width,
-                       height, FacePainter::prototype(2, decal.face, zone.id), true, tiles.decals);
+                       height, FacePainter::prototype(2, decal.face, zone.id), true, tiles.decals, budget);
 }
 
 void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles) {
@@ -474,7 +487,7 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
         SurfaceTiler::tile(polygon, -up, frameOf(SurfaceTiler::flatFrame(up), block.topFace, polygon), width,
                            height,
                            withAnimation(FacePainter::prototype(animated ? 2 : 1, block.topFace, zone.id)),
-                           true, tiles.tops);
+                           true, tiles.tops, budget);
         tiles.topHeights.resize(tiles.tops.size(), highest);
     }
     if (!block.bottomOnFloor &&
@@ -486,7 +499,7 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
         const V3 up{0.0, 1.0, 0.0};
         SurfaceTiler::tile(polygon, up, frameOf(SurfaceTiler::flatFrame(up), block.bottomFace, polygon),
                            width, height, withAnimation(FacePainter::prototype(2, block.bottomFace, zone.id)),
-                           true, tiles.sides);
+                           true, tiles.sides, budget);
     }
     if (!painter.textureOf(block.sideFace, block.place, "the block's sides", width, height)) {
         return;
@@ -504,7 +517,7 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
                                          lift(p, topAt(p))};
         SurfaceTiler::tile(
             polygon, -normal, frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width,
-            height, withAnimation(FacePainter::prototype(2, block.sideFace, zone.id)), true, tiles.sides);
+            height, withAnimation(FacePainter::prototype(2, block.sideFace, zone.id)), true, tiles.sides, budget);
     }
 }
 

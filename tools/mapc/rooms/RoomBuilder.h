@@ -6,6 +6,7 @@
 
 #include "levelfile/LevelData.h"
 #include "mapc/rooms/FacePainter.h"
+#include "mapc/rooms/SurfaceTiler.h"
 #include "mapc/source/Diagnostics.h"
 #include "mapc/source/LevelPlan.h"
 
@@ -74,6 +75,8 @@ private:
     void buildWall(const ZonePlan& zone, std::size_t i, ZoneTiles& tiles);
     void buildDecal(const ZonePlan& zone, const DecalPlan& decal, ZoneTiles& tiles);
     void buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneTiles& tiles);
+    // Reports, once, that the level passed the tile cap at place (what made it pass).
+    void checkBudget(const SourcePlace& place, const std::string& what);
     bool claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place);
     void useKind(std::int32_t kind, std::vector<std::int32_t>& animationKinds);
 
@@ -82,6 +85,8 @@ private:
     std::int32_t eyeHeight;
     std::set<std::int32_t> reservedKinds;
     std::set<std::int32_t> doorKinds; // kinds already moving a door
+    TileBudget budget;                // shared by every surface of the level
+    bool budgetReported = false;
 };
 
 } // namespace quarnel::mapc

@@ -94,7 +94,20 @@ double clamp01(double value) {
     return std::clamp(value, 0.0, 1.0);
 }
 
+// Cell numbers beyond this cannot come from coordinates in the description's range.
+constexpr double MaxCell = 1e12;
+
 } // namespace
+
+bool TileBudget::take(std::size_t count) {
+    if (exhausted || count > left) {
+        exhausted = true;
+        left = 0;
+        return false;
+    }
+    left -= count;
+    return true;
+}
 
 TextureFrame SurfaceTiler::wallFrame(const V3& away) {
     TextureFrame frame;
@@ -122,7 +135,7 @@ TextureFrame SurfaceTiler::flatFrame(const V3& normal) {
 
 void SurfaceTiler::tile(const std::vector<V3>& polygon, const V3& away, const TextureFrame& frame,
                         int textureWidth, int textureHeight, const TileRecord& prototype, bool split,
-                        std::vector<TileRecord>& out) {
+                        std::vector<TileRecord>& out, TileBudget& budget) {
     if (polygon.size() < 3 || textureWidth <= 0 || textureHeight <= 0) {
         return;
     }
@@ -148,11 +161,24 @@ void SurfaceTiler::tile(const std::vector<V3>& polygon, const V3& away, const Te
     }
     const double w = textureWidth;
     const double h = textureHeight;
-    // The cells the polygon touches; an unsplit polygon is one cell spanning its own extent.
-    const long firstI = split ? long(std::floor(minS / w + 1e-9)) : 0;
-    const long lastI = split ? long(std::ceil(maxS / w - 1e-9)) - 1 : 0;
-    const long firstJ = split ? long(std::floor(minT / h + 1e-9)) : 0;
-    const long lastJ = split ? long(std::ceil(maxT / h - 1e-9)) - 1 : 0;
+    // The cells the polygon touches; an unsplit polygon is one cell spanning its own extent. They
+    // are counted against the budget before any is cut.
+    const double cellI0 = split ? std::floor(minS / w + 1e-9) : 0.0;
+    const double cellI1 = split ? std::ceil(maxS / w - 1e-9) - 1.0 : 0.0;
+    const double cellJ0 = split ? std::floor(minT / h + 1e-9) : 0.0;
+    const double cellJ1 = split ? std::ceil(maxT / h - 1e-9) - 1.0 : 0.0;
+    const double cells = (cellI1 - cellI0 + 1.0) * (cellJ1 - cellJ0 + 1.0);
+    const bool bounded = std::fabs(cellI0) < MaxCell && std::fabs(cellI1) < MaxCell &&
+                         std::fabs(cellJ0) < MaxCell && std::fabs(cellJ1) < MaxCell;
+    if (!bounded || !(cells <= double(budget.left))) {
+        budget.take(budget.left + 1);
+        return;
+    }
+    const long firstI = long(cellI0);
+    const long lastI = long(cellI1);
+    const long firstJ = long(cellJ0);
+    const long lastJ = long(cellJ1);
+    const std::size_t before = out.size();
 
     for (long j = firstJ; j <= lastJ; ++j) {
         for (long i = firstI; i <= lastI; ++i) {
@@ -198,6 +224,9 @@ void SurfaceTiler::tile(const std::vector<V3>& polygon, const V3& away, const Te
                 out.push_back(tile);
             }
         }
+    }
+    if (!budget.take(out.size() - before)) {
+        out.resize(before);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "levelfile/LevelData.h"
 #include "mapc/source/Geometry.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -19,6 +20,17 @@ struct TextureFrame {
     V3 v;
     double offsetS = 0.0;
     double offsetT = 0.0;
+};
+
+// The tiles one level may still receive. Each surface is measured in texture cells before it is
+// cut; one that would pass the cap is not cut at all and marks the budget exhausted.
+struct TileBudget {
+    static constexpr std::size_t MaxLevelTiles = 262144;
+    std::size_t left = MaxLevelTiles;
+    bool exhausted = false;
+
+    // Takes count tiles; false (and exhausted) when fewer are left.
+    bool take(std::size_t count);
 };
 
 class SurfaceTiler {
@@ -36,9 +48,10 @@ public:
     // out; every tile copies `prototype` except its vertices. With split false the polygon is
     // only cut into pieces of at most four vertices, and u and v span 0 to 1 over each piece
     // (for portals that are never drawn). Pieces thinner than a hundredth of a unit are dropped.
+    // The tiles are taken from budget; a surface that would exceed it adds none.
     static void tile(const std::vector<V3>& polygon, const V3& away, const TextureFrame& frame,
                      int textureWidth, int textureHeight, const TileRecord& prototype, bool split,
-                     std::vector<TileRecord>& out);
+                     std::vector<TileRecord>& out, TileBudget& budget);
 };
 
 } // namespace quarnel::mapc

@@ -8,23 +8,30 @@ LightReader::LightReader(CompileContext& compile, PictureReader& pictureReader)
     : context(compile), pictures(pictureReader) {}
 
 void LightReader::readLight(TomlTable& t, double pointShare, LightRecord& light) {
-    const std::optional<std::vector<double>> position = t.reals("position", 3);
+    const std::optional<std::vector<double>> position = t.reals("position", 3, ranges::Coordinate);
     if (position) {
         light.position = {(*position)[0], (*position)[1], (*position)[2]};
-    } else {
+    } else if (!t.has("position")) {
         context.diag.error(t.place(), "a light needs position = [x, y, z]");
     }
     if (const toml::node* shadows = t.node("shadows")) {
         if (const auto* b = shadows->as_boolean()) {
             light.castsShadows = b->get() ? 1 : 0;
         } else if (const auto* i = shadows->as_integer()) {
-            light.castsShadows = std::int32_t(i->get());
+            light.castsShadows = TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "shadows");
         } else {
             context.diag.error(context.placeOf(*shadows), "shadows is true or false");
         }
     }
-    const std::optional<double> radius = t.real("radius");
-    const std::optional<std::vector<double>> attenuation = t.reals("attenuation", 3);
+    const std::optional<double> radius = t.real("radius", ranges::Coordinate);
+    // The engine replaces the constant term by 1 / point share: its bits are kept as they are.
+    std::optional<std::vector<double>> attenuation = t.reals("attenuation", 3, ranges::Ignored);
+    for (std::size_t i = 1; attenuation && i < 3; ++i) {
+        if (!TomlTable::checkRange(context.diag, context.placeOf(*t.node("attenuation")->as_array()->get(i)),
+                                   "attenuation", t.name(), (*attenuation)[i], ranges::Attenuation)) {
+            attenuation.reset();
+        }
+    }
     if (radius && attenuation) {
         context.diag.error(t.placeOf("radius"), "give radius or attenuation, not both");
     }
@@ -46,7 +53,7 @@ void LightReader::readLight(TomlTable& t, double pointShare, LightRecord& light)
             light.quadraticAttenuation = 9.0 / (pointShare * r * r);
         }
     }
-    if (const std::optional<std::vector<double>> unused = t.reals("unused", 2)) {
+    if (const std::optional<std::vector<double>> unused = t.reals("unused", 2, ranges::Ignored)) {
         light.unused1 = (*unused)[0];
         light.unused2 = (*unused)[1];
     }
@@ -54,9 +61,9 @@ void LightReader::readLight(TomlTable& t, double pointShare, LightRecord& light)
 
 // Ambient, directional and point weights of a light entry, and the point share they give.
 double LightReader::readWeights(TomlTable& t, ZoneLightRecord& entry) {
-    entry.ambientWeight = t.real("ambient", 1.0);
-    entry.directionalWeight = t.real("directional", 0.0);
-    entry.pointWeight = t.real("point", 0.0);
+    entry.ambientWeight = t.real("ambient", ranges::Share, 1.0);
+    entry.directionalWeight = t.real("directional", ranges::Share, 0.0);
+    entry.pointWeight = t.real("point", ranges::Share, 0.0);
     const double sum = entry.ambientWeight + entry.directionalWeight + entry.pointWeight;
     return sum > 0.01 ? entry.pointWeight / sum : 0.0;
 }
@@ -66,9 +73,9 @@ void LightReader::readParticle(TomlTable& p, ParticleSystemRecord& system) {
     if (!p.has("kind")) {
         context.diag.error(p.place(), "particles need a kind (2 to 7)");
     }
-    if (const std::optional<std::vector<double>> position = p.reals("position", 3)) {
+    if (const std::optional<std::vector<double>> position = p.reals("position", 3, ranges::Coordinate)) {
         system.position = {(*position)[0], (*position)[1], (*position)[2]};
-    } else {
+    } else if (!p.has("position")) {
         context.diag.error(p.place(), "particles need position = [x, y, z]");
     }
     if (const toml::node* sprites = p.node("sprites")) {

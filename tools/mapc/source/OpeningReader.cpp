@@ -23,7 +23,7 @@ void OpeningReader::readOpenings(TomlTable& top) {
                 ok = false;
             }
         }
-        const std::optional<std::vector<double>> at = t.reals("at", 2);
+        const std::optional<std::vector<double>> at = t.reals("at", 2, ranges::Coordinate);
         if (at) {
             opening.at = {(*at)[0], (*at)[1]};
         } else {
@@ -31,16 +31,16 @@ void OpeningReader::readOpenings(TomlTable& top) {
                 t.place(), "an opening needs at = [x, z], a point in the middle of it on the shared wall");
             ok = false;
         }
-        opening.width = t.real("width", 0.0);
-        if (const std::optional<double> bottom = t.real("bottom")) {
+        opening.width = t.real("width", ranges::Coordinate, 0.0);
+        if (const std::optional<double> bottom = t.real("bottom", ranges::Coordinate)) {
             opening.bottom = *bottom;
             opening.bottomGiven = true;
         }
-        if (const std::optional<double> top = t.real("top")) {
+        if (const std::optional<double> top = t.real("top", ranges::Coordinate)) {
             opening.top = *top;
             opening.topGiven = true;
         }
-        opening.height = t.real("height", 0.0);
+        opening.height = t.real("height", ranges::Coordinate, 0.0);
         if (!opening.topGiven && opening.height <= 0.0) {
             context.diag.error(t.place(), "an opening needs a top or a height");
             ok = false;
@@ -100,7 +100,7 @@ void OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
     if (const toml::array* kinds = t.array("animations")) {
         for (const toml::node& kind : *kinds) {
             if (const auto* i = kind.as_integer()) {
-                door.kinds.push_back(std::int32_t(i->get()));
+                door.kinds.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "animations"));
             } else {
                 context.diag.error(context.placeOf(kind), "animations lists kind numbers");
             }

@@ -71,6 +71,12 @@ bool ShapeReader::readPoints(TomlTable& t, const std::string& key, std::vector<V
             context.diag.error(context.placeOf(element), "every corner of '" + key + "' is [x, z]");
             return false;
         }
+        if (!TomlTable::checkRange(context.diag, context.placeOf(*pair->get(0)), key, t.name(), x,
+                                   ranges::Coordinate) ||
+            !TomlTable::checkRange(context.diag, context.placeOf(*pair->get(1)), key, t.name(), z,
+                                   ranges::Coordinate)) {
+            return false;
+        }
         points.push_back({x, z});
     }
     return true;
@@ -81,7 +87,7 @@ bool ShapeReader::readPoints(TomlTable& t, const std::string& key, std::vector<V
 bool ShapeReader::readFootprint(TomlTable& t, std::vector<V2>& footprint, bool& reversed, bool allowRound) {
     reversed = false;
     if (t.has("box")) {
-        const std::optional<std::vector<double>> box = t.reals("box", 4);
+        const std::optional<std::vector<double>> box = t.reals("box", 4, ranges::Coordinate);
         if (!box) {
             return false;
         }
@@ -106,10 +112,14 @@ bool ShapeReader::readFootprint(TomlTable& t, std::vector<V2>& footprint, bool& 
         return true;
     }
     if (allowRound && t.has("center")) {
-        const std::optional<std::vector<double>> centre = t.reals("center", 2);
-        const double radius = t.real("radius", 0.0);
+        const std::size_t before = context.diag.entries().size();
+        const std::optional<std::vector<double>> centre = t.reals("center", 2, ranges::Coordinate);
+        const double radius = t.real("radius", ranges::Coordinate, 0.0);
         const std::int32_t sides = t.int32("sides").value_or(8);
-        const double rotation = t.real("rotation", 180.0 / sides) * Pi / 180.0;
+        const double rotation = t.real("rotation", ranges::Angle, 180.0 / sides) * Pi / 180.0;
+        if (context.diag.entries().size() != before) {
+            return false; // a value was refused, and reported
+        }
         if (!centre || radius <= 0.0 || sides < 3 || sides > 64) {
             context.diag.error(t.place(),
                                "a round block needs center = [x, z], a positive radius and 3 to 64 sides");
@@ -133,7 +143,7 @@ bool ShapeReader::readSlope(TomlTable& t, const Extent& extent, double base, Hei
     }
     TomlTable s(*table, "the slope of " + t.name(), context.file, context.diag);
     const std::string towards = s.text("towards").value_or("");
-    const double rise = s.real("rise", 0.0);
+    const double rise = s.real("rise", ranges::Coordinate, 0.0);
     s.finish();
     double start = 0.0, end = 0.0;
     bool alongX = true;

@@ -1,5 +1,6 @@
 #include "mapc/source/TomlTable.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -63,7 +64,38 @@ bool TomlTable::realOf(const toml::node& node, double& value) {
     return false;
 }
 
-std::optional<double> TomlTable::real(const std::string& key) {
+bool TomlTable::checkRange(Diagnostics& diagnostics, const SourcePlace& place, const std::string& key,
+                           const std::string& what, double value, const NumberRange& range) {
+    const bool ignored = range.low == ranges::Ignored.low && range.high == ranges::Ignored.high;
+    if (ignored || (std::isfinite(value) && value >= range.low && value <= range.high)) {
+        return true;
+    }
+    diagnostics.error(place, "'" + key + "' of " + what + " must be a finite number from " + number(range.low) +
+                                 " to " + number(range.high) + ", not " + number(value));
+    return false;
+}
+
+bool TomlTable::checkRange(Diagnostics& diagnostics, const SourcePlace& place, const std::string& key,
+                           const std::string& what, std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value >= low && value <= high) {
+        return true;
+    }
+    diagnostics.error(place, "'" + key + "' of " + what + " must be a whole number from " + std::to_string(low) +
+                                 " to " + std::to_string(high) + ", not " + std::to_string(value));
+    return false;
+}
+
+std::int32_t TomlTable::int32Of(const toml::value<std::int64_t>& value, Diagnostics& diagnostics,
+                                const SourcePlace& place, const std::string& key) {
+    const std::int64_t v = value.get();
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+        diagnostics.error(place, "'" + key + "' must be a whole number that fits 32 bits, not " + std::to_string(v));
+        return 0;
+    }
+    return std::int32_t(v);
+}
+
+std::optional<double> TomlTable::real(const std::string& key, const NumberRange& range) {
     const toml::node* found = node(key);
     if (found == nullptr) {
         return std::nullopt;
@@ -71,6 +103,9 @@ std::optional<double> TomlTable::real(const std::string& key) {
     double value = 0.0;
     if (!realOf(*found, value)) {
         wrongType(key, "a number");
+        return std::nullopt;
+    }
+    if (!checkRange(diagnostics, placeOf(*found), key, what, value, range)) {
         return std::nullopt;
     }
     return value;
@@ -105,6 +140,14 @@ std::optional<std::int32_t> TomlTable::int32(const std::string& key) {
     return std::int32_t(*value);
 }
 
+std::optional<std::int64_t> TomlTable::integer(const std::string& key, std::int64_t low, std::int64_t high) {
+    const std::optional<std::int64_t> value = integer(key);
+    if (!value || !checkRange(diagnostics, placeOf(key), key, what, *value, low, high)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<std::string> TomlTable::text(const std::string& key) {
     if (const auto* s = typed<std::string>(key, "a string")) {
         return s->get();
@@ -119,7 +162,8 @@ std::optional<bool> TomlTable::flag(const std::string& key) {
     return std::nullopt;
 }
 
-std::optional<std::vector<double>> TomlTable::reals(const std::string& key, std::size_t count) {
+std::optional<std::vector<double>> TomlTable::reals(const std::string& key, std::size_t count,
+                                                    const NumberRange& range) {
     const toml::node* found = node(key);
     if (found == nullptr) {
         return std::nullopt;
@@ -139,6 +183,11 @@ std::optional<std::vector<double>> TomlTable::reals(const std::string& key, std:
             count == 0 ? std::string("a list of numbers") : "a list of " + std::to_string(count) + " numbers";
         wrongType(key, expected.c_str());
         return std::nullopt;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!checkRange(diagnostics, placeOf(*list->get(i)), key, what, values[i], range)) {
+            return std::nullopt;
+        }
     }
     return values;
 }

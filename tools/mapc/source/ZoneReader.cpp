@@ -13,7 +13,9 @@ void ZoneReader::readZoneNames(TomlTable& top) {
         const toml::table& table = *zoneTables[z];
         ZonePlan plan;
         plan.id = std::int32_t(z + 1);
-        if (const auto* id = table["id"].as_integer()) {
+        // An id that does not fit 32 bits is reported when the zone is read.
+        if (const auto* id = table["id"].as_integer();
+            id != nullptr && id->get() >= INT32_MIN && id->get() <= INT32_MAX) {
             plan.id = std::int32_t(id->get());
         }
         plan.name = "zone" + std::to_string(plan.id);
@@ -32,7 +34,7 @@ void ZoneReader::readZoneNames(TomlTable& top) {
 // A zone by name or id; gives its id.
 bool ZoneReader::resolveZone(const toml::node& node, std::int32_t& id) {
     if (const auto* i = node.as_integer()) {
-        id = std::int32_t(i->get());
+        id = TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "zone");
         return true;
     }
     if (const auto* s = node.as_string()) {
@@ -73,7 +75,7 @@ bool ZoneReader::resolveZoneIndex(const toml::node& node, std::size_t& index) {
 
 std::int32_t ZoneReader::shiftOf(const toml::node& node) {
     if (const auto* i = node.as_integer()) {
-        return std::int32_t(i->get());
+        return TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "shift");
     }
     if (const auto* s = node.as_string()) {
         static const std::map<std::string, std::int32_t> modes = {
@@ -137,12 +139,12 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
     for (V2 p : block.footprint) {
         lowestFloor = std::min(lowestFloor, zone.floor.at(p));
     }
-    const std::optional<double> bottom = t.real("bottom");
+    const std::optional<double> bottom = t.real("bottom", ranges::Coordinate);
     block.bottomOnFloor = !bottom;
     block.bottom = bottom.value_or(lowestFloor);
     if (readTop) {
-        const std::optional<double> top = t.real("top");
-        const std::optional<double> height = t.real("height");
+        const std::optional<double> top = t.real("top", ranges::Coordinate);
+        const std::optional<double> height = t.real("height", ranges::Coordinate);
         if (top && height) {
             context.diag.error(t.placeOf("height"), "give top or height, not both");
         }
@@ -176,11 +178,11 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
 }
 
 void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
-    const std::optional<std::vector<double>> box = t.reals("box", 4);
+    const std::optional<std::vector<double>> box = t.reals("box", 4, ranges::Coordinate);
     const std::string towards = t.text("towards").value_or("");
     const std::int32_t steps = t.int32("steps").value_or(0);
-    const std::optional<double> rise = t.real("rise");
-    const std::optional<double> bottomGiven = t.real("bottom");
+    const std::optional<double> rise = t.real("rise", ranges::Coordinate);
+    const std::optional<double> bottomGiven = t.real("bottom", ranges::Coordinate);
     FacePlan all;
     all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
     readFace(t, "material", all);
@@ -232,7 +234,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
     tile.zoneId = zone.id;
     if (const toml::node* kind = t.node("kind")) {
         if (const auto* i = kind->as_integer()) {
-            tile.kind = std::int32_t(i->get());
+            tile.kind = TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "kind");
         } else if (const auto* s = kind->as_string()) {
             static const std::map<std::string, std::int32_t> kinds = {
                 {"floor", 1}, {"wall", 2}, {"portal", 3}};
@@ -249,7 +251,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
     }
     if (const toml::node* material = t.node("material")) {
         if (const auto* i = material->as_integer()) {
-            tile.materialId = std::int32_t(i->get());
+            tile.materialId = TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "material");
         } else {
             materials.resolveMaterial(*material, tile.materialId);
         }
@@ -276,6 +278,10 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
             if (!ok) {
                 context.diag.error(context.placeOf(element), "every vertex is [x, y, z, u, v]");
             }
+            for (std::size_t i = 0; ok && i < 5; ++i) {
+                ok = TomlTable::checkRange(context.diag, context.placeOf(*five->get(i)), "vertices", t.name(),
+                                           *fields[i], ranges::Coordinate);
+            }
             tile.vertices.push_back(v);
         }
     } else {
@@ -300,7 +306,7 @@ void ZoneReader::readZones() {
             readBlocks(t, zone);
             readDecals(t, zone);
         } else {
-            rejectRoomKeys(t);
+            rejectRoomKeys(t, t.has("box") || t.has("polygon"));
         }
         readRawTiles(t, zone);
         readZoneLights(t, zone, extra);
@@ -311,11 +317,11 @@ void ZoneReader::readZones() {
 
 // Floor, its slope, and the ceiling above every corner.
 void ZoneReader::readHeights(TomlTable& t, ZonePlan& zone) {
-    const double floor = t.real("floor", 0.0);
+    const double floor = t.real("floor", ranges::Coordinate, 0.0);
     shapes.readSlope(t, ShapeReader::extentOf(zone.footprint), floor, zone.floor);
     zone.open = t.flag("open").value_or(false);
-    const std::optional<double> ceiling = t.real("ceiling");
-    if (!ceiling) {
+    const std::optional<double> ceiling = t.real("ceiling", ranges::Coordinate);
+    if (!ceiling && !t.has("ceiling")) {
         context.diag.error(t.place(), "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
     }
     zone.ceiling = ceiling.value_or(floor + 256.0);
@@ -394,11 +400,11 @@ void ZoneReader::readDecals(TomlTable& t, ZonePlan& zone) {
         TomlTable d(*table, "a decal of zone '" + zone.name + "'", context.file, context.diag);
         DecalPlan decal;
         decal.place = d.place();
-        const std::optional<std::vector<double>> at = d.reals("at", 2);
-        decal.width = d.real("width", 0.0);
-        decal.bottom = d.real("bottom", 0.0);
-        const std::optional<double> top = d.real("top");
-        const std::optional<double> height = d.real("height");
+        const std::optional<std::vector<double>> at = d.reals("at", 2, ranges::Coordinate);
+        decal.width = d.real("width", ranges::Coordinate, 0.0);
+        decal.bottom = d.real("bottom", ranges::Coordinate, 0.0);
+        const std::optional<double> top = d.real("top", ranges::Coordinate);
+        const std::optional<double> height = d.real("height", ranges::Coordinate);
         decal.top = top.value_or(decal.bottom + height.value_or(0.0));
         if (!readFace(d, "material", decal.face)) {
             context.diag.error(d.place(), "a decal needs a material");
@@ -414,13 +420,17 @@ void ZoneReader::readDecals(TomlTable& t, ZonePlan& zone) {
     }
 }
 
-// A zone without footprint: the keys that only a room can have are errors.
-void ZoneReader::rejectRoomKeys(TomlTable& t) {
+// A zone without footprint: the keys that only a room can have are errors, unless the footprint
+// was given but refused (already reported).
+void ZoneReader::rejectRoomKeys(TomlTable& t, bool footprintRefused) {
     for (const char* key :
          {"floor", "ceiling", "open", "slope", "material", "floor_material", "ceiling_material",
           "wall_material", "wall_materials", "walls", "blocks", "stairs", "decals"}) {
         if (t.has(key)) {
             t.node(key);
+            if (footprintRefused) {
+                continue;
+            }
             context.diag.error(t.placeOf(key), std::string("'") + key + "' needs the zone's box or polygon");
         }
     }

@@ -51,7 +51,7 @@ private:
     void readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed);
     void readBlocks(TomlTable& t, ZonePlan& zone);
     void readDecals(TomlTable& t, ZonePlan& zone);
-    void rejectRoomKeys(TomlTable& t);
+    void rejectRoomKeys(TomlTable& t, bool footprintRefused);
     void readRawTiles(TomlTable& t, ZonePlan& zone);
     void readZoneLights(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra);
     void readZoneParticles(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra);
