@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const Usage = "usage: quarnel-mapc LEVEL.toml -o Map.dat\n"
+const char* const Usage = "usage: quarnel-mapc LEVEL.toml -o Map.dat [--Werror]\n"
                           "       quarnel-mapc --decompile Map.dat -o DIRECTORY\n";
 
-int compile(const std::string& input, const std::string& output) {
+int compile(const std::string& input, const std::string& output, bool warningsFail) {
     quarnel::mapc::Diagnostics diagnostics;
     quarnel::mapc::LevelCompiler compiler(diagnostics);
     quarnel::LevelData level;
@@ -24,6 +24,11 @@ int compile(const std::string& input, const std::string& output) {
     if (!ok) {
         std::fprintf(stderr, "%s: %d error%s; nothing written\n", input.c_str(), diagnostics.getErrorCount(),
                      diagnostics.getErrorCount() == 1 ? "" : "s");
+        return 1;
+    }
+    if (warningsFail && diagnostics.getWarningCount() > 0) {
+        std::fprintf(stderr, "%s: %d warning%s, which --Werror makes errors; nothing written\n", input.c_str(),
+                     diagnostics.getWarningCount(), diagnostics.getWarningCount() == 1 ? "" : "s");
         return 1;
     }
     // Written beside the target first, so that a failed write leaves no half file behind.
@@ -66,6 +71,7 @@ int decompile(const std::string& input, const std::string& directory) {
 int main(int argc, char** argv) {
     std::string input, output;
     bool decompiling = false;
+    bool warningsFail = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -74,6 +80,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--decompile") {
             decompiling = true;
+        } else if (arg == "--Werror") {
+            warningsFail = true;
         } else if (arg == "-o" && i + 1 < argc) {
             output = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
@@ -87,5 +95,5 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    return decompiling ? decompile(input, output) : compile(input, output);
+    return decompiling ? decompile(input, output) : compile(input, output, warningsFail);
 }

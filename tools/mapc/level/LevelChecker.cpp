@@ -424,6 +424,14 @@ void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& pla
             diagnostics.warning(place, "particle kind " + std::to_string(system.kind) +
                                            " is not 2 to 7; the system has no particles");
         }
+        FloorHit hit;
+        const V3 at{system.position.x, system.position.y, system.position.z};
+        if (findZone(level, system.zone) != nullptr &&
+            (!floorBelow(level, -1, at, hit) || level.zones[hit.zone].id != system.zone)) {
+            diagnostics.warning(place, "particle system at (" + number(at.x) + ", " + number(at.y) + ", " +
+                                           number(at.z) + ") lies outside zone " + std::to_string(system.zone) +
+                                           ", the only zone that draws it");
+        }
         if (system.spriteIndices.size() > 50) {
             diagnostics.error(place, "a particle system shows at most 50 sprites, not " +
                                          std::to_string(system.spriteIndices.size()));

@@ -1,6 +1,7 @@
 #include "mapc/level/LevelCompiler.h"
 
 #include "mapc/level/CompileContext.h"
+#include "mapc/level/LayoutChecker.h"
 #include "mapc/level/LevelAssembler.h"
 #include "mapc/level/LevelChecker.h"
 #include "mapc/level/MaterialTable.h"
@@ -46,6 +47,9 @@ bool run(const toml::table& root, CompileContext& context, LevelData& out) {
     top.finish();
     if (!diag.hasErrors()) {
         LevelChecker::check(context.level, context.places, diag);
+    }
+    if (!diag.hasErrors()) {
+        LayoutChecker::check(context.level, zones.plans(), diag);
     }
     if (diag.hasErrors()) {
         return false;

@@ -87,8 +87,15 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
     for (std::size_t z = 0; z < zones.size(); ++z) {
         tiles[z].cuts.resize(zones[z].footprint.size());
     }
+    std::set<std::pair<std::size_t, std::size_t>> walledIn; // (open zone, taller zone) pairs done
     for (const OpeningPlan& opening : openings) {
         buildOpening(zones, opening, tiles, animationKinds);
+        for (auto [open, tall] : {std::pair{opening.zoneA, opening.zoneB}, std::pair{opening.zoneB, opening.zoneA}}) {
+            if (zones[open].isRoom && zones[open].open && zones[tall].isRoom &&
+                zones[tall].ceiling > zones[open].ceiling + Tolerance && walledIn.insert({open, tall}).second) {
+                buildOutsideWalls(zones[open], zones[tall], tiles[open]);
+            }
+        }
     }
     for (std::size_t z = 0; z < zones.size(); ++z) {
         const ZonePlan& zone = zones[z];
@@ -120,6 +127,7 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
         append(t.decals);
         append(t.walls);
         append(t.sides);
+        append(t.outside);
         append(t.ceilings);
         append(t.portals);
         append(zone.rawTiles);
@@ -317,6 +325,41 @@ void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningP
     }
     for (std::int32_t kind : plan.claimed) {
         useKind(kind, animationKinds);
+    }
+}
+
+// The engine collects a tile behind a portal when any part of it shows through the portal, draws
+// all of it and leaves the rest to the depth buffer: whatever lies outside the portal's outline is
+// hidden only by nearer tiles of the zones in front. Above the walls of an open room there are
+// none (the sky is drawn without depth), so the ceiling and walls of a taller room beside it would
+// show above its walls. Seen from the open room, that room's walls therefore get their outside,
+// from the open room's wall tops up to the taller room's ceiling, as tiles of the open room.
+void RoomBuilder::buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, ZoneTiles& tiles) {
+    const std::size_t n = tall.footprint.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const V2 p = tall.footprint[i];
+        const V2 q = tall.footprint[(i + 1) % n];
+        const V3 normal = outward(p, q);
+        // Only the walls whose outside some part of the open room looks at.
+        bool seen = false;
+        for (V2 c : open.footprint) {
+            seen = seen || dot(V2{normal.x, normal.z}, c - p) > 0.5;
+        }
+        const FacePlan& face = tall.wallFaces[i];
+        int width = 0, height = 0;
+        if (!seen || !painter.textureOf(face, tall.place, "wall " + std::to_string(i) + " of zone '" + tall.name + "'",
+                                        width, height)) {
+            continue;
+        }
+        const double bottomP = std::max(open.ceiling, tall.floor.at(p));
+        const double bottomQ = std::max(open.ceiling, tall.floor.at(q));
+        if (tall.ceiling <= std::min(bottomP, bottomQ) + Tolerance) {
+            continue;
+        }
+        const std::vector<V3> polygon = {lift(p, bottomP), lift(q, bottomQ), lift(q, tall.ceiling),
+                                         lift(p, tall.ceiling)};
+        SurfaceTiler::tile(polygon, -normal, FacePainter::flipped(SurfaceTiler::wallFrame(-normal), face), width,
+                           height, FacePainter::prototype(2, face, open.id), true, tiles.outside);
     }
 }
 

@@ -158,19 +158,29 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
     readFace(t, "side_material", block.sideFace);
     readFace(t, "bottom_material", block.bottomFace);
     block.animation = t.int32("animation").value_or(-1);
-    for (V2 p : block.footprint) {
-        if (zone.isRoom && block.animation == -1) {
-            bool inside = true;
-            for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
-                const V2 a = zone.footprint[i];
-                const V2 b = zone.footprint[(i + 1) % zone.footprint.size()];
-                inside = inside && cross(b - a, p - a) / length(b - a) >= -1e-6;
-            }
-            if (!inside) {
-                context.diag.error(t.place(), "the block reaches outside zone '" + zone.name + "' at (" +
-                                                  number(p.x) + ", " + number(p.z) + ")");
-                break;
-            }
+    if (block.animation == -1) {
+        checkInside(t, zone, block.footprint, "the block");
+    }
+}
+
+// A fixture standing still must lie within its room's walls (on a wall still counts as inside).
+void ZoneReader::checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
+                             const std::string& what) {
+    if (!zone.isRoom) {
+        return;
+    }
+    for (V2 p : footprint) {
+        bool inside = true;
+        for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
+            const V2 a = zone.footprint[i];
+            const V2 b = zone.footprint[(i + 1) % zone.footprint.size()];
+            inside = inside && cross(b - a, p - a) / length(b - a) >= -1e-6;
+        }
+        if (!inside) {
+            context.diag.error(t.place(), what + " reach" + (what == "the stairs" ? "" : "es") +
+                                              " outside zone '" + zone.name + "' at (" + number(p.x) + ", " +
+                                              number(p.z) + ")");
+            return;
         }
     }
 }
@@ -200,6 +210,7 @@ void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
     for (V2 p : {V2{x0, z0}, V2{x1, z0}, V2{x1, z1}, V2{x0, z1}}) {
         lowest = std::min(lowest, zone.floor.at(p));
     }
+    checkInside(t, zone, {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}, "the stairs");
     const double bottom = bottomGiven.value_or(lowest);
     for (int k = 0; k < steps; ++k) {
         // Step k covers the k-th slice of the box, counted from the low end.

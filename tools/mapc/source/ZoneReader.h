@@ -45,6 +45,9 @@ private:
     void readFaceOptions(TomlTable& t, FacePlan& face);
     void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop);
     void readStairs(TomlTable& t, ZonePlan& zone);
+    // Reports at t a fixture of footprint that reaches outside the room's walls.
+    void checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
+                     const std::string& what);
     TileRecord readRawTile(TomlTable& t, const ZonePlan& zone);
     // The steps of readZones, in the order they read a zone's table.
     void readHeights(TomlTable& t, ZonePlan& zone);
