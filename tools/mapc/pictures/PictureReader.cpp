@@ -197,7 +197,7 @@ void PictureReader::readTextures(TomlTable& top) {
                                                               "x" + std::to_string(texture.height) +
                                                               ", not the size given");
                 }
-                entry.indices.push_back(addTexture(std::move(texture), t.place()));
+                entry.indices.push_back(addTexture(std::move(texture), t.place(), name));
             }
         } else if (generator) {
             if (!size) {
@@ -209,23 +209,30 @@ void PictureReader::readTextures(TomlTable& top) {
                 generateFrames<TextureGenerators>(
                     *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
                         const Quantiser::Result reduced = Quantiser::quantise(picture, true);
-                        entry.indices.push_back(addTexture(
-                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place()));
+                        entry.indices.push_back(
+                            addTexture(textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place(),
+                                       frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name));
                     });
             }
         } else {
             context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
         }
         t.finish();
-        if (!textureNames.emplace(name, entry).second) {
-            context.diag.error(t.placeOf("name"), "a texture named '" + name + "' exists already");
+        const auto [known, added] = textureNames.emplace(name, entry);
+        if (!added) {
+            context.diag.error(t.placeOf("name"), "a texture named '" + name + "' exists already (line " +
+                                                      std::to_string(known->second.place.line) +
+                                                      "); this one is left out");
+            // Its pictures stay in the level's list so that the positions of the others do not move.
         }
     }
 }
 
-std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place) {
+std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place,
+                                      const std::string& name) {
     context.level.textures.push_back(std::move(texture));
     context.places.textures.push_back(place);
+    context.places.textureNames.push_back(name);
     return std::int32_t(context.level.textures.size() - 1);
 }
 

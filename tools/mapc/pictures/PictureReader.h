@@ -28,7 +28,8 @@ public:
     void readSprites(TomlTable& top);
     // LevelCompiler, last: the [font] table, or the built-in font when there is none.
     void readFont(TomlTable& top);
-    // Texture positions named by "name" (all frames) or "name#k" (one frame).
+    // Texture positions named by "name" (all frames) or "name#k" (one frame); a texture that could
+    // not be made (reported) is named but gives none.
     bool texturesNamed(const std::string& reference, std::vector<std::int32_t>& indices);
     // Particle systems: the sprite positions a list of names or positions gives.
     bool resolveSprites(const toml::node& node, std::vector<std::int32_t>& indices);
@@ -52,7 +53,7 @@ private:
     // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
     bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
                          const SourcePlace& place, TextureRecord& texture);
-    std::int32_t addTexture(TextureRecord texture, const SourcePlace& place);
+    std::int32_t addTexture(TextureRecord texture, const SourcePlace& place, const std::string& name);
 
     CompileContext& context;
     std::map<std::string, TextureEntry> textureNames;

@@ -82,7 +82,8 @@ bool RoomBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const Sourc
 }
 
 void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
-                        std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds) {
+                        std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds,
+                        std::vector<std::vector<SourcePlace>>& tilePlaces) {
     std::vector<ZoneTiles> tiles(zones.size());
     for (std::size_t z = 0; z < zones.size(); ++z) {
         tiles[z].cuts.resize(zones[z].footprint.size());
@@ -131,6 +132,12 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
         append(t.ceilings);
         append(t.portals);
         append(zone.rawTiles);
+        std::vector<SourcePlace> places = t.leafPlaces;
+        places.resize(record.tiles.size() - t.portals.size() - zone.rawTiles.size(), zone.place);
+        places.insert(places.end(), t.portalPlaces.begin(), t.portalPlaces.end());
+        places.insert(places.end(), zone.rawTilePlaces.begin(), zone.rawTilePlaces.end());
+        places.resize(record.tiles.size(), zone.place);
+        tilePlaces.push_back(std::move(places));
         out.push_back(std::move(record));
     }
 }
@@ -280,6 +287,7 @@ bool RoomBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const Openi
         portal.targetZone = other->id;
         ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
         SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals);
+        target.portalPlaces.resize(target.portals.size(), opening.place);
     }
     return true;
 }
@@ -300,6 +308,7 @@ void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom,
     leaf.animationId = kind;
     SurfaceTiler::tile(corners, away, FacePainter::anchored(SurfaceTiler::wallFrame(away), face, corners),
                        width, height, leaf, true, tiles.leaves);
+    tiles.leafPlaces.resize(tiles.leaves.size(), place);
 }
 
 void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,

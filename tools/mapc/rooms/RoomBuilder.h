@@ -31,9 +31,12 @@ public:
     // highest down and then the floor (the camera stands on the first floor below it), decals,
     // walls, block sides and bottoms, the outside of taller rooms next to an open one, ceiling,
     // portals, and last the raw tiles. animationKinds
-    // receives the kinds the built tiles name with their linked partners, in order of first use.
+    // receives the kinds the built tiles name with their linked partners, in order of first use;
+    // tilePlaces, per zone and tile, what made it: the opening of a portal, the door of a leaf,
+    // the zone of what the zone's own table builds, a raw tile where it is written.
     void build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
-               std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds);
+               std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds,
+               std::vector<std::vector<SourcePlace>>& tilePlaces);
 
 private:
     // An opening or decal span on one wall, in that wall's texture frame (s across, t = -y).
@@ -46,6 +49,7 @@ private:
     };
     struct ZoneTiles {
         std::vector<TileRecord> leaves, tops, floors, decals, walls, sides, outside, ceilings, portals;
+        std::vector<SourcePlace> leafPlaces, portalPlaces; // per entry of leaves and portals
         std::vector<std::vector<Cut>> cuts; // per footprint edge
         std::vector<double> topHeights;     // per entry of tops, for the ordering
     };

@@ -98,9 +98,10 @@ bool ZoneReader::readFace(TomlTable& owner, const std::string& key, FacePlan& fa
     if (const toml::table* table = node->as_table()) {
         TomlTable t(*table, "'" + key + "' of " + owner.name(), context.file, context.diag);
         if (const toml::node* material = t.node("material")) {
-            materials.resolveMaterial(*material, face.material);
+            face.unresolved = !materials.resolveMaterial(*material, face.material);
         } else {
             context.diag.error(t.place(), "'" + key + "' needs a material");
+            face.unresolved = true;
         }
         if (const toml::node* shift = t.node("shift")) {
             face.shift = shiftOf(*shift);
@@ -109,7 +110,7 @@ bool ZoneReader::readFace(TomlTable& owner, const std::string& key, FacePlan& fa
         face.flipV = t.flag("flip_v").value_or(false);
         t.finish();
     } else {
-        materials.resolveMaterial(*node, face.material);
+        face.unresolved = !materials.resolveMaterial(*node, face.material);
     }
     return true;
 }
@@ -121,6 +122,16 @@ void ZoneReader::readFaceOptions(TomlTable& t, FacePlan& face) {
     }
     face.flipU = t.flag("flip_u").value_or(face.flipU);
     face.flipV = t.flag("flip_v").value_or(face.flipV);
+}
+
+// What a block or stairs are made of unless they say: the room's first wall's material.
+FacePlan ZoneReader::wallFaceOf(const ZonePlan& zone) {
+    FacePlan face;
+    if (!zone.wallFaces.empty()) {
+        face.material = zone.wallFaces[0].material;
+        face.unresolved = zone.wallFaces[0].unresolved;
+    }
+    return face;
 }
 
 void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop) {
@@ -150,8 +161,7 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
         const double topValue = top.value_or(block.bottom + height.value_or(0.0));
         shapes.readSlope(t, ShapeReader::extentOf(block.footprint), topValue, block.top);
     }
-    FacePlan all;
-    all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
+    FacePlan all = wallFaceOf(zone);
     readFace(t, "material", all);
     block.topFace = block.sideFace = block.bottomFace = all;
     readFace(t, "top_material", block.topFace);
@@ -191,8 +201,7 @@ void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
     const std::int32_t steps = t.int32("steps").value_or(0);
     const std::optional<double> rise = t.real("rise");
     const std::optional<double> bottomGiven = t.real("bottom");
-    FacePlan all;
-    all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
+    FacePlan all = wallFaceOf(zone);
     readFace(t, "material", all);
     FacePlan top = all, side = all;
     readFace(t, "top_material", top);
@@ -362,7 +371,7 @@ void ZoneReader::readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed) {
                 FacePlan face = wall;
                 const toml::node& element = *list->get(i);
                 face.place = context.placeOf(element);
-                materials.resolveMaterial(element, face.material);
+                face.unresolved = !materials.resolveMaterial(element, face.material);
                 zone.wallFaces[edge] = face;
             }
         }

@@ -43,6 +43,7 @@ private:
     bool readFace(TomlTable& owner, const std::string& key, FacePlan& face);
     // Face options written beside a material in the same table (decals): shift, flip_u, flip_v.
     void readFaceOptions(TomlTable& t, FacePlan& face);
+    static FacePlan wallFaceOf(const ZonePlan& zone);
     void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop);
     void readStairs(TomlTable& t, ZonePlan& zone);
     // Reports at t a fixture of footprint that reaches outside the room's walls.
