@@ -6,6 +6,7 @@
 #include "mapc/level/LevelCompiler.h"
 #include "mapc/source/Diagnostics.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,14 +35,19 @@ int compile(const std::string& input, const std::string& output, bool warningsFa
     // Written beside the target first, so that a failed write leaves no half file behind.
     const std::string partial = output + ".part";
     std::string error;
+    errno = 0;
     if (!quarnel::MapWriter().writeFile(level, partial, &error)) {
+        const int reason = errno;
         std::remove(partial.c_str());
-        std::fprintf(stderr, "%s: error: %s\n", output.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: error: cannot write the level file: %s\n", output.c_str(),
+                     reason != 0 ? std::strerror(reason) : "the disk did not take all of it");
         return 1;
     }
     if (std::rename(partial.c_str(), output.c_str()) != 0) {
+        const int reason = errno;
         std::remove(partial.c_str());
-        std::fprintf(stderr, "%s: error: cannot write the level file\n", output.c_str());
+        std::fprintf(stderr, "%s: error: cannot put the level file in place: %s\n", output.c_str(),
+                     std::strerror(reason));
         return 1;
     }
     return 0;
@@ -66,6 +72,12 @@ int decompile(const std::string& input, const std::string& directory) {
     return 0;
 }
 
+// What is wrong with the command line, then how it is used; exit status 2.
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "quarnel-mapc: %s\n%s", problem.c_str(), Usage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,18 +94,26 @@ int main(int argc, char** argv) {
             decompiling = true;
         } else if (arg == "--Werror") {
             warningsFail = true;
-        } else if (arg == "-o" && i + 1 < argc) {
+        } else if (arg == "-o") {
+            if (i + 1 >= argc) {
+                return usageError("-o needs the name of the file to write");
+            }
             output = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
-            input = arg;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option '" + arg + "'");
+        } else if (!input.empty()) {
+            return usageError("one input at a time: '" + input + "' and '" + arg + "' were given");
         } else {
-            std::fputs(Usage, stderr);
-            return 2;
+            input = arg;
         }
     }
-    if (input.empty() || output.empty()) {
-        std::fputs(Usage, stderr);
-        return 2;
+    if (input.empty()) {
+        return usageError(decompiling ? "no level file to decompile was given"
+                                      : "no level description to compile was given");
+    }
+    if (output.empty()) {
+        return usageError(decompiling ? "no output directory was given: add -o DIRECTORY"
+                                      : "no output file was given: add -o Map.dat");
     }
     return decompiling ? decompile(input, output) : compile(input, output, warningsFail);
 }

@@ -6,8 +6,14 @@
 #include "mapc/pictures/SpriteGenerators.h"
 #include "mapc/pictures/TextureGenerators.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace quarnel::mapc {
 namespace {
@@ -19,6 +25,46 @@ const std::set<std::string>& pictureKeys() {
     static const std::set<std::string> keys = {"name",   "file", "generator", "size",
                                                "frames", "seed", "color_key"};
     return keys;
+}
+
+// Edit distance of two names: letters inserted, deleted, replaced or two neighbours swapped.
+std::size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The name of the file beside path whose name is nearest to path's, when it is near enough to be
+// a slip of the keyboard (at most one edit in four letters, two at most); empty when none is.
+std::string nearestFileName(const std::filesystem::path& path) {
+    const std::string wanted = path.filename().string();
+    const std::size_t allowed = std::min<std::size_t>(2, std::max<std::size_t>(1, wanted.size() / 4));
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        const std::size_t d = distance(wanted, candidate);
+        if (d < bestDistance || (d == bestDistance && !best.empty() && candidate < best)) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return bestDistance <= allowed ? best : std::string();
 }
 
 } // namespace
@@ -90,8 +136,23 @@ TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int
 
 // A PNG named in the description; false after reporting why it cannot be read.
 bool PictureReader::readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents) {
+    const std::string path = context.resolvePath(name);
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+    } else {
+        const int reason = errno;
+        std::error_code ignored;
+        const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
+        std::string message = "cannot open '" + name + "' (" + full.string() + "): " + std::strerror(reason);
+        const std::string near = nearestFileName(full);
+        if (!near.empty()) {
+            message += "; did you mean '" + near + "'?";
+        }
+        context.diag.error(place, message);
+        return false;
+    }
     std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error)) {
+    if (!PngFile::read(path, contents, &error)) {
         context.diag.error(place, error);
         return false;
     }
