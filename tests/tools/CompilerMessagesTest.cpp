@@ -12,20 +12,7 @@
 namespace quarnel::test {
 namespace {
 
-const std::string Plain = R"(
-[[textures]]
-name = "plain"
-generator = "noise"
-size = [64, 64]
-
-[[materials]]
-name = "nothing"
-textures = ["plain"]
-
-[[materials]]
-name = "wall"
-textures = ["plain"]
-)";
+const std::string Plain = basicTextures();
 
 const std::string RoomA = zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200");
 const std::string CameraInA = cameraSection("a", "[64, 64]");

@@ -13,18 +13,9 @@
 namespace quarnel::test {
 namespace {
 
-const std::string Textures = R"(
-[[textures]]
-name = "plain"
-generator = "noise"
-size = [64, 64]
+const std::string Textures = basicTextures();
 
-[[materials]]
-name = "wall"
-textures = ["plain"]
-)";
-
-// Room a (lines 11 to 15 once Textures is in front) with the camera in it.
+// Room a (lines 20 to 24 once Textures is in front) with the camera in it.
 const std::string RoomA = zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200");
 const std::string CameraInA = cameraSection("a", "[64, 64]");
 
@@ -52,31 +43,31 @@ INSTANTIATE_TEST_SUITE_P(
     LevelCompiler, LayoutMistakes,
     ::testing::Values(
         LayoutCase{"overlapping_rooms", RoomA + zoneSection("b", "[128, 0, 512, 256]", "ceiling = 200") + CameraInA,
-                   "test.toml:17:1: warning: zone 'b' overlaps zone 'a' (line 11) by 32768 square units; "
+                   "test.toml:26:1: warning: zone 'b' overlaps zone 'a' (line 20) by 32768 square units; "
                    "rooms may share a wall, not space",
                    false},
         LayoutCase{"unreachable_room",
                    RoomA + zoneSection("b", "[256, 0, 512, 256]", "ceiling = 200") +
                        zoneSection("c", "[0, 1000, 256, 1256]", "ceiling = 200") + Joined + CameraInA,
-                   "test.toml:23:1: warning: zone 'c' cannot be reached from the camera's zone 'a': no "
+                   "test.toml:32:1: warning: zone 'c' cannot be reached from the camera's zone 'a': no "
                    "opening or portal leads into it, so it is never seen",
                    false},
         LayoutCase{"stairs_partly_outside",
                    zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
                                "stairs = [{ box = [200, 0, 300, 64], towards = \"+x\", steps = 2, rise = 32 }]") +
                        CameraInA,
-                   "test.toml:16:11: error: the stairs reach outside zone 'a' at (300, 0)", true},
+                   "test.toml:25:11: error: the stairs reach outside zone 'a' at (300, 0)", true},
         LayoutCase{"stairs_wholly_outside",
                    zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
                                "[[zones.stairs]]\nbox = [400, 0, 500, 64]\ntowards = \"-z\"\nsteps = 3\nrise = 48") +
                        CameraInA,
-                   "test.toml:16:1: error: the stairs reach outside zone 'a' at (400, 0)", true},
+                   "test.toml:25:1: error: the stairs reach outside zone 'a' at (400, 0)", true},
         LayoutCase{"particles_outside",
                    zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
                                "[[sprites]]\nname = \"spark\"\ngenerator = \"spark\"\nsize = [8, 8]\n"
                                "[[zones.particles]]\nkind = 3\nposition = [300, 40, 100]\nsprites = [\"spark\"]") +
                        CameraInA,
-                   "test.toml:20:1: warning: particle system at (300, 40, 100) lies outside zone 'a', the "
+                   "test.toml:29:1: warning: particle system at (300, 40, 100) lies outside zone 'a', the "
                    "only zone that draws it",
                    false}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
