@@ -70,6 +70,10 @@ const std::string WindowWithoutKey = Plain + RoomA + zoneSection("b", "[256, 0, 
                                      "\n[[materials]]\nname = \"stone\"\ntextures = [\"plain\"]\n" +
                                      openingSection("a", "b", "[256, 128]", 64, "bottom = 120\nheight = 64\nwindow = \"stone\"") +
                                      CameraInA;
+const std::string MisspeltDoor = Plain + RoomA + zoneSection("b", "[256, 0, 512, 256]", "ceiling = 200") +
+                                 openingSection("a", "b", "[256, 128]", 64,
+                                                "height = 128\ndoor = { type = \"single\", material = \"dor\" }") +
+                                 CameraInA;
 const std::string LightOutside =
     Plain + zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
                         "lighting = { ambient = 0.5, directional = 0, point = 0.5 }\n"
@@ -97,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {at(WindowWithoutKey, "[[openings]]", 1) +
                      "warning: the window shows material 'stone', which has no colour key: it hides the zone "
                      "behind it"}},
+        MessageCase{"misspelt_door",
+                    MisspeltDoor,
+                    {at(MisspeltDoor, "material = \"dor\"", 38) + "error: no material or texture named 'dor'"}},
         MessageCase{"light_outside",
                     LightOutside,
                     {at(LightOutside, "{ position = [400", 11) +
