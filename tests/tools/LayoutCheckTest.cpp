@@ -42,7 +42,8 @@ const std::string Joined = openingSection("a", "b", "[256, 128]", 64, "height = 
 INSTANTIATE_TEST_SUITE_P(
     LevelCompiler, LayoutMistakes,
     ::testing::Values(
-        LayoutCase{"overlapping_rooms", RoomA + zoneSection("b", "[128, 0, 512, 256]", "ceiling = 200") + CameraInA,
+        LayoutCase{"overlapping_rooms",
+                   RoomA + zoneSection("b", "[128, 0, 512, 256]", "ceiling = 200") + CameraInA,
                    "test.toml:26:1: warning: zone 'b' overlaps zone 'a' (line 20) by 32768 square units; "
                    "rooms may share a wall, not space",
                    false},
@@ -52,24 +53,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "test.toml:32:1: warning: zone 'c' cannot be reached from the camera's zone 'a': no "
                    "opening or portal leads into it, so it is never seen",
                    false},
-        LayoutCase{"stairs_partly_outside",
-                   zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
-                               "stairs = [{ box = [200, 0, 300, 64], towards = \"+x\", steps = 2, rise = 32 }]") +
-                       CameraInA,
-                   "test.toml:25:11: error: the stairs reach outside zone 'a' at (300, 0)", true},
-        LayoutCase{"stairs_wholly_outside",
-                   zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
-                               "[[zones.stairs]]\nbox = [400, 0, 500, 64]\ntowards = \"-z\"\nsteps = 3\nrise = 48") +
-                       CameraInA,
-                   "test.toml:25:1: error: the stairs reach outside zone 'a' at (400, 0)", true},
-        LayoutCase{"particles_outside",
-                   zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
-                               "[[sprites]]\nname = \"spark\"\ngenerator = \"spark\"\nsize = [8, 8]\n"
-                               "[[zones.particles]]\nkind = 3\nposition = [300, 40, 100]\nsprites = [\"spark\"]") +
-                       CameraInA,
-                   "test.toml:29:1: warning: particle system at (300, 40, 100) lies outside zone 'a', the "
-                   "only zone that draws it",
-                   false}),
+        LayoutCase{
+            "stairs_partly_outside",
+            zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
+                        "stairs = [{ box = [200, 0, 300, 64], towards = \"+x\", steps = 2, rise = 32 }]") +
+                CameraInA,
+            "test.toml:25:11: error: the stairs reach outside zone 'a' at (300, 0)", true},
+        LayoutCase{
+            "stairs_wholly_outside",
+            zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
+                        "[[zones.stairs]]\nbox = [400, 0, 500, 64]\ntowards = \"-z\"\nsteps = 3\nrise = 48") +
+                CameraInA,
+            "test.toml:25:1: error: the stairs reach outside zone 'a' at (400, 0)", true},
+        LayoutCase{
+            "particles_outside",
+            zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
+                        "[[sprites]]\nname = \"spark\"\ngenerator = \"spark\"\nsize = [8, 8]\n"
+                        "[[zones.particles]]\nkind = 3\nposition = [300, 40, 100]\nsprites = [\"spark\"]") +
+                CameraInA,
+            "test.toml:29:1: warning: particle system at (300, 40, 100) lies outside zone 'a', the "
+            "only zone that draws it",
+            false}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(LayoutChecker, RoomsThatShareOnlyAWallOrACornerDoNotOverlap) {
@@ -83,8 +87,8 @@ TEST(LayoutChecker, RoomsThatShareOnlyAWallOrACornerDoNotOverlap) {
 }
 
 TEST(LayoutChecker, RoomsAboveEachOtherDoNotOverlap) {
-    const Compiled compiled =
-        compileText(Textures + RoomA + zoneSection("b", "[0, 0, 256, 256]", "floor = 200\nceiling = 400") + CameraInA);
+    const Compiled compiled = compileText(
+        Textures + RoomA + zoneSection("b", "[0, 0, 256, 256]", "floor = 200\nceiling = 400") + CameraInA);
     ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
     for (const mapc::Diagnostic& d : compiled.diagnostics.entries()) {
         EXPECT_EQ(d.message.find("overlaps"), std::string::npos) << d.message;
@@ -162,7 +166,8 @@ TEST(LevelCompiler, AnOpenRoomBesideOneNoTallerGetsNoOutsideWalls) {
 TEST(LevelCompiler, WerrorMakesTheToolFailOnWarnings) {
     TempDir dir;
     const std::string source = dir.file("overlap.toml");
-    std::ofstream(source) << Textures << RoomA << zoneSection("b", "[128, 0, 512, 256]", "ceiling = 200") << CameraInA;
+    std::ofstream(source) << Textures << RoomA << zoneSection("b", "[128, 0, 512, 256]", "ceiling = 200")
+                          << CameraInA;
     const std::string tool = QUARNEL_MAPC;
     const std::string out = dir.file("overlap.dat");
     EXPECT_EQ(std::system((tool + " " + source + " -o " + out + " 2>/dev/null").c_str()), 0);

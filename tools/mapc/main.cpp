@@ -28,8 +28,9 @@ int compile(const std::string& input, const std::string& output, bool warningsFa
         return 1;
     }
     if (warningsFail && diagnostics.getWarningCount() > 0) {
-        std::fprintf(stderr, "%s: %d warning%s, which --Werror makes errors; nothing written\n", input.c_str(),
-                     diagnostics.getWarningCount(), diagnostics.getWarningCount() == 1 ? "" : "s");
+        std::fprintf(stderr, "%s: %d warning%s, which --Werror makes errors; nothing written\n",
+                     input.c_str(), diagnostics.getWarningCount(),
+                     diagnostics.getWarningCount() == 1 ? "" : "s");
         return 1;
     }
     // Written beside the target first, so that a failed write leaves no half file behind.

@@ -62,7 +62,8 @@ std::string animationName(const Animation& animation) {
     if (d.y > 0.0f) {
         return "gate lifting";
     }
-    const char* along = std::fabs(d.x) >= std::fabs(d.z) ? (d.x > 0.0f ? "+x" : "-x") : (d.z > 0.0f ? "+z" : "-z");
+    const char* along =
+        std::fabs(d.x) >= std::fabs(d.z) ? (d.x > 0.0f ? "+x" : "-x") : (d.z > 0.0f ? "+z" : "-z");
     return std::string("door sliding ") + along;
 }
 
@@ -229,8 +230,9 @@ std::string LevelInspector::report() const {
         for (const auto& [kind, count] : byKind) {
             out << ", " << tilesOfKind(kind, count);
         }
-        out << "; " << counted(static_cast<long long>(zone->lights.size()), "light") << "; weights ambient " << zone->ambientWeight
-            << ", directional " << zone->directionalWeight << ", point " << zone->pointWeight << "\n";
+        out << "; " << counted(static_cast<long long>(zone->lights.size()), "light") << "; weights ambient "
+            << zone->ambientWeight << ", directional " << zone->directionalWeight << ", point "
+            << zone->pointWeight << "\n";
         for (const auto& tile : zone->tiles) {
             if (tile->kind == TileKind::Portal) {
                 out << "    portal to zone " << tile->targetZone
@@ -264,10 +266,11 @@ std::string LevelInspector::report() const {
     }
     out << "Particle systems: " << particles->systems.size() << "\n";
     for (const auto& system : particles->systems) {
-        out << "  kind " << system->kind << " (" << particleKindName(system->kind) << ") in zone " << system->zone
-            << " at " << format("(%.2f, %.2f, %.2f)", system->position.x, system->position.y, system->position.z)
-            << ", " << counted(system->particleCount, "particle") << ", " << counted(system->spriteCount, "picture")
-            << "\n";
+        out << "  kind " << system->kind << " (" << particleKindName(system->kind) << ") in zone "
+            << system->zone << " at "
+            << format("(%.2f, %.2f, %.2f)", system->position.x, system->position.y, system->position.z)
+            << ", " << counted(system->particleCount, "particle") << ", "
+            << counted(system->spriteCount, "picture") << "\n";
     }
     TextMapper* text = TextMapper::instance();
     out << "Font: " << text->font.width << " x " << text->font.height

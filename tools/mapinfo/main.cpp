@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "quarnel-mapinfo: no level file was given\nusage: quarnel-mapinfo LEVEL [--json]\n");
+        std::fprintf(stderr,
+                     "quarnel-mapinfo: no level file was given\nusage: quarnel-mapinfo LEVEL [--json]\n");
         return 2;
     }
     quarnel::tools::LevelInspector inspector;

@@ -120,10 +120,10 @@ void LayoutChecker::checkReachable(const LevelData& level, const std::vector<Zon
     const std::string& cameraZone = start->second < zones.size() ? zones[start->second].name : "";
     for (std::size_t z = 0; z < level.zones.size() && z < zones.size(); ++z) {
         if (reached.count(z) == 0) {
-            diagnostics.warning(zones[z].place, "zone '" + zones[z].name +
-                                                    "' cannot be reached from the camera's zone '" +
-                                                    cameraZone +
-                                                    "': no opening or portal leads into it, so it is never seen");
+            diagnostics.warning(zones[z].place,
+                                "zone '" + zones[z].name + "' cannot be reached from the camera's zone '" +
+                                    cameraZone +
+                                    "': no opening or portal leads into it, so it is never seen");
         }
     }
 }

@@ -297,7 +297,8 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
         const ZoneRecord& zone = level.zones[z];
         const SourcePlace zonePlace = pick(places.zones, z, file);
         if (!zoneIds.insert(zone.id).second) {
-            diagnostics.error(zonePlace, "zone id " + std::to_string(zone.id) + " is used by an earlier zone");
+            diagnostics.error(zonePlace,
+                              "zone id " + std::to_string(zone.id) + " is used by an earlier zone");
         }
         for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
             const TileRecord& tile = zone.tiles[t];
@@ -453,7 +454,8 @@ void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& pla
         if (findZone(level, system.zone) != nullptr &&
             (!floorBelow(level, -1, at, hit) || level.zones[hit.zone].id != system.zone)) {
             diagnostics.warning(place, "particle system at (" + number(at.x) + ", " + number(at.y) + ", " +
-                                           number(at.z) + ") lies outside " + zoneName(level, places, system.zone) +
+                                           number(at.z) + ") lies outside " +
+                                           zoneName(level, places, system.zone) +
                                            ", the only zone that draws it");
         }
         if (system.spriteIndices.size() > 50) {
@@ -486,7 +488,8 @@ void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places
         } else if (level.zones[inside.zone].id != camera.currentZone) {
             diagnostics.error(places.camera, "the camera at " + where + " stands in " +
                                                  zoneName(level, places, level.zones[inside.zone].id) +
-                                                 ", not in its " + zoneName(level, places, camera.currentZone));
+                                                 ", not in its " +
+                                                 zoneName(level, places, camera.currentZone));
         } else if (camera.eyeHeight <= 0) {
             diagnostics.error(places.camera, "eye height must be positive");
         } else {

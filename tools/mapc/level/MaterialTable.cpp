@@ -32,7 +32,8 @@ void MaterialTable::readMaterials(TomlTable& top) {
             if (const auto* s = reference->as_string()) {
                 const std::size_t before = material.textureIndices.size();
                 if (!pictures.texturesNamed(s->get(), material.textureIndices)) {
-                    reportUnknown(context.placeOf(*reference), s->get(), "no texture named '" + s->get() + "'");
+                    reportUnknown(context.placeOf(*reference), s->get(),
+                                  "no texture named '" + s->get() + "'");
                     failed = true;
                 } else if (material.textureIndices.size() == before) {
                     failed = true; // the texture could not be made, which is reported
@@ -56,7 +57,8 @@ void MaterialTable::readMaterials(TomlTable& top) {
     }
 }
 
-void MaterialTable::reportUnknown(const SourcePlace& place, const std::string& name, const std::string& message) {
+void MaterialTable::reportUnknown(const SourcePlace& place, const std::string& name,
+                                  const std::string& message) {
     if (unknownNames.insert(name).second) {
         context.diag.error(place, message);
     }

@@ -270,9 +270,9 @@ void PictureReader::readTextures(TomlTable& top) {
                 generateFrames<TextureGenerators>(
                     *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
                         const Quantiser::Result reduced = Quantiser::quantise(picture, true);
-                        entry.indices.push_back(
-                            addTexture(textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place(),
-                                       frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name));
+                        entry.indices.push_back(addTexture(
+                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place(),
+                            frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name));
                     });
             }
         } else {
@@ -290,7 +290,7 @@ void PictureReader::readTextures(TomlTable& top) {
 }
 
 std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place,
-                                      const std::string& name) {
+                                       const std::string& name) {
     context.level.textures.push_back(std::move(texture));
     context.places.textures.push_back(place);
     context.places.textureNames.push_back(name);

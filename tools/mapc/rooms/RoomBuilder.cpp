@@ -91,9 +91,11 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
     std::set<std::pair<std::size_t, std::size_t>> walledIn; // (open zone, taller zone) pairs done
     for (const OpeningPlan& opening : openings) {
         buildOpening(zones, opening, tiles, animationKinds);
-        for (auto [open, tall] : {std::pair{opening.zoneA, opening.zoneB}, std::pair{opening.zoneB, opening.zoneA}}) {
+        for (auto [open, tall] :
+             {std::pair{opening.zoneA, opening.zoneB}, std::pair{opening.zoneB, opening.zoneA}}) {
             if (zones[open].isRoom && zones[open].open && zones[tall].isRoom &&
-                zones[tall].ceiling > zones[open].ceiling + Tolerance && walledIn.insert({open, tall}).second) {
+                zones[tall].ceiling > zones[open].ceiling + Tolerance &&
+                walledIn.insert({open, tall}).second) {
                 buildOutsideWalls(zones[open], zones[tall], tiles[open]);
             }
         }
@@ -356,8 +358,9 @@ void RoomBuilder::buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, 
         }
         const FacePlan& face = tall.wallFaces[i];
         int width = 0, height = 0;
-        if (!seen || !painter.textureOf(face, tall.place, "wall " + std::to_string(i) + " of zone '" + tall.name + "'",
-                                        width, height)) {
+        if (!seen ||
+            !painter.textureOf(face, tall.place, "wall " + std::to_string(i) + " of zone '" + tall.name + "'",
+                               width, height)) {
             continue;
         }
         const double bottomP = std::max(open.ceiling, tall.floor.at(p));
@@ -367,8 +370,8 @@ void RoomBuilder::buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, 
         }
         const std::vector<V3> polygon = {lift(p, bottomP), lift(q, bottomQ), lift(q, tall.ceiling),
                                          lift(p, tall.ceiling)};
-        SurfaceTiler::tile(polygon, -normal, FacePainter::flipped(SurfaceTiler::wallFrame(-normal), face), width,
-                           height, FacePainter::prototype(2, face, open.id), true, tiles.outside);
+        SurfaceTiler::tile(polygon, -normal, FacePainter::flipped(SurfaceTiler::wallFrame(-normal), face),
+                           width, height, FacePainter::prototype(2, face, open.id), true, tiles.outside);
     }
 }
 

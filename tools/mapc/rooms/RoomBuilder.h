@@ -50,8 +50,8 @@ private:
     struct ZoneTiles {
         std::vector<TileRecord> leaves, tops, floors, decals, walls, sides, outside, ceilings, portals;
         std::vector<SourcePlace> leafPlaces, portalPlaces; // per entry of leaves and portals
-        std::vector<std::vector<Cut>> cuts; // per footprint edge
-        std::vector<double> topHeights;     // per entry of tops, for the ordering
+        std::vector<std::vector<Cut>> cuts;                // per footprint edge
+        std::vector<double> topHeights;                    // per entry of tops, for the ordering
     };
     struct Span {
         std::size_t edge = 0;
