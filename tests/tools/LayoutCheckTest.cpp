@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                 CameraInA,
             "test.toml:25:1: error: the stairs reach outside zone 'a' at (400, 0)", true},
         LayoutCase{
+            "stairs_through_the_ceiling",
+            zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
+                        "stairs = [{ box = [100, 0, 200, 64], towards = \"+x\", steps = 4, rise = 240 }]") +
+                CameraInA,
+            "test.toml:25:11: error: the stairs rise to 240, through the ceiling (200) of zone 'a'", true},
+        LayoutCase{
             "particles_outside",
             zoneSection("a", "[0, 0, 256, 256]", "ceiling = 200",
                         "[[sprites]]\nname = \"spark\"\ngenerator = \"spark\"\nsize = [8, 8]\n"

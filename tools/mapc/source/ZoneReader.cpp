@@ -170,6 +170,22 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
     block.animation = t.int32("animation").value_or(-1);
     if (block.animation == -1) {
         checkInside(t, zone, block.footprint, "the block");
+        if (!block.topAtCeiling) {
+            double highest = -1e300;
+            for (V2 p : block.footprint) {
+                highest = std::max(highest, block.top.at(p));
+            }
+            checkBelowCeiling(t, zone, highest, "the block");
+        }
+    }
+}
+
+// A fixture in a room with a ceiling must stay below it.
+void ZoneReader::checkBelowCeiling(TomlTable& t, const ZonePlan& zone, double top, const std::string& what) {
+    if (zone.isRoom && !zone.open && top > zone.ceiling + 1e-6) {
+        context.diag.error(t.place(), what + " rise" + (what == "the stairs" ? "" : "s") + " to " +
+                                          number(top) + ", through the ceiling (" + number(zone.ceiling) +
+                                          ") of zone '" + zone.name + "'");
     }
 }
 
@@ -221,6 +237,7 @@ void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
     }
     checkInside(t, zone, {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}, "the stairs");
     const double bottom = bottomGiven.value_or(lowest);
+    checkBelowCeiling(t, zone, bottom + *rise, "the stairs");
     for (int k = 0; k < steps; ++k) {
         // Step k covers the k-th slice of the box, counted from the low end.
         double a0 = double(k) / steps, a1 = double(k + 1) / steps;
