@@ -92,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
             {at(CopiedTexture, "name = \"plain\"\ngenerator = \"noise\"\nsize = [64, 64]\n\n[[zones]]", 8) +
                  "error: a texture named 'plain' exists already (line 2); this one is left out",
              at(CopiedTexture, "floor_material = \"floor\"", 18) +
-                 "error: no material or texture named 'floor'"}},
+                 "error: no material or texture named 'floor' (is it the texture at line " +
+                 std::to_string(
+                     lineOf(CopiedTexture,
+                            "name = \"plain\"\ngenerator = \"noise\"\nsize = [64, 64]\n\n[[zones]]") -
+                     1) +
+                 ", left out for reusing the name 'plain'?)"}},
         MessageCase{
             "misspelt_material",
             Misspelt,

@@ -60,7 +60,8 @@ void MaterialTable::readMaterials(TomlTable& top) {
 void MaterialTable::reportUnknown(const SourcePlace& place, const std::string& name,
                                   const std::string& message) {
     if (unknownNames.insert(name).second) {
-        context.diag.error(place, message);
+        const std::string& suspect = pictures.leftOutTexture();
+        context.diag.error(place, suspect.empty() ? message : message + " (is it " + suspect + "?)");
     }
 }
 

@@ -285,6 +285,10 @@ void PictureReader::readTextures(TomlTable& top) {
                                                       std::to_string(known->second.place.line) +
                                                       "); this one is left out");
             // Its pictures stay in the level's list so that the positions of the others do not move.
+            if (leftOut.empty()) {
+                leftOut = "the texture at line " + std::to_string(t.place().line) +
+                          ", left out for reusing the name '" + name + "'";
+            }
         }
     }
 }
