@@ -26,6 +26,10 @@ bool FacePainter::textureOf(const FacePlan& face, const SourcePlace& place, cons
     return true;
 }
 
+bool FacePainter::quietTextureOf(const FacePlan& face, int& width, int& height) const {
+    return face.material >= 0 && textureSize(face.material, width, height);
+}
+
 TextureFrame FacePainter::flipped(TextureFrame frame, const FacePlan& face) {
     if (face.flipU) {
         frame.u = -frame.u;

@@ -358,9 +358,8 @@ void RoomBuilder::buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, 
         }
         const FacePlan& face = tall.wallFaces[i];
         int width = 0, height = 0;
-        if (!seen ||
-            !painter.textureOf(face, tall.place, "wall " + std::to_string(i) + " of zone '" + tall.name + "'",
-                               width, height)) {
+        // The taller room's own wall reports what is wrong with its material.
+        if (!seen || !painter.quietTextureOf(face, width, height)) {
             continue;
         }
         const double bottomP = std::max(open.ceiling, tall.floor.at(p));
