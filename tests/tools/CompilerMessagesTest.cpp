@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LightOutside,
                     {at(LightOutside, "{ position = [400", 11) +
                      "warning: light at (400, 50, 50) lies outside zone 'a', the only zone it lights"}},
+        MessageCase{"zone_id_twice",
+                    Plain + zoneSection("a", "[0, 0, 256, 256]", "id = 3\nceiling = 200") +
+                        zoneSection("b", "[256, 0, 512, 256]", "id = 3\nceiling = 200") + CameraInA,
+                    {"test.toml:27:1: error: zone 'b' has id 3, which zone 'a' has already"}},
         MessageCase{
             "invalid_utf8",
             "[[zones]]\nname = \"h\xc3\xa4ll\xff\"\n",

@@ -297,8 +297,10 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
         const ZoneRecord& zone = level.zones[z];
         const SourcePlace zonePlace = pick(places.zones, z, file);
         if (!zoneIds.insert(zone.id).second) {
-            diagnostics.error(zonePlace,
-                              "zone id " + std::to_string(zone.id) + " is used by an earlier zone");
+            const std::string self =
+                z < places.zoneNames.size() ? "zone '" + places.zoneNames[z] + "'" : "a zone";
+            diagnostics.error(zonePlace, self + " has id " + std::to_string(zone.id) + ", which " +
+                                             zoneName(level, places, zone.id) + " has already");
         }
         for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
             const TileRecord& tile = zone.tiles[t];
