@@ -41,9 +41,26 @@ void readSize(const std::string& text, int& width, int& height) {
     if (!Canvas3D::isPictureSize(width, height)) {
         throw CLI::ValidationError(
             "--size", text + ": each side must be " + std::to_string(Canvas3D::minPictureSide) + " to " +
-                          std::to_string(Canvas3D::maxPictureSide) +
-                          " pixels and the width a multiple of 4");
+                          std::to_string(Canvas3D::maxPictureSide) + " pixels and the width a multiple of 4");
     }
+}
+
+// A whole number from low to high, checked before CLI11 converts it, so that a word is reported as
+// not a number rather than as out of range.
+CLI::Validator wholeNumber(unsigned long long low, unsigned long long high) {
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string& text) -> std::string {
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+                return "'" + text + "' is not a number; give a whole number from " + range;
+            }
+            const unsigned long long value = text.size() > 19 ? high + 1 : std::stoull(text);
+            if (value < low || value > high) {
+                return text + " is not in " + range;
+            }
+            return std::string();
+        },
+        "UINT in [" + std::to_string(low) + " - " + std::to_string(high) + "]");
 }
 
 } // namespace
@@ -66,10 +83,10 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     CLI::Option* framesOption = app.add_option("--frames", frames,
                                                "Frames to render (default 1, or the "
                                                "length of the --input script)")
-                                    ->check(CLI::Range(1u, 100000000u))
+                                    ->check(wholeNumber(1u, 100000000u))
                                     ->needs(headlessFlag);
     app.add_option("--tick-ms", tickMs, "Virtual milliseconds before each frame (default 10)")
-        ->check(CLI::Range(1u, 3600000u))
+        ->check(wholeNumber(1u, 3600000u))
         ->needs(headlessFlag);
     app.add_option("--input", inputFile, "Input script: FRAME KEY down|up, FRAME mouse DX DY, FRAME click")
         ->needs(headlessFlag);
@@ -88,7 +105,7 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
         app.add_option("--size", size, "Picture size in pixels (default 640x400; width a multiple of 4)")
             ->type_name("WxH");
     app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
-        ->check(CLI::Range(1, 16))
+        ->check(wholeNumber(1, 16))
         ->excludes(headlessFlag);
     app.add_flag("--fullscreen", fullscreen, "Window: start fullscreen (Alt+Enter toggles)")
         ->excludes(headlessFlag);
@@ -110,9 +127,9 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
             readSize(size, width, height);
         }
         if (std::max(width, height) > maxWindowSide / scale) {
-            throw CLI::ValidationError("--scale", "a " + std::to_string(width) + "x" + std::to_string(height) +
-                                                      " picture zoomed by " + std::to_string(scale) +
-                                                      " is wider or taller than " +
+            throw CLI::ValidationError("--scale", "a " + std::to_string(width) + "x" +
+                                                      std::to_string(height) + " picture zoomed by " +
+                                                      std::to_string(scale) + " is wider or taller than " +
                                                       std::to_string(maxWindowSide) + " pixels");
         }
     } catch (const CLI::Success& e) {

@@ -8,6 +8,7 @@
 #include "mapc/level/LevelCompiler.h"
 #include "mapc/source/Diagnostics.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +16,10 @@
 
 namespace {
 
-const char* const Usage = "usage: quarnel-mapc LEVEL.toml -o Map.dat\n"
+const char* const Usage = "usage: quarnel-mapc LEVEL.toml -o Map.dat [--Werror]\n"
                           "       quarnel-mapc --decompile Map.dat -o DIRECTORY\n";
 
-int compile(const std::string& input, const std::string& output) {
+int compile(const std::string& input, const std::string& output, bool warningsFail) {
     quarnel::mapc::Diagnostics diagnostics;
     quarnel::mapc::LevelCompiler compiler(diagnostics);
     quarnel::LevelData level;
@@ -29,6 +30,12 @@ int compile(const std::string& input, const std::string& output) {
                      diagnostics.getErrorCount() == 1 ? "" : "s");
         return 1;
     }
+    if (warningsFail && diagnostics.getWarningCount() > 0) {
+        std::fprintf(stderr, "%s: %d warning%s, which --Werror makes errors; nothing written\n",
+                     input.c_str(), diagnostics.getWarningCount(),
+                     diagnostics.getWarningCount() == 1 ? "" : "s");
+        return 1;
+    }
     // Written beside the target and renamed into place, so that a failed write leaves no half
     // file behind; a device, FIFO or link target is written through, never replaced.
     const std::vector<std::uint8_t> bytes = quarnel::MapWriter().write(level);
@@ -36,8 +43,13 @@ int compile(const std::string& input, const std::string& output) {
     std::string error;
     if (!file.open(output, quarnel::OutputFile::Kind::Whole, &error) ||
         !file.write(bytes.data(), bytes.size()) || !file.commit(&error)) {
-        std::fprintf(stderr, "error: cannot write the level file %s\n",
-                     (error.empty() ? file.failure() : error).c_str());
+        // The helper names the file it wrote to; the message names the one the user gave.
+        std::string reason = error.empty() ? file.failure() : error;
+        const std::string::size_type colon = reason.rfind(": ");
+        if (colon != std::string::npos) {
+            reason = reason.substr(colon + 2);
+        }
+        std::fprintf(stderr, "%s: error: cannot write the level file: %s\n", output.c_str(), reason.c_str());
         return 1;
     }
     return 0;
@@ -66,11 +78,18 @@ int decompile(const std::string& input, const std::string& directory) {
     return 0;
 }
 
+// What is wrong with the command line, then how it is used; exit status 2.
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "quarnel-mapc: %s\n%s", problem.c_str(), Usage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string input, output;
     bool decompiling = false;
+    bool warningsFail = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -79,19 +98,29 @@ int main(int argc, char** argv) {
         }
         if (arg == "--decompile") {
             decompiling = true;
-        } else if (arg == "-o" && i + 1 < argc) {
+        } else if (arg == "--Werror") {
+            warningsFail = true;
+        } else if (arg == "-o") {
+            if (i + 1 >= argc) {
+                return usageError("-o needs the name of the file to write");
+            }
             output = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
-            input = arg;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option '" + arg + "'");
+        } else if (!input.empty()) {
+            return usageError("one input at a time: '" + input + "' and '" + arg + "' were given");
         } else {
-            std::fputs(Usage, stderr);
-            return 2;
+            input = arg;
         }
     }
-    if (input.empty() || output.empty()) {
-        std::fputs(Usage, stderr);
-        return 2;
+    if (input.empty()) {
+        return usageError(decompiling ? "no level file to decompile was given"
+                                      : "no level description to compile was given");
     }
-    const int status = decompiling ? decompile(input, output) : compile(input, output);
+    if (output.empty()) {
+        return usageError(decompiling ? "no output directory was given: add -o DIRECTORY"
+                                      : "no output file was given: add -o Map.dat");
+    }
+    const int status = decompiling ? decompile(input, output) : compile(input, output, warningsFail);
     return quarnel::OutputFile::finishStandardOutput("quarnel-mapc", status, 1);
 }

@@ -18,6 +18,7 @@
 #include "raster/TextMapper.h"
 #include "world/Map.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -27,14 +28,60 @@ namespace quarnel::tools {
 
 namespace {
 
-const char* kindName(int kind) {
+// "1 picture", "6 pictures".
+std::string counted(long long count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// Tiles of one kind, counted: "121 floors", "1 portal", "2 tiles of unknown kind 7".
+std::string tilesOfKind(int kind, int count) {
     switch (kind) {
     case 1:
-        return "floor";
+        return counted(count, "floor");
     case 2:
-        return "wall";
+        return counted(count, "wall");
     case 3:
-        return "portal";
+        return counted(count, "portal");
+    default:
+        return counted(count, "tile") + " of unknown kind " + std::to_string(kind);
+    }
+}
+
+// What an animation's built-in program does, read from the program it was given.
+std::string animationName(const Animation& animation) {
+    for (int channel = 1; channel < Animation::channelCount; ++channel) {
+        if (!animation.steps[static_cast<std::size_t>(channel)].empty()) {
+            return "tumbling object"; // the only program that turns its tiles
+        }
+    }
+    const auto& moves = animation.steps[0];
+    if (moves.empty() || !moves[0]->isMove) {
+        return "unknown";
+    }
+    const Vec& d = moves[0]->direction;
+    if (d.y > 0.0f) {
+        return "gate lifting";
+    }
+    const char* along =
+        std::fabs(d.x) >= std::fabs(d.z) ? (d.x > 0.0f ? "+x" : "-x") : (d.z > 0.0f ? "+z" : "-z");
+    return std::string("door sliding ") + along;
+}
+
+// The emitter recipes of the particle systems by kind.
+const char* particleKindName(int kind) {
+    switch (kind) {
+    case 2:
+        return "thrown spark";
+    case 3:
+        return "flame";
+    case 4:
+        return "fountain";
+    case 5:
+        return "smoke";
+    case 6:
+        return "drifting motes";
+    case 7:
+        return "late flip-book";
     default:
         return "unknown";
     }
@@ -181,10 +228,11 @@ std::string LevelInspector::report() const {
         out << "  zone " << zone->id << (zone->skyVisible ? " (sky)" : "") << ": " << zone->tiles.size()
             << " tiles";
         for (const auto& [kind, count] : byKind) {
-            out << ", " << count << " " << kindName(kind);
+            out << ", " << tilesOfKind(kind, count);
         }
-        out << "; " << zone->lights.size() << " lights; weights ambient " << zone->ambientWeight
-            << ", directional " << zone->directionalWeight << ", point " << zone->pointWeight << "\n";
+        out << "; " << counted(static_cast<long long>(zone->lights.size()), "light") << "; weights ambient "
+            << zone->ambientWeight << ", directional " << zone->directionalWeight << ", point "
+            << zone->pointWeight << "\n";
         for (const auto& tile : zone->tiles) {
             if (tile->kind == TileKind::Portal) {
                 out << "    portal to zone " << tile->targetZone
@@ -208,8 +256,7 @@ std::string LevelInspector::report() const {
     AnimationManager* animations = AnimationManager::instance();
     out << "Animations: " << animations->animations.size() << "\n";
     for (const auto& animation : animations->animations) {
-        out << "  kind " << animation->kind << (Animation::isKnownKind(animation->kind) ? "" : " (unknown)")
-            << "\n";
+        out << "  kind " << animation->kind << " (" << animationName(*animation) << ")\n";
     }
     PartikelManager* particles = PartikelManager::instance();
     out << "Sprites: " << particles->sprites.size() << "\n";
@@ -219,9 +266,11 @@ std::string LevelInspector::report() const {
     }
     out << "Particle systems: " << particles->systems.size() << "\n";
     for (const auto& system : particles->systems) {
-        out << "  kind " << system->kind << " in zone " << system->zone << " at "
+        out << "  kind " << system->kind << " (" << particleKindName(system->kind) << ") in zone "
+            << system->zone << " at "
             << format("(%.2f, %.2f, %.2f)", system->position.x, system->position.y, system->position.z)
-            << ", " << system->particleCount << " particles, " << system->spriteCount << " pictures\n";
+            << ", " << counted(system->particleCount, "particle") << ", "
+            << counted(system->spriteCount, "picture") << "\n";
     }
     TextMapper* text = TextMapper::instance();
     out << "Font: " << text->font.width << " x " << text->font.height

@@ -28,13 +28,14 @@ int main(int argc, char** argv) {
             path = argv[i];
         } else {
             std::fprintf(stderr,
-                         "quarnel-mapinfo: unexpected argument %s\nusage: quarnel-mapinfo LEVEL [--json]\n",
+                         "quarnel-mapinfo: unexpected argument '%s'\nusage: quarnel-mapinfo LEVEL [--json]\n",
                          argv[i]);
             return 2;
         }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: quarnel-mapinfo LEVEL [--json]\n");
+        std::fprintf(stderr,
+                     "quarnel-mapinfo: no level file was given\nusage: quarnel-mapinfo LEVEL [--json]\n");
         return 2;
     }
     quarnel::tools::LevelInspector inspector;

@@ -31,9 +31,9 @@ TEST_F(LevelInspectorTest, ASoundLevelIsDescribedWithoutProblems) {
     EXPECT_EQ(inspector.exitStatus(), 0);
     std::string report = inspector.report();
     EXPECT_NE(report.find("Zones: 2 with 13 tiles"), std::string::npos) << report;
-    EXPECT_NE(report.find("zone 1: 7 tiles, 1 floor, 5 wall, 1 portal"), std::string::npos) << report;
+    EXPECT_NE(report.find("zone 1: 7 tiles, 1 floor, 5 walls, 1 portal"), std::string::npos) << report;
     EXPECT_NE(report.find("portal to zone 2\n"), std::string::npos);
-    EXPECT_NE(report.find("kind 30"), std::string::npos);
+    EXPECT_NE(report.find("kind 30 (tumbling object)"), std::string::npos);
     EXPECT_NE(report.find("Problems: 0"), std::string::npos);
 
     std::string json = inspector.json();
@@ -98,9 +98,9 @@ TEST_F(LevelInspectorTest, TheJsonHoldsEveryFactOfTheReport) {
     const Fact facts[] = {
         {"weights ambient 0.25, directional 0.125, point 0.625",
          "\"weights\":{\"ambient\":0.25,\"directional\":0.125,\"point\":0.625},\"lights\":1"},
-        {"zone 2 (sky): 6 tiles, 1 floor, 5 wall; 0 lights; weights ambient 1, directional 0, point 0",
+        {"zone 2 (sky): 6 tiles, 1 floor, 5 walls; 0 lights; weights ambient 1, directional 0, point 0",
          "\"id\":2,\"sky\":true,\"weights\":{\"ambient\":1,\"directional\":0,\"point\":0},\"lights\":0"},
-        {"kind 4 in zone 1 at (0.00, 50.00, 100.00), 10 particles, 2 pictures",
+        {"kind 4 (fountain) in zone 1 at (0.00, 50.00, 100.00), 10 particles, 2 pictures",
          "\"zone\":1,\"kind\":4,\"position\":[0,50,100],\"particles\":10,\"pictures\":2"},
         {"zone 3 is reached by no portal", "\"unreachedZones\":[3]"},
     };

@@ -70,7 +70,8 @@ void LevelAssembler::build(const std::vector<ZonePlan>& zones, const std::vector
     };
     RoomBuilder builder(textureSize, context.diag, eyeHeight, reserved);
     std::vector<std::int32_t> kinds;
-    builder.build(zones, openings, context.level.zones, kinds);
+    std::vector<std::vector<SourcePlace>> tilePlaces;
+    builder.build(zones, openings, context.level.zones, kinds, tilePlaces);
     for (std::int32_t kind : kinds) {
         const bool present = std::any_of(context.level.animations.begin(), context.level.animations.end(),
                                          [kind](const AnimationRecord& a) { return a.kind == kind; });
@@ -82,16 +83,14 @@ void LevelAssembler::build(const std::vector<ZonePlan>& zones, const std::vector
                 context.places.file.empty() ? SourcePlace{} : SourcePlace{context.file, 0, 0});
         }
     }
-    // Places of tiles: raw tiles where they were written, built ones at their zone.
     for (std::size_t z = 0; z < zones.size() && z < context.level.zones.size(); ++z) {
         const std::size_t count = context.level.zones[z].tiles.size();
         const std::size_t raw = zones[z].rawTiles.size();
-        std::vector<SourcePlace> tilePlaces(count - raw, zones[z].place);
-        tilePlaces.insert(tilePlaces.end(), zones[z].rawTilePlaces.begin(), zones[z].rawTilePlaces.end());
         std::vector<bool> rawFlags(count - raw, false);
         rawFlags.resize(count, true);
         context.places.zones.push_back(zones[z].place);
-        context.places.tiles.push_back(tilePlaces);
+        context.places.zoneNames.push_back(zones[z].name);
+        context.places.tiles.push_back(tilePlaces[z]);
         context.places.rawTiles.push_back(rawFlags);
     }
 }

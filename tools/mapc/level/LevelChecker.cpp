@@ -77,6 +77,32 @@ bool samePolygon(const TileRecord& a, const TileRecord& b) {
     return true;
 }
 
+// "zone 'hall'" by the name the description gives the zone of that id; a zone that does not
+// exist by the id that was written.
+std::string zoneName(const LevelData& level, const LevelPlaces& places, std::int32_t id) {
+    for (std::size_t z = 0; z < level.zones.size(); ++z) {
+        if (level.zones[z].id == id && z < places.zoneNames.size()) {
+            return "zone '" + places.zoneNames[z] + "'";
+        }
+    }
+    return "zone " + std::to_string(id);
+}
+
+// "material 'stone'", or by its position when the description gave it no name.
+std::string materialName(const LevelPlaces& places, std::int32_t material) {
+    if (material >= 0 && std::size_t(material) < places.materialNames.size()) {
+        return "material '" + places.materialNames[std::size_t(material)] + "'";
+    }
+    return "material " + std::to_string(material);
+}
+
+std::string textureName(const LevelPlaces& places, std::size_t texture) {
+    if (texture < places.textureNames.size()) {
+        return "texture '" + places.textureNames[texture] + "'";
+    }
+    return "texture " + std::to_string(texture);
+}
+
 // The animation kinds the level holds.
 std::set<std::int32_t> kindsOf(const LevelData& level) {
     std::set<std::int32_t> kinds;
@@ -207,8 +233,8 @@ void LevelChecker::checkTextures(const LevelData& level, const LevelPlaces& plac
         const std::int32_t width = level.textures[t].width;
         if (width != 32 && width != 64 && width != 128 && width != 256 && width != 512) {
             diagnostics.error(pick(places.textures, t, file),
-                              "texture width " + std::to_string(width) +
-                                  " is not 32, 64, 128, 256 or 512; the engine cannot draw it");
+                              textureName(places, t) + " is " + std::to_string(width) +
+                                  " wide, not 32, 64, 128, 256 or 512; the engine cannot draw it");
         }
     }
 }
@@ -222,17 +248,17 @@ void LevelChecker::checkMaterials(const LevelData& level, const LevelPlaces& pla
         const MaterialRecord& material = level.materials[m];
         const SourcePlace place = pick(places.materials, m, file);
         if (material.textureIndices.empty()) {
-            diagnostics.error(place, "material " + std::to_string(m) + " shows no texture");
+            diagnostics.error(place, materialName(places, std::int32_t(m)) + " shows no texture");
         }
         for (std::int32_t index : material.textureIndices) {
             if (index < 0 || index >= textureCount) {
-                diagnostics.error(place, "material " + std::to_string(m) + " names texture " +
+                diagnostics.error(place, materialName(places, std::int32_t(m)) + " names texture " +
                                              std::to_string(index) + ", which does not exist");
             } else if (level.textures[std::size_t(index)].width !=
                            level.textures[std::size_t(material.textureIndices[0])].width ||
                        level.textures[std::size_t(index)].height !=
                            level.textures[std::size_t(material.textureIndices[0])].height) {
-                diagnostics.warning(place, "the textures of material " + std::to_string(m) +
+                diagnostics.warning(place, "the textures of " + materialName(places, std::int32_t(m)) +
                                                " differ in size; light maps fit only one of them");
             }
         }
@@ -271,8 +297,10 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
         const ZoneRecord& zone = level.zones[z];
         const SourcePlace zonePlace = pick(places.zones, z, file);
         if (!zoneIds.insert(zone.id).second) {
-            diagnostics.error(zonePlace,
-                              "zone id " + std::to_string(zone.id) + " is used by an earlier zone");
+            const std::string self =
+                z < places.zoneNames.size() ? "zone '" + places.zoneNames[z] + "'" : "a zone";
+            diagnostics.error(zonePlace, self + " has id " + std::to_string(zone.id) + ", which " +
+                                             zoneName(level, places, zone.id) + " has already");
         }
         for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
             const TileRecord& tile = zone.tiles[t];
@@ -280,7 +308,7 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
                 z < places.tiles.size() && t < places.tiles[z].size() ? places.tiles[z][t] : zonePlace;
             const bool raw =
                 z < places.rawTiles.size() && t < places.rawTiles[z].size() && places.rawTiles[z][t];
-            const std::string what = "tile " + std::to_string(t) + " of zone " + std::to_string(zone.id);
+            const std::string what = "tile " + std::to_string(t) + " of " + zoneName(level, places, zone.id);
             if (tile.vertices.size() < 3 || tile.vertices.size() > 4) {
                 diagnostics.error(place, what + " has " + std::to_string(tile.vertices.size()) +
                                              " vertices; tiles have 3 or 4");
@@ -296,7 +324,7 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
             }
             int width = 0, height = 0;
             if (!textureSize(level, tile.materialId, width, height)) {
-                diagnostics.error(place, what + " names material " + std::to_string(tile.materialId) +
+                diagnostics.error(place, what + " names " + materialName(places, tile.materialId) +
                                              ", which does not exist or shows no texture");
                 continue;
             }
@@ -320,9 +348,9 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
                 const MaterialRecord& material = level.materials[std::size_t(tile.materialId)];
                 if (level.textures[std::size_t(material.textureIndices[0])].colorKey < 0) {
                     keylessPortals.insert(tile.materialId);
-                    diagnostics.warning(place,
-                                        "portals show material " + std::to_string(tile.materialId) +
-                                            ", which has no colour key: they hide the zones behind them");
+                    diagnostics.warning(place, (raw ? "the portal shows " : "the window shows ") +
+                                                   materialName(places, tile.materialId) +
+                                                   ", which has no colour key: it hides the zone behind it");
                 }
             }
             if (tile.kind == 3) {
@@ -338,10 +366,9 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
                               (other.kind == 3 && other.targetZone == zone.id && samePolygon(tile, other));
                 }
                 if (!matched) {
-                    diagnostics.error(place, "portal " + what + " into zone " +
-                                                 std::to_string(tile.targetZone) +
-                                                 " has no portal of the same shape in zone " +
-                                                 std::to_string(tile.targetZone) + " leading back");
+                    diagnostics.error(place, "portal " + what + " into " +
+                                                 zoneName(level, places, tile.targetZone) +
+                                                 " has no portal of the same shape leading back");
                 }
             }
         }
@@ -360,7 +387,7 @@ void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places
             continue;
         }
         if (entry.ambientWeight < 0.0 || entry.directionalWeight < 0.0 || entry.pointWeight < 0.0) {
-            diagnostics.warning(place, "negative light weights of zone " + std::to_string(entry.zoneId));
+            diagnostics.warning(place, "negative light weights of " + zoneName(level, places, entry.zoneId));
         }
         for (std::size_t l = 0; l < entry.lights.size(); ++l) {
             const LightRecord& light = entry.lights[l];
@@ -370,8 +397,8 @@ void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places
             const V3 p{light.position.x, light.position.y, light.position.z};
             if (!floorBelow(level, -1, p, hit) || level.zones[hit.zone].id != entry.zoneId) {
                 diagnostics.warning(lightPlace, "light at (" + number(p.x) + ", " + number(p.y) + ", " +
-                                                    number(p.z) + ") lies outside zone " +
-                                                    std::to_string(entry.zoneId) +
+                                                    number(p.z) + ") lies outside " +
+                                                    zoneName(level, places, entry.zoneId) +
                                                     ", the only zone it lights");
             }
         }
@@ -389,8 +416,8 @@ void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, D
     for (std::size_t f = 0; f < 6; ++f) {
         int width = 0, height = 0;
         if (level.skyBoxMaterials[f] < 0 || level.skyBoxMaterials[f] >= materialCount) {
-            diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names material " +
-                                              std::to_string(level.skyBoxMaterials[f]) +
+            diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names " +
+                                              materialName(places, level.skyBoxMaterials[f]) +
                                               ", which does not exist");
         } else if (skyShown && !clampingSky && textureSize(level, level.skyBoxMaterials[f], width, height) &&
                    (width < 512 || height < 512)) {
@@ -424,6 +451,15 @@ void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& pla
             diagnostics.warning(place, "particle kind " + std::to_string(system.kind) +
                                            " is not 2 to 7; the system has no particles");
         }
+        FloorHit hit;
+        const V3 at{system.position.x, system.position.y, system.position.z};
+        if (findZone(level, system.zone) != nullptr &&
+            (!floorBelow(level, -1, at, hit) || level.zones[hit.zone].id != system.zone)) {
+            diagnostics.warning(place, "particle system at (" + number(at.x) + ", " + number(at.y) + ", " +
+                                           number(at.z) + ") lies outside " +
+                                           zoneName(level, places, system.zone) +
+                                           ", the only zone that draws it");
+        }
         if (system.spriteIndices.size() > 50) {
             diagnostics.error(place, "a particle system shows at most 50 sprites, not " +
                                          std::to_string(system.spriteIndices.size()));
@@ -452,9 +488,10 @@ void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places
         if (!floorBelow(level, -1, eye, inside)) {
             diagnostics.error(places.camera, "the camera at " + where + " lies outside every zone");
         } else if (level.zones[inside.zone].id != camera.currentZone) {
-            diagnostics.error(places.camera, "the camera at " + where + " stands in zone " +
-                                                 std::to_string(level.zones[inside.zone].id) +
-                                                 ", not in its zone " + std::to_string(camera.currentZone));
+            diagnostics.error(places.camera, "the camera at " + where + " stands in " +
+                                                 zoneName(level, places, level.zones[inside.zone].id) +
+                                                 ", not in its " +
+                                                 zoneName(level, places, camera.currentZone));
         } else if (camera.eyeHeight <= 0) {
             diagnostics.error(places.camera, "eye height must be positive");
         } else {

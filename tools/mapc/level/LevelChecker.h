@@ -7,6 +7,7 @@
 #include "mapc/source/Diagnostics.h"
 #include "mapc/source/Geometry.h"
 
+#include <string>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -15,6 +16,9 @@ namespace quarnel::mapc {
 struct LevelPlaces {
     std::string file;
     std::vector<SourcePlace> zones;
+    std::vector<std::string> zoneNames;          // per zone, as the description names it
+    std::vector<std::string> materialNames;      // per material
+    std::vector<std::string> textureNames;       // per texture; frames as name#k
     std::vector<std::vector<SourcePlace>> tiles; // per zone, per tile
     std::vector<std::vector<bool>> rawTiles;     // per zone, per tile: written out by hand
     std::vector<SourcePlace> materials;

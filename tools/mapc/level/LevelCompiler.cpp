@@ -1,6 +1,7 @@
 #include "mapc/level/LevelCompiler.h"
 
 #include "mapc/level/CompileContext.h"
+#include "mapc/level/LayoutChecker.h"
 #include "mapc/level/LevelAssembler.h"
 #include "mapc/level/LevelChecker.h"
 #include "mapc/level/MaterialTable.h"
@@ -12,7 +13,10 @@
 
 #include "mapc/source/SourceFile.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace quarnel::mapc {
 namespace {
@@ -48,11 +52,55 @@ bool run(const toml::table& root, CompileContext& context, LevelData& out) {
     if (!diag.hasErrors()) {
         LevelChecker::check(context.level, context.places, diag);
     }
+    if (!diag.hasErrors()) {
+        LayoutChecker::check(context.level, zones.plans(), diag);
+    }
     if (diag.hasErrors()) {
         return false;
     }
     out = std::move(context.level);
     return true;
+}
+
+// The place of the first byte of text that does not belong to a valid UTF-8 sequence, columns
+// counted in characters as the parser counts them; false when the text is valid.
+bool firstInvalidUtf8(const std::string& text, SourcePlace& place, unsigned& byte) {
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
+        bool valid = length != 0 && i + length <= text.size() && !(length == 2 && c < 0xC2);
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        if (valid && length > 2) {
+            // Overlong forms, surrogates and code points past U+10FFFF.
+            std::uint32_t code = c & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k) {
+                code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            }
+            valid = !(length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) &&
+                    !(length == 4 && (code < 0x10000 || code > 0x10FFFF));
+        }
+        if (!valid) {
+            place.line = line;
+            place.column = column;
+            byte = c;
+            return true;
+        }
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+        i += length;
+    }
+    return false;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -90,8 +138,16 @@ bool LevelCompiler::compileText(const std::string& text, const std::string& sour
         root = toml::parse(text, sourceName);
     } catch (const toml::parse_error& error) {
         const toml::source_region& region = error.source();
-        diagnostics.error(SourcePlace{sourceName, int(region.begin.line), int(region.begin.column)},
-                          std::string(error.description()));
+        SourcePlace place{sourceName, int(region.begin.line), int(region.begin.column)};
+        std::string message(error.description());
+        unsigned byte = 0;
+        // The parser points one character before a bad byte; the description is read as UTF-8.
+        if (message.find("utf-8") != std::string::npos && firstInvalidUtf8(text, place, byte)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            message = std::string("byte ") + hex + " is not valid UTF-8; the description must be UTF-8 text";
+        }
+        diagnostics.error(place, message);
         return false;
     }
     CompileContext context(diagnostics, sourceName, baseDirectory);

@@ -27,10 +27,16 @@ void MaterialTable::readMaterials(TomlTable& top) {
         if (references.empty()) {
             context.diag.error(t.place(), "material '" + name + "' needs textures = [...]");
         }
+        bool failed = false;
         for (const toml::node* reference : references) {
             if (const auto* s = reference->as_string()) {
+                const std::size_t before = material.textureIndices.size();
                 if (!pictures.texturesNamed(s->get(), material.textureIndices)) {
-                    context.diag.error(context.placeOf(*reference), "no texture named '" + s->get() + "'");
+                    reportUnknown(context.placeOf(*reference), s->get(),
+                                  "no texture named '" + s->get() + "'");
+                    failed = true;
+                } else if (material.textureIndices.size() == before) {
+                    failed = true; // the texture could not be made, which is reported
                 }
             } else if (const auto* i = reference->as_integer()) {
                 material.textureIndices.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "textures"));
@@ -42,9 +48,20 @@ void MaterialTable::readMaterials(TomlTable& top) {
         t.finish();
         if (!materialNames.emplace(name, std::int32_t(context.level.materials.size())).second) {
             context.diag.error(t.placeOf("name"), "a material named '" + name + "' exists already");
+        } else if (failed) {
+            failedMaterials.insert(name);
         }
         context.level.materials.push_back(material);
         context.places.materials.push_back(t.place());
+        context.places.materialNames.push_back(name);
+    }
+}
+
+void MaterialTable::reportUnknown(const SourcePlace& place, const std::string& name,
+                                  const std::string& message) {
+    if (unknownNames.insert(name).second) {
+        const std::string& suspect = pictures.leftOutTexture();
+        context.diag.error(place, suspect.empty() ? message : message + " (is it " + suspect + "?)");
     }
 }
 
@@ -67,18 +84,22 @@ bool MaterialTable::resolveMaterial(const toml::node& node, std::int32_t& materi
     const auto it = materialNames.find(s->get());
     if (it != materialNames.end()) {
         material = it->second;
-        return true;
+        return failedMaterials.count(s->get()) == 0;
     }
     MaterialRecord record;
     if (!pictures.texturesNamed(s->get(), record.textureIndices)) {
-        context.diag.error(context.placeOf(node), "no material or texture named '" + s->get() + "'");
+        reportUnknown(context.placeOf(node), s->get(), "no material or texture named '" + s->get() + "'");
         return false;
+    }
+    if (record.textureIndices.empty()) {
+        return false; // the texture could not be made, which is reported
     }
     record.id = std::int32_t(context.level.materials.size());
     material = record.id;
     materialNames.emplace(s->get(), material);
     context.level.materials.push_back(record);
     context.places.materials.push_back(context.placeOf(node));
+    context.places.materialNames.push_back(s->get());
     return true;
 }
 
@@ -109,6 +130,7 @@ void MaterialTable::readSky(TomlTable& top) {
                 context.level.skyBoxMaterials[f] = material.id;
                 context.level.materials.push_back(material);
                 context.places.materials.push_back(t.placeOf("texture"));
+                context.places.materialNames.push_back(*texture + "#" + std::to_string(f));
             }
         }
     } else {

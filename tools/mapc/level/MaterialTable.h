@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace quarnel::mapc {
@@ -21,6 +22,7 @@ public:
     // LevelCompiler, after the textures: every [[materials]] table, in order.
     void readMaterials(TomlTable& top);
     // The readers of zones, openings and the sky; a texture's name gives a material of its own.
+    // False when there is none; the cause is reported once, where it lies.
     bool resolveMaterial(const toml::node& node, std::int32_t& material);
     // LevelCompiler, after the camera: the [sky] table, six materials or one six-frame texture.
     void readSky(TomlTable& top);
@@ -28,7 +30,12 @@ public:
 private:
     CompileContext& context;
     PictureReader& pictures;
+    // A name that names nothing: reported where it is first used, and only there.
+    void reportUnknown(const SourcePlace& place, const std::string& name, const std::string& message);
+
     std::map<std::string, std::int32_t> materialNames;
+    std::set<std::string> failedMaterials; // show a texture that could not be made (reported)
+    std::set<std::string> unknownNames;    // reported already
 };
 
 } // namespace quarnel::mapc

@@ -6,8 +6,15 @@
 #include "mapc/pictures/SpriteGenerators.h"
 #include "mapc/pictures/TextureGenerators.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <unistd.h>
+#include <vector>
 
 namespace quarnel::mapc {
 namespace {
@@ -32,6 +39,46 @@ constexpr PngFile::Limits FontLimits{4096, 4096, "the font's atlas"};
 std::optional<std::int32_t> colorKeyOf(TomlTable& t) {
     const std::optional<std::int64_t> key = t.integer("color_key", -1, 255);
     return key ? std::optional<std::int32_t>(std::int32_t(*key)) : std::nullopt;
+}
+
+// Edit distance of two names: letters inserted, deleted, replaced or two neighbours swapped.
+std::size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The name of the file beside path whose name is nearest to path's, when it is near enough to be
+// a slip of the keyboard (at most one edit in four letters, two at most); empty when none is.
+std::string nearestFileName(const std::filesystem::path& path) {
+    const std::string wanted = path.filename().string();
+    const std::size_t allowed = std::min<std::size_t>(2, std::max<std::size_t>(1, wanted.size() / 4));
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        const std::size_t d = distance(wanted, candidate);
+        if (d < bestDistance || (d == bestDistance && !best.empty() && candidate < best)) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return bestDistance <= allowed ? best : std::string();
 }
 
 } // namespace
@@ -112,8 +159,22 @@ TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int
 // A PNG named in the description; false after reporting why it cannot be read.
 bool PictureReader::readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
                             PngFile::Contents& contents) {
+    const std::string path = context.resolvePath(name);
+    // access() asks without opening, which would wait for ever on a FIFO; the reader refuses those.
+    if (::access(path.c_str(), R_OK) != 0) {
+        const int reason = errno;
+        std::error_code ignored;
+        const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
+        std::string message = "cannot open '" + name + "' (" + full.string() + "): " + std::strerror(reason);
+        const std::string near = nearestFileName(full);
+        if (!near.empty()) {
+            message += "; did you mean '" + near + "'?";
+        }
+        context.diag.error(place, message);
+        return false;
+    }
     std::string error;
-    if (!PngFile::read(context.resolvePath(name), contents, &error, limits)) {
+    if (!PngFile::read(path, contents, &error, limits)) {
         context.diag.error(place, error);
         return false;
     }
@@ -220,7 +281,7 @@ void PictureReader::readTextures(TomlTable& top) {
                                                               "x" + std::to_string(texture.height) +
                                                               ", not the size given");
                 }
-                entry.indices.push_back(addTexture(std::move(texture), t.place()));
+                entry.indices.push_back(addTexture(std::move(texture), t.place(), name));
             }
         } else if (generator) {
             if (!size) {
@@ -235,22 +296,33 @@ void PictureReader::readTextures(TomlTable& top) {
                     *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
                         const Quantiser::Result reduced = Quantiser::quantise(picture, true);
                         entry.indices.push_back(addTexture(
-                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place()));
+                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place(),
+                            frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name));
                     });
             }
         } else {
             context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
         }
         t.finish();
-        if (!textureNames.emplace(name, entry).second) {
-            context.diag.error(t.placeOf("name"), "a texture named '" + name + "' exists already");
+        const auto [known, added] = textureNames.emplace(name, entry);
+        if (!added) {
+            context.diag.error(t.placeOf("name"), "a texture named '" + name + "' exists already (line " +
+                                                      std::to_string(known->second.place.line) +
+                                                      "); this one is left out");
+            // Its pictures stay in the level's list so that the positions of the others do not move.
+            if (leftOut.empty()) {
+                leftOut = "the texture at line " + std::to_string(t.place().line) +
+                          ", left out for reusing the name '" + name + "'";
+            }
         }
     }
 }
 
-std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place) {
+std::int32_t PictureReader::addTexture(TextureRecord texture, const SourcePlace& place,
+                                       const std::string& name) {
     context.level.textures.push_back(std::move(texture));
     context.places.textures.push_back(place);
+    context.places.textureNames.push_back(name);
     return std::int32_t(context.level.textures.size() - 1);
 }
 

@@ -28,8 +28,12 @@ public:
     void readSprites(TomlTable& top);
     // LevelCompiler, last: the [font] table, or the built-in font when there is none.
     void readFont(TomlTable& top);
-    // Texture positions named by "name" (all frames) or "name#k" (one frame).
+    // Texture positions named by "name" (all frames) or "name#k" (one frame); a texture that could
+    // not be made (reported) is named but gives none.
     bool texturesNamed(const std::string& reference, std::vector<std::int32_t>& indices);
+    // A texture left out for reusing a name, as "the texture at line 12, left out for reusing the
+    // name 'stone'"; empty when there is none. The name it was meant to have is likely unknown.
+    const std::string& leftOutTexture() const { return leftOut; }
     // Particle systems: the sprite positions a list of names or positions gives.
     bool resolveSprites(const toml::node& node, std::vector<std::int32_t>& indices);
 
@@ -54,10 +58,11 @@ private:
     // limits: a texture's, or the font's.
     bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
                          const SourcePlace& place, const PngFile::Limits& limits, TextureRecord& texture);
-    std::int32_t addTexture(TextureRecord texture, const SourcePlace& place);
+    std::int32_t addTexture(TextureRecord texture, const SourcePlace& place, const std::string& name);
 
     CompileContext& context;
     std::map<std::string, TextureEntry> textureNames;
+    std::string leftOut; // the first texture left out for its name
     std::map<std::string, std::vector<std::int32_t>> spriteNames;
 };
 

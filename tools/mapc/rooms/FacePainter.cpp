@@ -9,16 +9,25 @@ FacePainter::FacePainter(TextureSize size, Diagnostics& diag)
 
 bool FacePainter::textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what,
                             int& width, int& height) const {
+    // A material named wrongly was reported where it was named; its faces say nothing more.
     if (face.material < 0) {
-        diagnostics.error(place, "no material for " + what);
+        if (!face.unresolved) {
+            diagnostics.error(place, "no material for " + what);
+        }
         return false;
     }
     if (!textureSize(face.material, width, height)) {
-        diagnostics.error(face.place.line > 0 ? face.place : place,
-                          "material " + std::to_string(face.material) + " of " + what + " does not exist");
+        if (!face.unresolved) {
+            diagnostics.error(face.place.line > 0 ? face.place : place,
+                              "the material of " + what + " shows no texture");
+        }
         return false;
     }
     return true;
+}
+
+bool FacePainter::quietTextureOf(const FacePlan& face, int& width, int& height) const {
+    return face.material >= 0 && textureSize(face.material, width, height);
 }
 
 TextureFrame FacePainter::flipped(TextureFrame frame, const FacePlan& face) {

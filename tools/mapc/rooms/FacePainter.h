@@ -26,6 +26,8 @@ public:
     // the face (named by what) has no material or one that does not exist.
     bool textureOf(const FacePlan& face, const SourcePlace& place, const std::string& what, int& width,
                    int& height) const;
+    // The same without a word, for a face whose problems are reported where it is built itself.
+    bool quietTextureOf(const FacePlan& face, int& width, int& height) const;
     // A frame with the face's flips applied.
     static TextureFrame flipped(TextureFrame frame, const FacePlan& face);
     // A frame with the face's flips applied and its cells anchored at the polygon's top-left corner.

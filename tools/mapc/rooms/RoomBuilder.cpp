@@ -84,21 +84,32 @@ bool RoomBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const Sourc
 void RoomBuilder::checkBudget(const SourcePlace& place, const std::string& what) {
     if (budget.exhausted && !budgetReported) {
         budgetReported = true;
-        diagnostics.error(place, what + " would make the level's tiles more than " +
-                                     std::to_string(TileBudget::MaxLevelTiles) +
-                                     ", the most a level may hold; give it larger textures or make it smaller");
+        diagnostics.error(place,
+                          what + " would make the level's tiles more than " +
+                              std::to_string(TileBudget::MaxLevelTiles) +
+                              ", the most a level may hold; give it larger textures or make it smaller");
     }
 }
 
 void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
-                        std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds) {
+                        std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds,
+                        std::vector<std::vector<SourcePlace>>& tilePlaces) {
     std::vector<ZoneTiles> tiles(zones.size());
     for (std::size_t z = 0; z < zones.size(); ++z) {
         tiles[z].cuts.resize(zones[z].footprint.size());
     }
+    std::set<std::pair<std::size_t, std::size_t>> walledIn; // (open zone, taller zone) pairs done
     for (const OpeningPlan& opening : openings) {
         buildOpening(zones, opening, tiles, animationKinds);
         checkBudget(opening.place, "this opening");
+        for (auto [open, tall] :
+             {std::pair{opening.zoneA, opening.zoneB}, std::pair{opening.zoneB, opening.zoneA}}) {
+            if (zones[open].isRoom && zones[open].open && zones[tall].isRoom &&
+                zones[tall].ceiling > zones[open].ceiling + Tolerance &&
+                walledIn.insert({open, tall}).second) {
+                buildOutsideWalls(zones[open], zones[tall], tiles[open]);
+            }
+        }
     }
     for (std::size_t z = 0; z < zones.size(); ++z) {
         const ZonePlan& zone = zones[z];
@@ -112,7 +123,8 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
             }
         }
         budget.take(zone.rawTiles.size());
-        checkBudget(zone.rawTiles.empty() ? zone.place : zone.rawTilePlaces.back(), "the tiles of zone '" + zone.name + "'");
+        checkBudget(zone.rawTiles.empty() ? zone.place : zone.rawTilePlaces.back(),
+                    "the tiles of zone '" + zone.name + "'");
         ZoneTiles& t = tiles[z];
         ZoneRecord record;
         record.id = zone.id;
@@ -133,9 +145,16 @@ void RoomBuilder::build(const std::vector<ZonePlan>& zones, const std::vector<Op
         append(t.decals);
         append(t.walls);
         append(t.sides);
+        append(t.outside);
         append(t.ceilings);
         append(t.portals);
         append(zone.rawTiles);
+        std::vector<SourcePlace> places = t.leafPlaces;
+        places.resize(record.tiles.size() - t.portals.size() - zone.rawTiles.size(), zone.place);
+        places.insert(places.end(), t.portalPlaces.begin(), t.portalPlaces.end());
+        places.insert(places.end(), zone.rawTilePlaces.begin(), zone.rawTilePlaces.end());
+        places.resize(record.tiles.size(), zone.place);
+        tilePlaces.push_back(std::move(places));
         out.push_back(std::move(record));
     }
 }
@@ -285,6 +304,7 @@ bool RoomBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const Openi
         portal.targetZone = other->id;
         ZoneTiles& target = tiles[zone == &a ? opening.zoneA : opening.zoneB];
         SurfaceTiler::tile(corners, span->away, frame, width, height, portal, window, target.portals, budget);
+        target.portalPlaces.resize(target.portals.size(), opening.place);
     }
     return true;
 }
@@ -305,6 +325,7 @@ void RoomBuilder::addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom,
     leaf.animationId = kind;
     SurfaceTiler::tile(corners, away, FacePainter::anchored(SurfaceTiler::wallFrame(away), face, corners),
                        width, height, leaf, true, tiles.leaves, budget);
+    tiles.leafPlaces.resize(tiles.leaves.size(), place);
 }
 
 void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningPlan& opening,
@@ -330,6 +351,42 @@ void RoomBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const OpeningP
     }
     for (std::int32_t kind : plan.claimed) {
         useKind(kind, animationKinds);
+    }
+}
+
+// The engine collects a tile behind a portal when any part of it shows through the portal, draws
+// all of it and leaves the rest to the depth buffer: whatever lies outside the portal's outline is
+// hidden only by nearer tiles of the zones in front. Above the walls of an open room there are
+// none (the sky is drawn without depth), so the ceiling and walls of a taller room beside it would
+// show above its walls. Seen from the open room, that room's walls therefore get their outside,
+// from the open room's wall tops up to the taller room's ceiling, as tiles of the open room.
+void RoomBuilder::buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, ZoneTiles& tiles) {
+    const std::size_t n = tall.footprint.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const V2 p = tall.footprint[i];
+        const V2 q = tall.footprint[(i + 1) % n];
+        const V3 normal = outward(p, q);
+        // Only the walls whose outside some part of the open room looks at.
+        bool seen = false;
+        for (V2 c : open.footprint) {
+            seen = seen || dot(V2{normal.x, normal.z}, c - p) > 0.5;
+        }
+        const FacePlan& face = tall.wallFaces[i];
+        int width = 0, height = 0;
+        // The taller room's own wall reports what is wrong with its material.
+        if (!seen || !painter.quietTextureOf(face, width, height)) {
+            continue;
+        }
+        const double bottomP = std::max(open.ceiling, tall.floor.at(p));
+        const double bottomQ = std::max(open.ceiling, tall.floor.at(q));
+        if (tall.ceiling <= std::min(bottomP, bottomQ) + Tolerance) {
+            continue;
+        }
+        const std::vector<V3> polygon = {lift(p, bottomP), lift(q, bottomQ), lift(q, tall.ceiling),
+                                         lift(p, tall.ceiling)};
+        SurfaceTiler::tile(polygon, -normal, FacePainter::flipped(SurfaceTiler::wallFrame(-normal), face),
+                           width, height, FacePainter::prototype(2, face, open.id), true, tiles.outside,
+                           budget);
     }
 }
 
@@ -515,9 +572,10 @@ void RoomBuilder::buildBlock(const ZonePlan& zone, const BlockPlan& block, ZoneT
         }
         const std::vector<V3> polygon = {lift(p, block.bottom), lift(q, block.bottom), lift(q, topAt(q)),
                                          lift(p, topAt(p))};
-        SurfaceTiler::tile(
-            polygon, -normal, frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width,
-            height, withAnimation(FacePainter::prototype(2, block.sideFace, zone.id)), true, tiles.sides, budget);
+        SurfaceTiler::tile(polygon, -normal,
+                           frameOf(SurfaceTiler::wallFrame(-normal), block.sideFace, polygon), width, height,
+                           withAnimation(FacePainter::prototype(2, block.sideFace, zone.id)), true,
+                           tiles.sides, budget);
     }
 }
 

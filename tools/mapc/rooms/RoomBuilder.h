@@ -30,10 +30,14 @@ public:
     // LevelAssembler: one zone record per plan, in order. Tiles come in this order: door leaves
     // (so the camera meets a closed door before the portal behind it), block tops from the
     // highest down and then the floor (the camera stands on the first floor below it), decals,
-    // walls, block sides and bottoms, ceiling, portals, and last the raw tiles. animationKinds
-    // receives the kinds the built tiles name with their linked partners, in order of first use.
+    // walls, block sides and bottoms, the outside of taller rooms next to an open one, ceiling,
+    // portals, and last the raw tiles. animationKinds
+    // receives the kinds the built tiles name with their linked partners, in order of first use;
+    // tilePlaces, per zone and tile, what made it: the opening of a portal, the door of a leaf,
+    // the zone of what the zone's own table builds, a raw tile where it is written.
     void build(const std::vector<ZonePlan>& zones, const std::vector<OpeningPlan>& openings,
-               std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds);
+               std::vector<ZoneRecord>& out, std::vector<std::int32_t>& animationKinds,
+               std::vector<std::vector<SourcePlace>>& tilePlaces);
 
 private:
     // An opening or decal span on one wall, in that wall's texture frame (s across, t = -y).
@@ -45,9 +49,10 @@ private:
         SourcePlace place;
     };
     struct ZoneTiles {
-        std::vector<TileRecord> leaves, tops, floors, decals, walls, sides, ceilings, portals;
-        std::vector<std::vector<Cut>> cuts; // per footprint edge
-        std::vector<double> topHeights;     // per entry of tops, for the ordering
+        std::vector<TileRecord> leaves, tops, floors, decals, walls, sides, outside, ceilings, portals;
+        std::vector<SourcePlace> leafPlaces, portalPlaces; // per entry of leaves and portals
+        std::vector<std::vector<Cut>> cuts;                // per footprint edge
+        std::vector<double> topHeights;                    // per entry of tops, for the ordering
     };
     struct Span {
         std::size_t edge = 0;
@@ -69,6 +74,7 @@ private:
                    std::vector<std::int32_t>& animationKinds);
     void addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
                  std::int32_t material, std::int32_t kind, const SourcePlace& place, ZoneTiles& tiles);
+    void buildOutsideWalls(const ZonePlan& open, const ZonePlan& tall, ZoneTiles& tiles);
     void buildRoom(const ZonePlan& zone, ZoneTiles& tiles);
     // The steps of buildRoom.
     void buildFloorAndCeiling(const ZonePlan& zone, ZoneTiles& tiles);

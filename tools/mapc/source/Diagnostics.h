@@ -31,6 +31,7 @@ public:
 
     bool hasErrors() const { return errorCount > 0; }
     int getErrorCount() const { return errorCount; }
+    int getWarningCount() const { return int(list.size()) - errorCount; }
     const std::vector<Diagnostic>& entries() const { return list; }
     // Every entry as "file:line:col: error: message", one per line, in the order found.
     std::string format() const;

@@ -29,6 +29,7 @@ struct FacePlan {
     std::int32_t shift = 0;     // texture-shift mode of its tiles
     bool flipU = false;         // the texture runs right to left as seen
     bool flipV = false;         // the texture runs bottom to top as seen
+    bool unresolved = false;    // its material was named wrongly, which is reported already
     SourcePlace place;
 };
 

@@ -45,11 +45,13 @@ void OpeningReader::readOpenings(TomlTable& top) {
             context.diag.error(t.place(), "an opening needs a top or a height");
             ok = false;
         }
+        // An opening whose window or door names no material is left out: that is reported, and
+        // building it would only report again that its faces have no material.
         if (const toml::node* window = t.node("window")) {
-            materials.resolveMaterial(*window, opening.windowMaterial);
+            ok = materials.resolveMaterial(*window, opening.windowMaterial) && ok;
         }
         if (const toml::node* door = t.node("door")) {
-            readDoor(*door, opening.door);
+            ok = readDoor(*door, opening.door) && ok;
         }
         t.finish();
         if (ok) {
@@ -58,7 +60,8 @@ void OpeningReader::readOpenings(TomlTable& top) {
     }
 }
 
-void OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
+bool OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
+    bool ok = true;
     door.place = context.placeOf(node);
     auto typeOf = [&](const std::string& name, const SourcePlace& place) {
         if (name == "sliding") {
@@ -74,20 +77,21 @@ void OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
     const toml::table* table = node.as_table();
     if (table == nullptr) {
         context.diag.error(context.placeOf(node), "door = { type = \"sliding\", material = \"...\" }");
-        return;
+        return false;
     }
     TomlTable t(*table, "the door", context.file, context.diag);
     typeOf(t.text("type").value_or("sliding"), t.placeOf("type"));
     if (const toml::node* material = t.node("material")) {
-        materials.resolveMaterial(*material, door.material);
+        ok = materials.resolveMaterial(*material, door.material);
     } else {
         context.diag.error(t.place(), "a door needs a material");
+        ok = false;
     }
     if (const toml::node* leaves = t.node("leaves")) {
         if (door.type != DoorType::Gate) {
             context.diag.error(context.placeOf(*leaves), "only a gate has leaves that open with it");
         }
-        materials.resolveMaterial(*leaves, door.leafMaterial);
+        ok = materials.resolveMaterial(*leaves, door.leafMaterial) && ok;
     }
     if (const std::optional<std::string> towards = t.text("towards")) {
         door.towards = (*towards == "-x" || *towards == "-z") ? -1.0 : 1.0;
@@ -107,6 +111,7 @@ void OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
         }
     }
     t.finish();
+    return ok;
 }
 
 } // namespace quarnel::mapc

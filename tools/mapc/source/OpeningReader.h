@@ -23,7 +23,8 @@ public:
     const std::vector<OpeningPlan>& plans() const { return openings; }
 
 private:
-    void readDoor(const toml::node& node, DoorPlan& door);
+    // False when the door names a material that does not exist (reported).
+    bool readDoor(const toml::node& node, DoorPlan& door);
 
     CompileContext& context;
     ZoneReader& zones;

@@ -100,9 +100,10 @@ bool ZoneReader::readFace(TomlTable& owner, const std::string& key, FacePlan& fa
     if (const toml::table* table = node->as_table()) {
         TomlTable t(*table, "'" + key + "' of " + owner.name(), context.file, context.diag);
         if (const toml::node* material = t.node("material")) {
-            materials.resolveMaterial(*material, face.material);
+            face.unresolved = !materials.resolveMaterial(*material, face.material);
         } else {
             context.diag.error(t.place(), "'" + key + "' needs a material");
+            face.unresolved = true;
         }
         if (const toml::node* shift = t.node("shift")) {
             face.shift = shiftOf(*shift);
@@ -111,7 +112,7 @@ bool ZoneReader::readFace(TomlTable& owner, const std::string& key, FacePlan& fa
         face.flipV = t.flag("flip_v").value_or(false);
         t.finish();
     } else {
-        materials.resolveMaterial(*node, face.material);
+        face.unresolved = !materials.resolveMaterial(*node, face.material);
     }
     return true;
 }
@@ -123,6 +124,16 @@ void ZoneReader::readFaceOptions(TomlTable& t, FacePlan& face) {
     }
     face.flipU = t.flag("flip_u").value_or(face.flipU);
     face.flipV = t.flag("flip_v").value_or(face.flipV);
+}
+
+// What a block or stairs are made of unless they say: the room's first wall's material.
+FacePlan ZoneReader::wallFaceOf(const ZonePlan& zone) {
+    FacePlan face;
+    if (!zone.wallFaces.empty()) {
+        face.material = zone.wallFaces[0].material;
+        face.unresolved = zone.wallFaces[0].unresolved;
+    }
+    return face;
 }
 
 void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop) {
@@ -152,27 +163,52 @@ void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool 
         const double topValue = top.value_or(block.bottom + height.value_or(0.0));
         shapes.readSlope(t, ShapeReader::extentOf(block.footprint), topValue, block.top);
     }
-    FacePlan all;
-    all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
+    FacePlan all = wallFaceOf(zone);
     readFace(t, "material", all);
     block.topFace = block.sideFace = block.bottomFace = all;
     readFace(t, "top_material", block.topFace);
     readFace(t, "side_material", block.sideFace);
     readFace(t, "bottom_material", block.bottomFace);
     block.animation = t.int32("animation").value_or(-1);
-    for (V2 p : block.footprint) {
-        if (zone.isRoom && block.animation == -1) {
-            bool inside = true;
-            for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
-                const V2 a = zone.footprint[i];
-                const V2 b = zone.footprint[(i + 1) % zone.footprint.size()];
-                inside = inside && cross(b - a, p - a) / length(b - a) >= -1e-6;
+    if (block.animation == -1) {
+        checkInside(t, zone, block.footprint, "the block");
+        if (!block.topAtCeiling) {
+            double highest = -1e300;
+            for (V2 p : block.footprint) {
+                highest = std::max(highest, block.top.at(p));
             }
-            if (!inside) {
-                context.diag.error(t.place(), "the block reaches outside zone '" + zone.name + "' at (" +
-                                                  number(p.x) + ", " + number(p.z) + ")");
-                break;
-            }
+            checkBelowCeiling(t, zone, highest, "the block");
+        }
+    }
+}
+
+// A fixture in a room with a ceiling must stay below it.
+void ZoneReader::checkBelowCeiling(TomlTable& t, const ZonePlan& zone, double top, const std::string& what) {
+    if (zone.isRoom && !zone.open && top > zone.ceiling + 1e-6) {
+        context.diag.error(t.place(), what + " rise" + (what == "the stairs" ? "" : "s") + " to " +
+                                          number(top) + ", through the ceiling (" + number(zone.ceiling) +
+                                          ") of zone '" + zone.name + "'");
+    }
+}
+
+// A fixture standing still must lie within its room's walls (on a wall still counts as inside).
+void ZoneReader::checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
+                             const std::string& what) {
+    if (!zone.isRoom) {
+        return;
+    }
+    for (V2 p : footprint) {
+        bool inside = true;
+        for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
+            const V2 a = zone.footprint[i];
+            const V2 b = zone.footprint[(i + 1) % zone.footprint.size()];
+            inside = inside && cross(b - a, p - a) / length(b - a) >= -1e-6;
+        }
+        if (!inside) {
+            context.diag.error(t.place(), what + " reach" + (what == "the stairs" ? "" : "es") +
+                                              " outside zone '" + zone.name + "' at (" + number(p.x) + ", " +
+                                              number(p.z) + ")");
+            return;
         }
     }
 }
@@ -183,8 +219,7 @@ void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
     const std::int32_t steps = t.int32("steps").value_or(0);
     const std::optional<double> rise = t.real("rise", ranges::Coordinate);
     const std::optional<double> bottomGiven = t.real("bottom", ranges::Coordinate);
-    FacePlan all;
-    all.material = zone.wallFaces.empty() ? -1 : zone.wallFaces[0].material;
+    FacePlan all = wallFaceOf(zone);
     readFace(t, "material", all);
     FacePlan top = all, side = all;
     readFace(t, "top_material", top);
@@ -202,7 +237,9 @@ void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
     for (V2 p : {V2{x0, z0}, V2{x1, z0}, V2{x1, z1}, V2{x0, z1}}) {
         lowest = std::min(lowest, zone.floor.at(p));
     }
+    checkInside(t, zone, {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}, "the stairs");
     const double bottom = bottomGiven.value_or(lowest);
+    checkBelowCeiling(t, zone, bottom + *rise, "the stairs");
     for (int k = 0; k < steps; ++k) {
         // Step k covers the k-th slice of the box, counted from the low end.
         double a0 = double(k) / steps, a1 = double(k + 1) / steps;
@@ -357,7 +394,7 @@ void ZoneReader::readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed) {
                 FacePlan face = wall;
                 const toml::node& element = *list->get(i);
                 face.place = context.placeOf(element);
-                materials.resolveMaterial(element, face.material);
+                face.unresolved = !materials.resolveMaterial(element, face.material);
                 zone.wallFaces[edge] = face;
             }
         }

@@ -43,8 +43,14 @@ private:
     bool readFace(TomlTable& owner, const std::string& key, FacePlan& face);
     // Face options written beside a material in the same table (decals): shift, flip_u, flip_v.
     void readFaceOptions(TomlTable& t, FacePlan& face);
+    static FacePlan wallFaceOf(const ZonePlan& zone);
     void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop);
     void readStairs(TomlTable& t, ZonePlan& zone);
+    // Reports at t a fixture of footprint that reaches outside the room's walls.
+    void checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
+                     const std::string& what);
+    // Reports at t a fixture whose top, at height top, goes through the room's ceiling.
+    void checkBelowCeiling(TomlTable& t, const ZonePlan& zone, double top, const std::string& what);
     TileRecord readRawTile(TomlTable& t, const ZonePlan& zone);
     // The steps of readZones, in the order they read a zone's table.
     void readHeights(TomlTable& t, ZonePlan& zone);
