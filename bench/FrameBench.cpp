@@ -73,8 +73,8 @@ std::string twoPlaneLevel() {
     return path;
 }
 
-// Frames of a level at the thread count range(0) (0: the renderer's default); `turning` turns the
-// camera so that every frame sees a little more.
+// Frames of a level with range(0) rendering threads (0: one per core), by the reference rasterizer
+// when range(1) is 1; `turning` turns the camera so that every frame sees a little more.
 void frames(benchmark::State& state, const std::string& path, bool turning) {
     VirtualTimeSource time(1000);
     Clock::setSource(&time);
@@ -85,6 +85,8 @@ void frames(benchmark::State& state, const std::string& path, bool turning) {
         Clock::setSource(nullptr);
         return;
     }
+    canvas->getEngine()->getRenderer()->setThreadCount(static_cast<int>(state.range(0)));
+    canvas->getEngine()->getRenderer()->setReferenceRaster(state.range(1) != 0);
     canvas->resize(640, 400);
     if (turning) {
         canvas->getEngine()->getCamera()->turnState = Camera::TurnRight;
@@ -115,14 +117,19 @@ void frames(benchmark::State& state, const std::string& path, bool turning) {
 void wholeFrame(benchmark::State& state) {
     frames(state, levelPath(), true);
 }
-BENCHMARK(wholeFrame)->Unit(benchmark::kMillisecond);
+// Threads, reference: the reference path, the fast path on one thread and on every core.
+void threadChoices(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"threads", "reference"})->Args({1, 1})->Args({1, 0})->Args({0, 0});
+}
+
+BENCHMARK(wholeFrame)->Apply(threadChoices)->Unit(benchmark::kMillisecond);
 
 // 512,000 written fragments per frame.
 void twoPlanes(benchmark::State& state) {
     static const std::string path = twoPlaneLevel();
     frames(state, path, false);
 }
-BENCHMARK(twoPlanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(twoPlanes)->Apply(threadChoices)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,11 +2,20 @@
 #include "host/LevelLoader.h"
 
 #include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "raster/Renderer.h"
 
 namespace quarnel {
 
-std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err) {
+std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, int threads,
+                                            bool referenceRaster) {
     std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    if (canvas && canvas->getEngine() != nullptr) {
+        if (Renderer* renderer = canvas->getEngine()->getRenderer()) {
+            renderer->setThreadCount(threads);
+            renderer->setReferenceRaster(referenceRaster);
+        }
+    }
     if (!canvas || !canvas->loadLevel(path.c_str())) {
         canvas.reset();
         err << "Level could not be loaded: " << path << "\n";

@@ -48,6 +48,11 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_flag("--bench", bench, "Time the frames with the real clock and print the figures")
         ->needs(headlessFlag);
 
+    app.add_flag("--reference-raster", referenceRaster,
+                 "Draw with the plain single-threaded rasterizer the fast paths are checked against");
+    app.add_option("--threads", threads, "Rendering threads (default: one per processor core)")
+        ->check(CLI::Range(1, 1024));
+
     app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
         ->check(CLI::Range(1, 16))
         ->excludes(headlessFlag);

@@ -33,6 +33,8 @@ public:
     std::string screenshotDir;         // DIR of --screenshot-every
     std::string statsFile;             // JSON lines, one per frame; "-" is standard output; empty: none
     bool bench = false;                // headless benchmark with real-clock timing
+    bool referenceRaster = false;      // draw with the plain single-threaded rasterizer
+    int threads = 0;                   // rendering threads; 0: one per processor core
     int scale = 1;                     // window: integer zoom of the 640 x 400 picture
     bool fullscreen = false;           // window: start fullscreen
     std::string recordFile;            // window: write the session's input as an input script

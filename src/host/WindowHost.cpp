@@ -122,7 +122,7 @@ void WindowHost::closeWindow() {
 }
 
 int WindowHost::run() {
-    canvas = LevelLoader::load(levelPath, err); // the light is baked before the window opens
+    canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster); // the light is baked before the window opens
     if (!canvas) {
         return ExitBadLevel;
     }

@@ -7,6 +7,7 @@
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
+#include "raster/RasterPool.h"
 #include "raster/SpriteMapper.h"
 #include "raster/TextMapper.h"
 #include "raster/TextureMapper.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace quarnel {
 
@@ -110,9 +112,23 @@ Renderer::Renderer() {
     if (textureMapper != nullptr) {
         textureMapper->setDepthTest(true);
     }
+    threadCount = coreCount();
+}
+
+int Renderer::coreCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+void Renderer::setThreadCount(int count) {
+    threadCount = count <= 0 ? coreCount() : count;
+    if (pool != nullptr && pool->size() != threadCount) {
+        pool.reset();
+    }
 }
 
 Renderer::~Renderer() {
+    pool.reset();
     textureMapper.reset();
     frustum.reset();
     spriteMapper.reset();
@@ -159,6 +175,10 @@ void Renderer::clearDepth() {
 }
 
 void Renderer::drawTiles(std::span<Tile* const> tiles) {
+    if (!referenceRaster) {
+        drawFast(tiles);
+        return;
+    }
     triangleCount = 0;
     const bool canDraw =
         textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
@@ -176,6 +196,66 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
             }
         }
     }
+}
+
+RasterTarget Renderer::target() {
+    return RasterTarget{frameBuffer, depthBuffer.data(), width, height};
+}
+
+void Renderer::drawFast(std::span<Tile* const> tiles) {
+    triangleCount = 0;
+    triangles.clear();
+    const bool canDraw =
+        textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
+    SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    const bool depthTest = textureMapper != nullptr && textureMapper->getDepthTest();
+    for (Tile* tile : tiles) {
+        if (tile == nullptr) {
+            continue;
+        }
+        buildTriangles(*tile);
+        for (int i = 0; i < tile->triangleCount; ++i) {
+            ++triangleCount;
+            if (!canDraw || cache == nullptr) {
+                continue;
+            }
+            const Triangle& triangle = tile->triangles[static_cast<std::size_t>(i)];
+            // As the texture mapper does, per triangle: a hit marks the surface as used.
+            const Surface* surface = cache->lookup(triangle.surfaceId, triangle.surfaceSlot);
+            if (surface == nullptr) {
+                continue;
+            }
+            triangles.emplace_back();
+            if (!triangles.back().setUp(triangle, *surface, depthTest, width, height, distance)) {
+                triangles.pop_back();
+            }
+        }
+    }
+    rasterize();
+}
+
+void Renderer::rasterizeBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RasterTarget picture = renderer.target();
+    const RowBand band{worker, renderer.threadCount};
+    for (const RasterTriangle& triangle : renderer.triangles) {
+        triangle.draw(picture, band);
+    }
+}
+
+void Renderer::rasterize() {
+    if (triangles.empty()) {
+        return;
+    }
+    if (threadCount <= 1) {
+        rasterizeBand(this, 0);
+        return;
+    }
+    if (pool == nullptr) {
+        pool = std::make_unique<RasterPool>(threadCount);
+    }
+    pool->run(&Renderer::rasterizeBand, this);
 }
 
 void Renderer::drawSprites(std::span<Partikel* const> particles) {

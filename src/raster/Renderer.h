@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/SingleInstance.h"
+#include "raster/RasterTriangle.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@ namespace quarnel {
 
 class Frustum;
 class Partikel;
+class RasterPool;
 class SpriteMapper;
 class SurfaceCache;
 class Text;
@@ -56,6 +58,17 @@ public:
     // The statistics overlay's "Triangles=%d": triangles of the last drawTiles.
     int getTriangleCount() const { return triangleCount; }
 
+    // The host's --reference-raster: on, every triangle is drawn by the texture mapper's plain
+    // single-threaded loop, the picture every fast path is checked against. Off at creation.
+    void setReferenceRaster(bool on) { referenceRaster = on; }
+    bool isReferenceRaster() const { return referenceRaster; }
+    // The host's --threads: the fast paths split the picture's rows among this many workers (0:
+    // one per processor core). Every count draws the same bytes.
+    void setThreadCount(int count);
+    int getThreadCount() const { return threadCount; }
+    // One per processor core the system reports, at least 1.
+    static int coreCount();
+
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     // Null until a viewport has been set.
@@ -79,6 +92,19 @@ private:
     std::uint8_t* frameBuffer = nullptr; // the facade's; not owned
     std::vector<float> depthBuffer;      // width x height entries, in pixel order
     int triangleCount = 0;
+
+    // The fast path of drawTiles: every drawable triangle of the call set up in list order, then
+    // drawn band by band. Keeps its storage from frame to frame.
+    void drawFast(std::span<Tile* const> tiles);
+    // Draws `triangles` in order on every worker, each on its own rows.
+    void rasterize();
+    static void rasterizeBand(void* renderer, int worker);
+    RasterTarget target();
+
+    bool referenceRaster = false;
+    int threadCount = 1;                  // workers of the fast paths
+    std::unique_ptr<RasterPool> pool;     // threadCount workers; made when first needed
+    std::vector<RasterTriangle> triangles; // of the current drawTiles
 };
 
 } // namespace quarnel

@@ -1,0 +1,358 @@
+#include "raster/RasterTriangle.h"
+
+#include "geometry/Triangle.h"
+#include "lighting/Image.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int W = 0;  // 1 / z
+constexpr int SW = 1; // texel column times w
+constexpr int TW = 2; // texel row times w
+
+struct Corner {
+    float x = 0.0f, y = 0.0f;
+    float attr[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// What a span needs, copied into locals so that the byte stores cannot make the loop reload it.
+struct SpanSource {
+    const std::uint8_t* texels;
+    int widthShift;
+    float lastColumn, lastRow;
+    float wStep, swStep, twStep;
+};
+
+// The texel column s and row t land on, both clamped to the surface (NaN to 0), as the texture
+// mapper clamps them.
+template <int Bytes>
+inline const std::uint8_t* texelAt(const SpanSource& src, float s, float t) {
+    s = s > 0.0f ? s : 0.0f;
+    s = s < src.lastColumn ? s : src.lastColumn;
+    t = t > 0.0f ? t : 0.0f;
+    t = t < src.lastRow ? t : src.lastRow;
+    const int index = (static_cast<int>(t) << src.widthShift) + static_cast<int>(s);
+    return src.texels + static_cast<std::ptrdiff_t>(Bytes) * index;
+}
+
+inline void copyTexel(std::uint8_t* out, const std::uint8_t* texel) {
+    out[0] = texel[0];
+    out[1] = texel[1];
+    out[2] = texel[2];
+}
+
+inline bool depthIsClear(const float* depth) {
+    std::uint32_t bits;
+    std::memcpy(&bits, depth, sizeof bits);
+    return bits == RasterTriangle::clearBits;
+}
+
+// One span of `count` pixels from `pixel` on, with the sequentially stepped w, s * w and t * w.
+// Returns whether a depth equal to the clear value was written.
+template <RasterTriangle::Mode M, int Bytes>
+bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::ptrdiff_t pixel, int count,
+          float w, float sw, float tw) {
+    std::uint8_t* out = frame + 3 * pixel;
+    float* depth = depthBuffer + pixel;
+    bool wroteClear = false;
+    for (int i = 0; i < count; ++i) {
+        const float z = 1.0f / w;
+        if constexpr (M == RasterTriangle::Mode::Copy) {
+            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+        } else if constexpr (M == RasterTriangle::Mode::UnderClear) {
+            if (depthIsClear(depth + i)) {
+                copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            }
+        } else if constexpr (M == RasterTriangle::Mode::Depth) {
+            if (depth[i] >= z) {
+                depth[i] = z;
+                wroteClear |= z == RasterTriangle::clearDepth;
+                copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            }
+        } else {
+            if (depth[i] >= z) {
+                const std::uint8_t* texel = texelAt<Bytes>(src, z * sw, z * tw);
+                if (texel[3] == 1) {
+                    depth[i] = z;
+                    wroteClear |= z == RasterTriangle::clearDepth;
+                    copyTexel(out, texel);
+                }
+            }
+        }
+        out += 3;
+        w += src.wStep;
+        sw += src.swStep;
+        tw += src.twStep;
+    }
+    return wroteClear;
+}
+
+using SpanFunction = bool (*)(SpanSource, std::uint8_t*, float*, std::ptrdiff_t, int, float, float, float);
+
+SpanFunction spanFor(RasterTriangle::Mode mode, int bytes) {
+    using Mode = RasterTriangle::Mode;
+    switch (mode) {
+    case Mode::Copy:
+        return bytes == 4 ? span<Mode::Copy, 4> : span<Mode::Copy, 3>;
+    case Mode::UnderClear:
+        return bytes == 4 ? span<Mode::UnderClear, 4> : span<Mode::UnderClear, 3>;
+    case Mode::Depth:
+        return bytes == 4 ? span<Mode::Depth, 4> : span<Mode::Depth, 3>;
+    case Mode::Masked:
+        break;
+    }
+    return span<Mode::Masked, 4>;
+}
+
+} // namespace
+
+// The edge walker's running state for one band: the texture mapper's left and right edges.
+struct RasterTriangle::Walker {
+    const RasterTriangle& triangle;
+    const RasterTarget& target;
+    RowBand band;
+    SpanFunction spanFunction;
+    SpanSource source;
+    float leftX = 0.0f, leftStep = 0.0f;
+    float rightX = 0.0f, rightStep = 0.0f;
+    float leftAttr[3] = {0.0f, 0.0f, 0.0f};
+    float leftAttrStep[3] = {0.0f, 0.0f, 0.0f};
+    bool wroteClear = false;
+
+    void takeLeft(const Edge& edge) {
+        leftX = edge.x;
+        leftStep = edge.step;
+        for (int a = 0; a < 3; ++a) {
+            leftAttr[a] = edge.attr[a];
+            leftAttrStep[a] = edge.attrStep[a];
+        }
+    }
+    void takeRight(const Edge& edge) {
+        rightX = edge.x;
+        rightStep = edge.step;
+    }
+
+    void stepEdges(float count) {
+        leftX += leftStep * count;
+        rightX += rightStep * count;
+        for (int a = 0; a < 3; ++a) {
+            leftAttr[a] += leftAttrStep[a] * count;
+        }
+    }
+
+    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; only rows of
+    // the band are drawn, and the walk stops after the band's last row in the picture.
+    void walkRows(float fromRow, float toRow) {
+        if (!(fromRow < toRow)) {
+            return;
+        }
+        if (fromRow < 0.0f) {
+            const float skipTo = toRow < 0.0f ? toRow : 0.0f;
+            stepEdges(skipTo - fromRow);
+            fromRow = skipTo;
+        }
+        const float pictureRows = static_cast<float>(target.height);
+        if (toRow > pictureRows) {
+            toRow = pictureRows;
+        }
+        if (!(fromRow < toRow)) {
+            return;
+        }
+        const int end = static_cast<int>(toRow);
+        for (int y = static_cast<int>(fromRow); y < end; ++y) {
+            if (band.holds(y)) {
+                drawRow(y);
+            }
+            leftX += leftStep;
+            rightX += rightStep;
+            leftAttr[0] += leftAttrStep[0];
+            leftAttr[1] += leftAttrStep[1];
+            leftAttr[2] += leftAttrStep[2];
+        }
+    }
+
+    void drawRow(int y) {
+        const float xl = std::trunc(leftX);
+        const float xr = std::trunc(rightX);
+        if (!(xl < xr)) {
+            return;
+        }
+        const float* gradient = triangle.gradientX;
+        const float q = 1.0f - (leftX - xl);
+        float w = leftAttr[W] + gradient[W] * q;
+        float sw = leftAttr[SW] + gradient[SW] * q;
+        float tw = leftAttr[TW] + gradient[TW] * q;
+        float from = xl;
+        float to = xr;
+        if (from < 0.0f) {
+            w += gradient[W] * -from;
+            sw += gradient[SW] * -from;
+            tw += gradient[TW] * -from;
+            from = 0.0f;
+        }
+        const float pictureColumns = static_cast<float>(target.width);
+        if (to > pictureColumns) {
+            to = pictureColumns;
+        }
+        if (!(from < to)) {
+            return;
+        }
+        const int first = static_cast<int>(from);
+        const std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
+        wroteClear |= spanFunction(source, target.frameBuffer, target.depthBuffer, pixel,
+                                   static_cast<int>(to) - first, w, sw, tw);
+    }
+};
+
+bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
+                           float projectionDistance) {
+    // The surface, as the texture mapper accepts it.
+    const int bytes = Image::bytesPerPixel(surface.format);
+    if ((surface.format != Image::Bgr24 && surface.format != Image::Bgr24Mask) || surface.width <= 0 ||
+        surface.height <= 0 || surface.widthShift < 0 || surface.widthShift > 9 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const std::size_t lastIndex = (static_cast<std::size_t>(surface.height - 1) << surface.widthShift) +
+                                  static_cast<std::size_t>(surface.width - 1);
+    if ((lastIndex + 1) * static_cast<std::size_t>(bytes) > surface.pixels.size()) {
+        return false;
+    }
+    texels = surface.pixels.data();
+    texelBytes = bytes;
+    widthShift = surface.widthShift;
+    lastColumn = static_cast<float>(surface.width - 1);
+    lastRow = static_cast<float>(surface.height - 1);
+    const bool masked = triangle.colorKey != -1 && surface.format == Image::Bgr24Mask;
+    mode = !depthTest ? Mode::Copy : masked ? Mode::Masked : Mode::Depth;
+
+    // Projection, texel coordinates over z, and the half-pixel shift.
+    Corner corners[3];
+    const float halfWidth = static_cast<float>(width / 2);
+    const float halfHeight = static_cast<float>(height / 2);
+    for (std::size_t k = 0; k < 3; ++k) {
+        Corner& c = corners[k];
+        const float x = triangle.corners[k].x;
+        const float y = triangle.corners[k].y;
+        const float w = 1.0f / triangle.corners[k].z;
+        c.x = x * (w * projectionDistance);
+        c.y = y * (w * projectionDistance);
+        c.x += halfWidth;
+        c.y += halfHeight;
+        c.attr[W] = w;
+        c.attr[SW] = triangle.texCoords[k].u * w;
+        c.attr[TW] = triangle.texCoords[k].v * w;
+        c.x += 0.5f;
+        c.y += 0.5f;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+            return false;
+        }
+    }
+
+    // Sort by picture row; equal rows keep their order.
+    if (corners[0].y > corners[1].y) {
+        std::swap(corners[0], corners[1]);
+    }
+    if (corners[0].y > corners[2].y) {
+        std::swap(corners[0], corners[2]);
+    }
+    if (corners[1].y > corners[2].y) {
+        std::swap(corners[1], corners[2]);
+    }
+    const Corner& c0 = corners[0];
+    const Corner& c1 = corners[1];
+    const Corner& c2 = corners[2];
+
+    // Gradients; a collinear projection draws nothing.
+    const float dX1 = c1.x - c0.x;
+    const float dY1 = c1.y - c0.y;
+    const float dX2 = c2.x - c0.x;
+    const float dY2 = c2.y - c0.y;
+    const float area = dY1 * dX2 - dX1 * dY2;
+    const float k = 1.0f / area;
+    if (area == 0.0f || !std::isfinite(k)) {
+        return false;
+    }
+    float gradientY[3];
+    for (int a = 0; a < 3; ++a) {
+        const float dA1 = c1.attr[a] - c0.attr[a];
+        const float dA2 = c2.attr[a] - c0.attr[a];
+        gradientX[a] = (dA2 * dY1 - dA1 * dY2) * k;
+        gradientY[a] = (dA1 * dX2 - dA2 * dX1) * k;
+    }
+
+    // The edges' starts.
+    rows[0] = std::trunc(c0.y);
+    rows[1] = std::trunc(c1.y);
+    rows[2] = std::trunc(c2.y);
+    const float m01 = c1.y > c0.y ? (c1.x - c0.x) / (c1.y - c0.y) : 0.0f;
+    const float m02 = c2.y > c0.y ? (c2.x - c0.x) / (c2.y - c0.y) : 0.0f;
+    const float m12 = c2.y > c1.y ? (c2.x - c1.x) / (c2.y - c1.y) : 0.0f;
+    longEdgeLeft = m01 > m02;
+    if (c0.y == c1.y) {
+        longEdgeLeft = c1.x > c0.x;
+    }
+    if (c1.y == c2.y) {
+        longEdgeLeft = c1.x > c2.x;
+    }
+    const float p0 = 1.0f - (c0.y - rows[0]);
+    const float p1 = 1.0f - (c1.y - rows[1]);
+
+    longEdge = Edge{};
+    shortEdge[0] = Edge{};
+    shortEdge[1] = Edge{};
+    longEdge.x = c0.x + m02 * p0;
+    longEdge.step = m02;
+    shortEdge[0].x = c0.x + m01 * p0;
+    shortEdge[0].step = m01;
+    shortEdge[1].x = c1.x + m12 * p1;
+    shortEdge[1].step = m12;
+    if (!longEdgeLeft) {
+        for (int a = 0; a < 3; ++a) {
+            shortEdge[0].attrStep[a] = gradientX[a] * m01 + gradientY[a];
+            shortEdge[0].attr[a] = c0.attr[a] + shortEdge[0].attrStep[a] * p0;
+            shortEdge[1].attrStep[a] = gradientX[a] * m12 + gradientY[a];
+            shortEdge[1].attr[a] = c1.attr[a] + shortEdge[1].attrStep[a] * p1;
+        }
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            longEdge.attrStep[a] = (c0.attr[a] - c2.attr[a]) / (c0.y - c2.y);
+            longEdge.attr[a] = c0.attr[a] + longEdge.attrStep[a] * p0;
+        }
+    }
+    return true;
+}
+
+bool RasterTriangle::draw(const RasterTarget& target, RowBand band) const {
+    Walker walker{*this, target, band, spanFor(mode, texelBytes),
+                  SpanSource{texels, widthShift, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
+    if (!longEdgeLeft) {
+        walker.takeRight(longEdge);
+        if (rows[0] < rows[1]) {
+            walker.takeLeft(shortEdge[0]);
+            walker.walkRows(rows[0], rows[1]);
+        }
+        if (rows[1] < rows[2]) {
+            walker.takeLeft(shortEdge[1]);
+            walker.walkRows(rows[1], rows[2]);
+        }
+    } else {
+        walker.takeLeft(longEdge);
+        if (rows[0] < rows[1]) {
+            walker.takeRight(shortEdge[0]);
+            walker.walkRows(rows[0], rows[1]);
+        }
+        if (rows[1] < rows[2]) {
+            walker.takeRight(shortEdge[1]);
+            walker.walkRows(rows[1], rows[2]);
+        }
+    }
+    return walker.wroteClear;
+}
+
+} // namespace quarnel
