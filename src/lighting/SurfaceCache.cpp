@@ -24,18 +24,90 @@ int SurfaceCache::freeSlot() const {
     return slot;
 }
 
+bool SurfaceCache::fill(Surface& surface, const Texture& texture, const LightMap* lightMap, std::uint8_t level,
+                        bool lit) const {
+    const bool built = lit ? surface.buildLit(texture, lightMap, level, lightTable.data()) : surface.buildUnlit(texture);
+    surface.lit = lit;
+    surface.level = level;
+    surface.madeFrom = &texture;
+    surface.madeFromRevision = texture.getRevision();
+    surface.shareable = built && lightMap == nullptr;
+    return built;
+}
+
+Surface* SurfaceCache::shareableTwin(const Texture& texture, std::uint8_t level, bool lit) {
+    for (std::unique_ptr<Surface>& held : slots) {
+        Surface* candidate = held.get();
+        if (candidate != nullptr && candidate->shareable && candidate->texelOwner == nullptr &&
+            candidate->madeFrom == &texture && candidate->madeFromRevision == texture.getRevision() &&
+            candidate->lit == lit && (!lit || candidate->level == level)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<Surface> SurfaceCache::build(int id, const Texture* texture, const LightMap* lightMap,
-                                             std::uint8_t level, bool lit) const {
+                                             std::uint8_t level, bool lit) {
     if (texture == nullptr) {
         return nullptr;
     }
     try {
         auto surface = std::make_unique<Surface>(id);
-        const bool built = lit ? surface->buildLit(*texture, lightMap, level, lightTable.data())
-                               : surface->buildUnlit(*texture);
-        return built ? std::move(surface) : nullptr;
+        if (lightMap == nullptr) {
+            if (Surface* twin = shareableTwin(*texture, level, lit)) {
+                surface->format = twin->format;
+                surface->width = twin->width;
+                surface->height = twin->height;
+                surface->widthShift = twin->widthShift;
+                surface->lit = lit;
+                surface->level = level;
+                surface->madeFrom = texture;
+                surface->madeFromRevision = texture->getRevision();
+                surface->shareable = true;
+                surface->texelOwner = twin;
+                ++twin->sharers;
+                return surface;
+            }
+        }
+        return fill(*surface, *texture, lightMap, level, lit) ? std::move(surface) : nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+void SurfaceCache::stopSharing(Surface& surface) {
+    if (surface.texelOwner != nullptr) {
+        --surface.texelOwner->sharers;
+        surface.texelOwner = nullptr;
+        return;
+    }
+    if (surface.sharers == 0) {
+        return;
+    }
+    Surface* heir = nullptr;
+    for (std::unique_ptr<Surface>& held : slots) {
+        Surface* other = held.get();
+        if (other == nullptr || other->texelOwner != &surface) {
+            continue;
+        }
+        if (heir == nullptr) {
+            heir = other;
+            heir->pixels = std::move(surface.pixels);
+            heir->texelOwner = nullptr;
+            heir->sharers = surface.sharers - 1;
+        } else {
+            other->texelOwner = heir;
+        }
+    }
+    surface.pixels.clear();
+    surface.sharers = 0;
+}
+
+void SurfaceCache::release(std::unique_ptr<Surface>& slot) {
+    if (slot != nullptr) {
+        stopSharing(*slot);
+        slot.reset();
     }
 }
 
@@ -68,12 +140,24 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
     if (lookup(id, slot) == nullptr) {
         return {-1, 0};
     }
+    // Made again in place: a surface that held its own texels keeps their storage.
     std::unique_ptr<Surface>& held = slots[static_cast<std::size_t>(slot)];
-    held.reset();
-    held = build(id, texture, lightMap, level, true);
-    if (held == nullptr) {
+    stopSharing(*held);
+    bool built = false;
+    if (texture != nullptr) {
+        try {
+            held->age = 0;
+            built = fill(*held, *texture, lightMap, level, true);
+        } catch (const std::bad_alloc&) {
+            built = false;
+        }
+    }
+    if (!built) {
+        held.reset();
         return {-1, 0};
     }
+    // Rebuilt every frame from a moving texture: not worth sharing.
+    held->shareable = false;
     return {id, slot};
 }
 
@@ -97,7 +181,7 @@ void SurfaceCache::endFrame() {
         }
         surface->age += 1;
         if (surface->age > maxAge) {
-            surface.reset();
+            release(surface);
         } else {
             ++liveSurfaces;
         }
@@ -105,6 +189,12 @@ void SurfaceCache::endFrame() {
 }
 
 void SurfaceCache::clear() {
+    // Every surface goes, so no texels need to pass on; sharers go before what they share.
+    for (std::unique_ptr<Surface>& surface : slots) {
+        if (surface != nullptr && surface->texelOwner != nullptr) {
+            surface.reset();
+        }
+    }
     for (std::unique_ptr<Surface>& surface : slots) {
         surface.reset();
     }

@@ -227,7 +227,7 @@ void Renderer::drawFast(std::span<Tile* const> tiles) {
                 continue;
             }
             triangles.emplace_back();
-            if (!triangles.back().setUp(triangle, *surface, depthTest, width, height, distance)) {
+            if (!triangles.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
                 triangles.pop_back();
             }
         }
