@@ -202,14 +202,13 @@ RasterTarget Renderer::target() {
     return RasterTarget{frameBuffer, depthBuffer.data(), width, height};
 }
 
-void Renderer::drawFast(std::span<Tile* const> tiles) {
+void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into) {
     triangleCount = 0;
-    triangles.clear();
+    into.clear();
     const bool canDraw =
         textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
     SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
-    const bool depthTest = textureMapper != nullptr && textureMapper->getDepthTest();
     for (Tile* tile : tiles) {
         if (tile == nullptr) {
             continue;
@@ -226,26 +225,84 @@ void Renderer::drawFast(std::span<Tile* const> tiles) {
             if (surface == nullptr) {
                 continue;
             }
-            triangles.emplace_back();
-            if (!triangles.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
-                triangles.pop_back();
+            into.emplace_back();
+            if (!into.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
+                into.pop_back();
             }
         }
     }
+}
+
+void Renderer::drawSky(std::span<Tile* const> faces) {
+    if (referenceRaster) {
+        setDepthTest(false);
+        drawTiles(faces);
+        setDepthTest(true);
+        return;
+    }
+    flushSky();
+    setUpTriangles(faces, false, sky);
+    skyWaiting = true;
+}
+
+void Renderer::flushSky() {
+    if (!skyWaiting) {
+        return;
+    }
+    skyWaiting = false;
+    triangles.swap(sky);
     rasterize();
+    triangles.swap(sky);
+}
+
+void Renderer::drawFast(std::span<Tile* const> tiles) {
+    const bool depthTest = textureMapper != nullptr && textureMapper->getDepthTest();
+    if (!depthTest) {
+        flushSky();
+    }
+    setUpTriangles(tiles, depthTest, triangles);
+    rasterize();
+    skyWaiting = false;
 }
 
 void Renderer::rasterizeBand(void* context, int worker) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
     const RowBand band{worker, renderer.threadCount};
+    bool wroteClear = false;
+    for (const RasterTriangle& triangle : renderer.triangles) {
+        wroteClear |= triangle.draw(picture, band);
+    }
+    if (!renderer.skyWaiting) {
+        return;
+    }
+    if (!wroteClear) {
+        // The sky where the depth buffer says no tile wrote.
+        for (RasterTriangle& face : renderer.sky) {
+            face.setMode(RasterTriangle::Mode::UnderClear);
+            face.draw(picture, band);
+            face.setMode(RasterTriangle::Mode::Copy);
+        }
+        return;
+    }
+    // A tile wrote the clear value itself, so the depth buffer cannot tell: this band is drawn
+    // again in the first order, sky, cleared depth, tiles.
+    for (const RasterTriangle& face : renderer.sky) {
+        face.draw(picture, band);
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        if (band.holds(y)) {
+            std::memset(picture.depthBuffer + static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.width,
+                        0x50, static_cast<std::size_t>(picture.width) * sizeof(float));
+        }
+    }
     for (const RasterTriangle& triangle : renderer.triangles) {
         triangle.draw(picture, band);
     }
 }
 
 void Renderer::rasterize() {
-    if (triangles.empty()) {
+    if (triangles.empty() && !skyWaiting) {
         return;
     }
     if (threadCount <= 1) {
@@ -259,6 +316,7 @@ void Renderer::rasterize() {
 }
 
 void Renderer::drawSprites(std::span<Partikel* const> particles) {
+    flushSky();
     if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
         return;
     }
@@ -270,6 +328,7 @@ void Renderer::drawSprites(std::span<Partikel* const> particles) {
 }
 
 void Renderer::drawTexts(const Text& text) {
+    flushSky();
     if (textMapper == nullptr || frameBuffer == nullptr) {
         return;
     }

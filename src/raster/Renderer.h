@@ -47,6 +47,10 @@ public:
     void setDepthTest(bool on);
     // The frame driver, before the tile pass: every byte 0x50, every entry 13979697152.0.
     void clearDepth();
+    // The sky pass, with the visible sky box faces: drawn without the depth test, as drawTiles
+    // with the depth test off would draw them. The fast paths draw them after the next drawTiles,
+    // only where no tile wrote (the same bytes: tiles cover the sky wherever they write).
+    void drawSky(std::span<Tile* const> faces);
     // The sky and tile passes: fans each tile and draws its triangles in list order; a triangle
     // whose surface is not cached is counted but not drawn.
     void drawTiles(std::span<Tile* const> tiles);
@@ -96,6 +100,10 @@ private:
     // The fast path of drawTiles: every drawable triangle of the call set up in list order, then
     // drawn band by band. Keeps its storage from frame to frame.
     void drawFast(std::span<Tile* const> tiles);
+    // Sets up the tiles' drawable triangles into `into` (clearing it first); counts all of them.
+    void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into);
+    // A sky still waiting for its tiles is drawn now, everywhere, as the sky pass would have.
+    void flushSky();
     // Draws `triangles` in order on every worker, each on its own rows.
     void rasterize();
     static void rasterizeBand(void* renderer, int worker);
@@ -105,6 +113,8 @@ private:
     int threadCount = 1;                  // workers of the fast paths
     std::unique_ptr<RasterPool> pool;     // threadCount workers; made when first needed
     std::vector<RasterTriangle> triangles; // of the current drawTiles
+    std::vector<RasterTriangle> sky;       // the sky box faces of drawSky, until the tiles are drawn
+    bool skyWaiting = false;               // sky holds faces to draw under the next tiles
 };
 
 } // namespace quarnel
