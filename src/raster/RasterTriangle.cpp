@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 namespace quarnel {
@@ -53,44 +54,117 @@ inline bool depthIsClear(const float* depth) {
     return bits == RasterTriangle::clearBits;
 }
 
-// One span of `count` pixels from `pixel` on, with the sequentially stepped w, s * w and t * w.
-// Returns whether a depth equal to the clear value was written.
+// One pixel of a span, by the scalar loop: z = 1 / w, then the mode's test and copy. Returns
+// whether a depth equal to the clear value was written.
+template <RasterTriangle::Mode M, int Bytes>
+inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, float w, float sw, float tw) {
+    const float z = 1.0f / w;
+    if constexpr (M == RasterTriangle::Mode::Copy) {
+        copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+    } else if constexpr (M == RasterTriangle::Mode::UnderClear) {
+        if (depthIsClear(depth)) {
+            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+        }
+    } else if constexpr (M == RasterTriangle::Mode::Depth) {
+        if (*depth >= z) {
+            *depth = z;
+            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            return z == RasterTriangle::clearDepth;
+        }
+    } else {
+        if (*depth >= z) {
+            const std::uint8_t* texel = texelAt<Bytes>(src, z * sw, z * tw);
+            if (texel[3] == 1) {
+                *depth = z;
+                copyTexel(out, texel);
+                return z == RasterTriangle::clearDepth;
+            }
+        }
+    }
+    return false;
+}
+
+// One span of `count` pixels from `pixel` on. w, s * w and t * w are stepped one pixel after the
+// other exactly as the scalar loop steps them; four pixels at a time then share one vector divide,
+// multiply, clamp, truncation and depth test, each lane giving the scalar loop's value (no fused
+// operations; maxps and minps pick as the clamp's comparisons do, NaN included). Returns whether
+// a depth equal to the clear value was written.
 template <RasterTriangle::Mode M, int Bytes>
 bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::ptrdiff_t pixel, int count,
           float w, float sw, float tw) {
+    using Mode = RasterTriangle::Mode;
     std::uint8_t* out = frame + 3 * pixel;
     float* depth = depthBuffer + pixel;
-    bool wroteClear = false;
-    for (int i = 0; i < count; ++i) {
-        const float z = 1.0f / w;
-        if constexpr (M == RasterTriangle::Mode::Copy) {
-            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
-        } else if constexpr (M == RasterTriangle::Mode::UnderClear) {
-            if (depthIsClear(depth + i)) {
-                copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+    int wroteClear = 0;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 lastColumn = _mm_set1_ps(src.lastColumn);
+    const __m128 lastRow = _mm_set1_ps(src.lastRow);
+    const __m128 clear = _mm_set1_ps(RasterTriangle::clearDepth);
+    const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Built in registers: vector loads of just-stored scalars would wait for the stores.
+        const float w0 = w, s0 = sw, t0 = tw;
+        const float w1 = w0 + src.wStep, s1 = s0 + src.swStep, t1 = t0 + src.twStep;
+        const float w2 = w1 + src.wStep, s2 = s1 + src.swStep, t2 = t1 + src.twStep;
+        const float w3 = w2 + src.wStep, s3 = s2 + src.swStep, t3 = t2 + src.twStep;
+        w = w3 + src.wStep;
+        sw = s3 + src.swStep;
+        tw = t3 + src.twStep;
+        const __m128 z = _mm_div_ps(one, _mm_setr_ps(w0, w1, w2, w3));
+        __m128 s = _mm_mul_ps(z, _mm_setr_ps(s0, s1, s2, s3));
+        __m128 t = _mm_mul_ps(z, _mm_setr_ps(t0, t1, t2, t3));
+        s = _mm_min_ps(_mm_max_ps(s, zero), lastColumn);
+        t = _mm_min_ps(_mm_max_ps(t, zero), lastRow);
+        const __m128i index = _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
+        alignas(16) int texelIndex[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(texelIndex), index);
+        int lanes = 0xF;
+        const __m128 stored = _mm_loadu_ps(depth + i);
+        if constexpr (M == Mode::UnderClear) {
+            lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stored), clearBits)));
+        } else if constexpr (M == Mode::Depth || M == Mode::Masked) {
+            const __m128 pass = _mm_cmpge_ps(stored, z);
+            lanes = _mm_movemask_ps(pass);
+            if constexpr (M == Mode::Depth) {
+                if (lanes == 0) {
+                    continue;
+                }
+                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, stored)));
+                wroteClear |= _mm_movemask_ps(_mm_and_ps(pass, _mm_cmpeq_ps(z, clear)));
             }
-        } else if constexpr (M == RasterTriangle::Mode::Depth) {
-            if (depth[i] >= z) {
-                depth[i] = z;
-                wroteClear |= z == RasterTriangle::clearDepth;
-                copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+        }
+        if constexpr (M == Mode::Masked) {
+            alignas(16) float zv[4];
+            _mm_store_ps(zv, z);
+            for (int k = 0; k < 4; ++k) {
+                if ((lanes >> k & 1) != 0) {
+                    const std::uint8_t* texel = src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k];
+                    if (texel[3] == 1) {
+                        depth[i + k] = zv[k];
+                        wroteClear |= zv[k] == RasterTriangle::clearDepth;
+                        copyTexel(out + 3 * (i + k), texel);
+                    }
+                }
             }
         } else {
-            if (depth[i] >= z) {
-                const std::uint8_t* texel = texelAt<Bytes>(src, z * sw, z * tw);
-                if (texel[3] == 1) {
-                    depth[i] = z;
-                    wroteClear |= z == RasterTriangle::clearDepth;
-                    copyTexel(out, texel);
+            for (int k = 0; k < 4; ++k) {
+                if ((lanes >> k & 1) != 0) {
+                    copyTexel(out + 3 * (i + k), src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
                 }
             }
         }
-        out += 3;
+    }
+    bool clearWritten = wroteClear != 0;
+    for (; i < count; ++i) {
+        clearWritten |= spanPixel<M, Bytes>(src, out + 3 * i, depth + i, w, sw, tw);
         w += src.wStep;
         sw += src.swStep;
         tw += src.twStep;
     }
-    return wroteClear;
+    return clearWritten;
 }
 
 using SpanFunction = bool (*)(SpanSource, std::uint8_t*, float*, std::ptrdiff_t, int, float, float, float);
