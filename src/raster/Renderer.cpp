@@ -309,15 +309,52 @@ void Renderer::rasterize() {
         rasterizeBand(this, 0);
         return;
     }
+    runWorkers(&Renderer::rasterizeBand);
+}
+
+void Renderer::runWorkers(void (*job)(void*, int)) {
     if (pool == nullptr) {
         pool = std::make_unique<RasterPool>(threadCount);
     }
-    pool->run(&Renderer::rasterizeBand, this);
+    pool->run(job, this);
+}
+
+void Renderer::spriteBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RowBand band{worker, renderer.threadCount};
+    for (const SpriteMapper::Quad& quad : renderer.quads) {
+        SpriteMapper::drawRows(quad, renderer.frameBuffer, renderer.depthBuffer.data(), renderer.width,
+                               renderer.height, band);
+    }
+}
+
+void Renderer::textBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RowBand band{worker, renderer.threadCount};
+    for (const auto& line : renderer.overlayText->getLines()) {
+        renderer.textMapper->drawText(renderer.frameBuffer, renderer.width, renderer.height, line->text.data(),
+                                      line->x, line->y, band);
+    }
 }
 
 void Renderer::drawSprites(std::span<Partikel* const> particles) {
     flushSky();
     if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
+        return;
+    }
+    if (!referenceRaster && threadCount > 1) {
+        // Each particle's picture step runs here, in list order; the workers share the rows.
+        quads.clear();
+        for (Partikel* particle : particles) {
+            SpriteMapper::Quad quad;
+            if (particle != nullptr &&
+                spriteMapper->prepare(frameBuffer, depthBuffer.data(), *particle, width, height, quad)) {
+                quads.push_back(quad);
+            }
+        }
+        if (!quads.empty()) {
+            runWorkers(&Renderer::spriteBand);
+        }
         return;
     }
     for (Partikel* particle : particles) {
@@ -330,6 +367,12 @@ void Renderer::drawSprites(std::span<Partikel* const> particles) {
 void Renderer::drawTexts(const Text& text) {
     flushSky();
     if (textMapper == nullptr || frameBuffer == nullptr) {
+        return;
+    }
+    if (!referenceRaster && threadCount > 1) {
+        overlayText = &text;
+        runWorkers(&Renderer::textBand);
+        overlayText = nullptr;
         return;
     }
     for (const auto& line : text.getLines()) {

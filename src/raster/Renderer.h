@@ -5,6 +5,7 @@
 
 #include "engine/SingleInstance.h"
 #include "raster/RasterTriangle.h"
+#include "raster/SpriteMapper.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@ namespace quarnel {
 class Frustum;
 class Partikel;
 class RasterPool;
-class SpriteMapper;
 class SurfaceCache;
 class Text;
 class TextMapper;
@@ -114,6 +114,13 @@ private:
     std::unique_ptr<RasterPool> pool;     // threadCount workers; made when first needed
     std::vector<RasterTriangle> triangles; // of the current drawTiles
     std::vector<RasterTriangle> sky;       // the sky box faces of drawSky, until the tiles are drawn
+    std::vector<SpriteMapper::Quad> quads; // of the current drawSprites
+    const Text* overlayText = nullptr;     // of the current drawTexts
+    // Workers' parts of drawSprites and drawTexts.
+    static void spriteBand(void* renderer, int worker);
+    static void textBand(void* renderer, int worker);
+    // Runs the job on every worker, the pool made when first needed.
+    void runWorkers(void (*job)(void*, int));
     bool skyWaiting = false;               // sky holds faces to draw under the next tiles
 };
 
