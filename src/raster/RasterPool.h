@@ -1,7 +1,9 @@
 // The renderer's persistent worker threads: runs one job on every worker at once and waits for
-// all of them; nothing is allocated per run.
+// all of them; nothing is allocated per run. Idle threads look for work a little while before
+// they sleep.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,8 +38,8 @@ private:
     std::mutex mutex;
     std::condition_variable wake;     // a new run or the stop
     std::condition_variable finished; // the last worker of a run is done
-    std::uint64_t generation = 0;     // runs started so far
-    int pending = 0;                  // threads still working on the current run
+    std::atomic<std::uint64_t> generation{0}; // runs started so far; changed under the mutex
+    std::atomic<int> pending{0};              // threads still working on the current run
     bool stopping = false;
     Job currentJob = nullptr;
     void* currentContext = nullptr;
