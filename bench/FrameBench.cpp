@@ -1,5 +1,5 @@
 // Whole frames: the demo level (or the level named by QUARNEL_BENCH_LEVEL) from a camera turning on
-// the spot, and the two-plane scene (two full-screen textured walls, the far one drawn first, so
+// the spot and from its start standing still, and the two-plane scene (two full-screen textured walls, the far one drawn first, so
 // every fragment passes the depth test). Each reports the heap allocations made per frame.
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
@@ -123,6 +123,12 @@ void threadChoices(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(wholeFrame)->Apply(threadChoices)->Unit(benchmark::kMillisecond);
+
+// The level's start view, standing still: the same picture every frame but for what moves in it.
+void startView(benchmark::State& state) {
+    frames(state, levelPath(), false);
+}
+BENCHMARK(startView)->Apply(threadChoices)->Unit(benchmark::kMillisecond);
 
 // 512,000 written fragments per frame.
 void twoPlanes(benchmark::State& state) {
