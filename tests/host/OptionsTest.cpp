@@ -69,6 +69,22 @@ TEST(Options, WindowOptionsAreRead) {
     EXPECT_EQ(p.options.level, "x.dat");
 }
 
+TEST(Options, RasterOptionsAreReadInBothModes) {
+    for (const bool headless : {false, true}) {
+        std::vector<std::string> arguments = {"--threads", "3", "--reference-raster", "level.dat"};
+        if (headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
+        const Parsed p = parse(arguments);
+        EXPECT_FALSE(p.status) << p.err;
+        EXPECT_EQ(p.options.threads, 3);
+        EXPECT_TRUE(p.options.referenceRaster);
+    }
+    const Parsed defaults = parse({});
+    EXPECT_EQ(defaults.options.threads, 0); // one per core
+    EXPECT_FALSE(defaults.options.referenceRaster);
+}
+
 TEST(Options, TheLevelPathIsTakenAsGivenWithBlanksAndQuotes) {
     EXPECT_EQ(parse({"my levels/\"a\".dat"}).options.level, "my levels/\"a\".dat");
 }
@@ -111,6 +127,8 @@ TEST(Options, BadCommandLinesPrintTheReasonAndTheUsage) {
         {{"--headless", "--fullscreen"}, "--fullscreen"},
         {{"--scale", "0"}, "--scale"},
         {{"--scale", "17"}, "--scale"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--threads", "two"}, "--threads"},
     };
     for (const Case& c : cases) {
         std::string joined;
