@@ -155,8 +155,19 @@ TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
         std::vector<std::vector<float>> fastDepths(bandCounts().size(), depth);
         const float distance = static_cast<float>(size.width);
         int drawn = 0;
+        Triangle triangle;
         for (int n = 0; n < 400; ++n) {
-            const Triangle triangle = randomTriangle(size);
+            // Now and then the last triangle's corners again with other texels: every depth it meets
+            // is its own, the case of a texel at exactly the stored depth.
+            if (n == 0 || random() % 10 != 0) {
+                triangle = randomTriangle(size);
+            } else {
+                const Triangle other = randomTriangle(size);
+                triangle.texCoords = other.texCoords;
+                triangle.surfaceId = other.surfaceId;
+                triangle.surfaceSlot = other.surfaceSlot;
+                triangle.colorKey = other.colorKey;
+            }
             const bool depthTest = random() % 5 != 0;
             mapper->setDepthTest(depthTest);
             mapper->drawTriangle(triangle, size.height, size.width, distance, referenceFrame.data(),
@@ -176,14 +187,18 @@ TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
                     fast.draw(target, RowBand{band, count});
                 }
             }
+            // Compared often, before later triangles can cover a difference (small pictures after
+            // every triangle).
+            if (pixels <= 64 * 48 || n % 16 == 15 || n == 399) {
+                for (std::size_t split = 0; split < bandCounts().size(); ++split) {
+                    ASSERT_EQ(fastFrames[split], referenceFrame)
+                        << size.width << "x" << size.height << ", bands " << bandCounts()[split] << ", triangle " << n;
+                    ASSERT_EQ(std::memcmp(fastDepths[split].data(), referenceDepth.data(), pixels * sizeof(float)), 0)
+                        << size.width << "x" << size.height << ", bands " << bandCounts()[split] << ", triangle " << n;
+                }
+            }
         }
         EXPECT_GT(drawn, 200) << size.width << "x" << size.height;
-        for (std::size_t split = 0; split < bandCounts().size(); ++split) {
-            EXPECT_EQ(fastFrames[split], referenceFrame)
-                << size.width << "x" << size.height << ", bands " << bandCounts()[split];
-            EXPECT_EQ(std::memcmp(fastDepths[split].data(), referenceDepth.data(), pixels * sizeof(float)), 0)
-                << size.width << "x" << size.height << ", bands " << bandCounts()[split];
-        }
     }
 }
 
