@@ -179,10 +179,17 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
         drawFast(tiles);
         return;
     }
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    eachTriangle(tiles, [&](const Triangle& triangle) {
+        textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer, depthBuffer.data());
+    });
+}
+
+template <typename Draw>
+void Renderer::eachTriangle(std::span<Tile* const> tiles, Draw draw) {
     triangleCount = 0;
     const bool canDraw =
         textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
-    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
     for (Tile* tile : tiles) {
         if (tile == nullptr) {
             continue;
@@ -191,8 +198,7 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
         for (int i = 0; i < tile->triangleCount; ++i) {
             ++triangleCount;
             if (canDraw) {
-                textureMapper->drawTriangle(tile->triangles[static_cast<std::size_t>(i)], height, width,
-                                            distance, frameBuffer, depthBuffer.data());
+                draw(tile->triangles[static_cast<std::size_t>(i)]);
             }
         }
     }
@@ -203,34 +209,20 @@ RasterTarget Renderer::target() {
 }
 
 void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into) {
-    triangleCount = 0;
     into.clear();
-    const bool canDraw =
-        textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
     SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
-    for (Tile* tile : tiles) {
-        if (tile == nullptr) {
-            continue;
+    eachTriangle(tiles, [&](const Triangle& triangle) {
+        // As the texture mapper does, per triangle: a hit marks the surface as used.
+        const Surface* surface = cache != nullptr ? cache->lookup(triangle.surfaceId, triangle.surfaceSlot) : nullptr;
+        if (surface == nullptr) {
+            return;
         }
-        buildTriangles(*tile);
-        for (int i = 0; i < tile->triangleCount; ++i) {
-            ++triangleCount;
-            if (!canDraw || cache == nullptr) {
-                continue;
-            }
-            const Triangle& triangle = tile->triangles[static_cast<std::size_t>(i)];
-            // As the texture mapper does, per triangle: a hit marks the surface as used.
-            const Surface* surface = cache->lookup(triangle.surfaceId, triangle.surfaceSlot);
-            if (surface == nullptr) {
-                continue;
-            }
-            into.emplace_back();
-            if (!into.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
-                into.pop_back();
-            }
+        into.emplace_back();
+        if (!into.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
+            into.pop_back();
         }
-    }
+    });
 }
 
 void Renderer::drawSky(std::span<Tile* const> faces) {

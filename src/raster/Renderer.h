@@ -100,6 +100,10 @@ private:
     // The fast path of drawTiles: every drawable triangle of the call set up in list order, then
     // drawn band by band. Keeps its storage from frame to frame.
     void drawFast(std::span<Tile* const> tiles);
+    // Fans every tile and counts its triangles in triangleCount; hands each to draw when there is
+    // a picture to draw into.
+    template <typename Draw>
+    void eachTriangle(std::span<Tile* const> tiles, Draw draw);
     // Sets up the tiles' drawable triangles into `into` (clearing it first); counts all of them.
     void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into);
     // A sky still waiting for its tiles is drawn now, everywhere, as the sky pass would have.
