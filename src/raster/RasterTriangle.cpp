@@ -402,8 +402,9 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
     return true;
 }
 
-bool RasterTriangle::draw(const RasterTarget& target, RowBand band) const {
-    Walker walker{*this, target, band, spanFor(mode, texelBytes),
+bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
+    const Mode drawn = underClear && mode == Mode::Copy ? Mode::UnderClear : mode;
+    Walker walker{*this, target, band, spanFor(drawn, texelBytes),
                   SpanSource{texels, widthShift, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
     if (!longEdgeLeft) {
         walker.takeRight(longEdge);

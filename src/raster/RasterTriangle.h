@@ -45,10 +45,9 @@ public:
     bool setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
                float projectionDistance);
     // Draws the rows of the triangle that lie in the band. True when a span wrote a depth equal to
-    // clearDepth (so the depth buffer no longer tells which pixels no triangle wrote).
-    bool draw(const RasterTarget& target, RowBand band) const;
-    // The same triangle drawn as the sky box under the tiles: Copy becomes UnderClear.
-    void setMode(Mode newMode) { mode = newMode; }
+    // clearDepth (so the depth buffer no longer tells which pixels no triangle wrote). underClear
+    // draws a sky box face (Copy) as UnderClear instead, under the tiles already drawn.
+    bool draw(const RasterTarget& target, RowBand band, bool underClear = false) const;
     Mode getMode() const { return mode; }
 
 private:

@@ -270,10 +270,8 @@ void Renderer::rasterizeBand(void* context, int worker) {
     }
     if (!wroteClear) {
         // The sky where the depth buffer says no tile wrote.
-        for (RasterTriangle& face : renderer.sky) {
-            face.setMode(RasterTriangle::Mode::UnderClear);
-            face.draw(picture, band);
-            face.setMode(RasterTriangle::Mode::Copy);
+        for (const RasterTriangle& face : renderer.sky) {
+            face.draw(picture, band, true);
         }
         return;
     }
