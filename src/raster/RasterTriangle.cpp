@@ -113,6 +113,13 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
         w = w3 + src.wStep;
         sw = s3 + src.swStep;
         tw = t3 + src.twStep;
+        if constexpr (M == Mode::UnderClear) {
+            // The sky under the tiles: four covered pixels need no texel at all.
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, clearBits))) == 0) {
+                continue;
+            }
+        }
         const __m128 z = _mm_div_ps(one, _mm_setr_ps(w0, w1, w2, w3));
         __m128 s = _mm_mul_ps(z, _mm_setr_ps(s0, s1, s2, s3));
         __m128 t = _mm_mul_ps(z, _mm_setr_ps(t0, t1, t2, t3));
