@@ -39,6 +39,7 @@ public:
     std::uint8_t level = 0;
     const Texture* madeFrom = nullptr;
     std::uint64_t madeFromRevision = 0;
+    const LightMap* madeWithLightMap = nullptr;
 
 private:
     // Sizes the storage for the texture (format 2, or 3 when it has a colour key); false when

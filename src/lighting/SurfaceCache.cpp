@@ -31,6 +31,7 @@ bool SurfaceCache::fill(Surface& surface, const Texture& texture, const LightMap
     surface.level = level;
     surface.madeFrom = &texture;
     surface.madeFromRevision = texture.getRevision();
+    surface.madeWithLightMap = lightMap;
     surface.shareable = built && lightMap == nullptr;
     return built;
 }
@@ -140,8 +141,15 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
     if (lookup(id, slot) == nullptr) {
         return {-1, 0};
     }
-    // Made again in place: a surface that held its own texels keeps their storage.
     std::unique_ptr<Surface>& held = slots[static_cast<std::size_t>(slot)];
+    // Made from this texture revision with this light map at this level already: made again it
+    // would be the same bytes (light maps do not change once baked), so it stays as it is.
+    if (texture != nullptr && held->lit && held->madeFrom == texture &&
+        held->madeFromRevision == texture->getRevision() && held->madeWithLightMap == lightMap &&
+        held->level == level) {
+        return {id, slot};
+    }
+    // Made again in place: a surface that held its own texels keeps their storage.
     stopSharing(*held);
     bool built = false;
     if (texture != nullptr) {

@@ -351,6 +351,40 @@ TEST_F(SurfaceCacheTest, AShiftedTextureIsNotSharedWithSurfacesOfItsOldTexels) {
     EXPECT_NE(a->texelImage().pixels, b->texelImage().pixels);
 }
 
+TEST_F(SurfaceCacheTest, RebuildOfAnUnchangedTextureKeepsTheSurfaceAsItIs) {
+    LightMap map(32, 2);
+    map.data.assign(64, 3);
+    LightMap other(32, 2);
+    other.data.assign(64, 9);
+    const SurfaceHandle handle = cache->makeLitSurface(&texture, &map, 50);
+    const Bytes made = cache->lookup(handle.id, handle.slot)->pixels;
+    struct Case {
+        const char* what;
+        const LightMap* lightMap;
+        std::uint8_t level;
+        bool shift;
+    };
+    // Each case is rebuilt from the one before it.
+    const Case cases[] = {
+        {"nothing changed", &map, 50, false},
+        {"another level", &map, 60, false},
+        {"another light map", &other, 60, false},
+        {"no light map", nullptr, 60, false},
+        {"the texture shifted", nullptr, 60, true},
+    };
+    for (const Case& c : cases) {
+        if (c.shift) {
+            clock.advanceMs(Texture::shiftPeriodMs + 1);
+            texture.shift(Texture::ShiftLeft);
+        }
+        ASSERT_EQ(cache->rebuildLitSurface(&texture, c.lightMap, c.level, handle.id, handle.slot), handle) << c.what;
+        Surface fresh(0);
+        fresh.buildLit(texture, c.lightMap, c.level, SurfaceCache::instance()->lightTableData());
+        EXPECT_EQ(cache->lookup(handle.id, handle.slot)->texelImage().pixels, fresh.pixels) << c.what;
+    }
+    EXPECT_NE(cache->lookup(handle.id, handle.slot)->pixels, made);
+}
+
 TEST_F(SurfaceCacheTest, RebuildKeepsTheSurfaceAndItsStorage) {
     LightMap map(32, 2);
     map.data.assign(64, 3);
