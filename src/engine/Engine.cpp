@@ -142,9 +142,7 @@ void Engine::skyPass() {
         }
         skyFaces.push_back(face.get());
     }
-    renderer->setDepthTest(false);
-    renderer->drawTiles(skyFaces);
-    renderer->setDepthTest(true);
+    renderer->drawSky(skyFaces);
 }
 
 void Engine::tilePass() {

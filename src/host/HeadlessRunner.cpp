@@ -113,7 +113,7 @@ int HeadlessRunner::run() {
 
     BenchReport report(options.bench ? frames : 0);
     const std::uint64_t loadStart = real.counter();
-    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err);
+    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
     if (!canvas) {
         return ExitBadLevel;
     }

@@ -104,6 +104,11 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     CLI::Option* sizeOption =
         app.add_option("--size", size, "Picture size in pixels (default 640x400; width a multiple of 4)")
             ->type_name("WxH");
+    app.add_flag("--reference-raster", referenceRaster,
+                 "Draw with the plain single-threaded rasterizer the fast paths are checked against");
+    app.add_option("--threads", threads, "Rendering threads (default: one per processor core)")
+        ->check(wholeNumber(1, 1024));
+
     app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
         ->check(wholeNumber(1, 16))
         ->excludes(headlessFlag);

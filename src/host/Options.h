@@ -38,9 +38,11 @@ public:
     bool bench = false;                // headless benchmark with real-clock timing
     int width = 640;                   // picture size the frames are rendered at (--size WxH)
     int height = 400;
-    int scale = 1;                     // window: integer zoom of the picture
-    bool fullscreen = false;           // window: start fullscreen
-    std::string recordFile;            // window: write the session's input as an input script
+    bool referenceRaster = false; // draw with the plain single-threaded rasterizer
+    int threads = 0;              // rendering threads; 0: one per processor core
+    int scale = 1;                // window: integer zoom of the picture
+    bool fullscreen = false;      // window: start fullscreen
+    std::string recordFile;       // window: write the session's input as an input script
 };
 
 } // namespace quarnel

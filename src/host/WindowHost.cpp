@@ -236,7 +236,8 @@ void WindowHost::closeWindow() {
 }
 
 int WindowHost::run() {
-    canvas = LevelLoader::load(levelPath, err); // the light is baked before the window opens
+    // The light is baked before the window opens.
+    canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
     if (!canvas) {
         return ExitBadLevel;
     }

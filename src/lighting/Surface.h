@@ -24,8 +24,22 @@ public:
     bool buildLit(const Texture& texture, const LightMap* lightMap, std::uint8_t level,
                   const std::uint8_t* lightTable);
 
+    // The image the texture mapper reads: this one, or the surface whose texels it shares.
+    const Image& texelImage() const { return texelOwner != nullptr ? *texelOwner : *this; }
+
     int id;      // the id the surface was made under
     int age = 0; // frames since lookup last found it
+
+    // Sharing (kept by the surface cache): surfaces made from the same texture revision at the
+    // same light without a light map are byte for byte the same, so all but one show its texels.
+    Surface* texelOwner = nullptr; // the surface holding the texels; null when it holds its own
+    int sharers = 0;               // surfaces whose texelOwner this one is
+    bool shareable = false;        // made without a light map and never rebuilt since
+    bool lit = false;
+    std::uint8_t level = 0;
+    const Texture* madeFrom = nullptr;
+    std::uint64_t madeFromRevision = 0;
+    const LightMap* madeWithLightMap = nullptr;
 
 private:
     // Sizes the storage for the texture (format 2, or 3 when it has a colour key); false when

@@ -22,13 +22,6 @@ SurfaceCache::~SurfaceCache() {
     clear();
 }
 
-void SurfaceCache::release(std::unique_ptr<Surface>& slot) {
-    if (slot != nullptr) {
-        bytesHeld -= std::min(bytesHeld, slot->pixels.size());
-        slot.reset();
-    }
-}
-
 int SurfaceCache::takeId() {
     const int id = nextId;
     nextId = nextId == lastId ? 0 : nextId + 1;
@@ -43,25 +36,103 @@ int SurfaceCache::freeSlot() const {
     return slot;
 }
 
+bool SurfaceCache::fill(Surface& surface, const Texture& texture, const LightMap* lightMap,
+                        std::uint8_t level, bool lit) const {
+    const bool built =
+        lit ? surface.buildLit(texture, lightMap, level, lightTable.data()) : surface.buildUnlit(texture);
+    surface.lit = lit;
+    surface.level = level;
+    surface.madeFrom = &texture;
+    surface.madeFromRevision = texture.getRevision();
+    surface.madeWithLightMap = lightMap;
+    surface.shareable = built && lightMap == nullptr;
+    return built;
+}
+
+Surface* SurfaceCache::shareableTwin(const Texture& texture, std::uint8_t level, bool lit) {
+    for (std::unique_ptr<Surface>& held : slots) {
+        Surface* candidate = held.get();
+        if (candidate != nullptr && candidate->shareable && candidate->texelOwner == nullptr &&
+            candidate->madeFrom == &texture && candidate->madeFromRevision == texture.getRevision() &&
+            candidate->lit == lit && (!lit || candidate->level == level)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<Surface> SurfaceCache::build(int id, const Texture* texture, const LightMap* lightMap,
-                                             std::uint8_t level, bool lit) const {
+                                             std::uint8_t level, bool lit) {
     if (texture == nullptr) {
         return nullptr;
     }
     try {
         auto surface = std::make_unique<Surface>(id);
-        const bool built = lit ? surface->buildLit(*texture, lightMap, level, lightTable.data())
-                               : surface->buildUnlit(*texture);
-        return built ? std::move(surface) : nullptr;
+        if (lightMap == nullptr) {
+            if (Surface* twin = shareableTwin(*texture, level, lit)) {
+                surface->format = twin->format;
+                surface->width = twin->width;
+                surface->height = twin->height;
+                surface->widthShift = twin->widthShift;
+                surface->lit = lit;
+                surface->level = level;
+                surface->madeFrom = texture;
+                surface->madeFromRevision = texture->getRevision();
+                surface->shareable = true;
+                surface->texelOwner = twin;
+                ++twin->sharers;
+                return surface;
+            }
+        }
+        return fill(*surface, *texture, lightMap, level, lit) ? std::move(surface) : nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+void SurfaceCache::stopSharing(Surface& surface) {
+    if (surface.texelOwner != nullptr) {
+        --surface.texelOwner->sharers;
+        surface.texelOwner = nullptr;
+        return;
+    }
+    if (surface.sharers == 0) {
+        return;
+    }
+    Surface* heir = nullptr;
+    for (std::unique_ptr<Surface>& held : slots) {
+        Surface* other = held.get();
+        if (other == nullptr || other->texelOwner != &surface) {
+            continue;
+        }
+        if (heir == nullptr) {
+            heir = other;
+            heir->pixels = std::move(surface.pixels);
+            heir->texelOwner = nullptr;
+            heir->sharers = surface.sharers - 1;
+        } else {
+            other->texelOwner = heir;
+        }
+    }
+    surface.pixels.clear();
+    surface.sharers = 0;
+}
+
+void SurfaceCache::release(std::unique_ptr<Surface>& slot) {
+    if (slot != nullptr) {
+        stopSharing(*slot); // texels that others still read pass to one of them, bytes and all
+        bytesHeld -= std::min(bytesHeld, slot->pixels.size());
+        slot.reset();
     }
 }
 
 SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMap, std::uint8_t level,
                                  bool lit) {
     const int id = takeId();
-    if (texture != nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
+    // A surface that shares another's texels takes no bytes of its own.
+    const bool shares =
+        texture != nullptr && lightMap == nullptr && shareableTwin(*texture, level, lit) != nullptr;
+    if (texture != nullptr && !shares && surfaceBytes(*texture) > byteBudget - bytesHeld) {
         return {id, 0}; // full by bytes
     }
     const int slot = freeSlot();
@@ -92,15 +163,32 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
         return {-1, 0};
     }
     std::unique_ptr<Surface>& held = slots[static_cast<std::size_t>(slot)];
-    release(held);
-    if (texture != nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
+    // Made from this texture revision with this light map at this level already: made again it
+    // would be the same bytes (light maps do not change once baked), so it stays as it is.
+    if (texture != nullptr && held->lit && held->madeFrom == texture &&
+        held->madeFromRevision == texture->getRevision() && held->madeWithLightMap == lightMap &&
+        held->level == level) {
+        return {id, slot};
+    }
+    // Made again in place: a surface that held its own texels keeps their storage.
+    stopSharing(*held);
+    const std::size_t ownBytes = std::min(bytesHeld, held->pixels.size());
+    bool built = false;
+    if (texture != nullptr && surfaceBytes(*texture) <= byteBudget - (bytesHeld - ownBytes)) {
+        try {
+            held->age = 0;
+            built = fill(*held, *texture, lightMap, level, true);
+        } catch (const std::bad_alloc&) {
+            built = false;
+        }
+    }
+    bytesHeld = bytesHeld - ownBytes + held->pixels.size();
+    if (!built) {
+        release(held);
         return {-1, 0};
     }
-    held = build(id, texture, lightMap, level, true);
-    if (held == nullptr) {
-        return {-1, 0};
-    }
-    bytesHeld += held->pixels.size();
+    // Rebuilt every frame from a moving texture: not worth sharing.
+    held->shareable = false;
     return {id, slot};
 }
 
@@ -132,6 +220,12 @@ void SurfaceCache::endFrame() {
 }
 
 void SurfaceCache::clear() {
+    // Every surface goes, so no texels need to pass on; sharers go before what they share.
+    for (std::unique_ptr<Surface>& surface : slots) {
+        if (surface != nullptr && surface->texelOwner != nullptr) {
+            surface.reset();
+        }
+    }
     for (std::unique_ptr<Surface>& surface : slots) {
         surface.reset();
     }

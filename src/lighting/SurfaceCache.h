@@ -71,6 +71,8 @@ public:
 
     // Brightness l / 256 applied to colour byte c: (c * l) >> 8.
     std::uint8_t lightTableEntry(int c, int l) const { return lightTable[256 * c + l]; }
+    // The whole table, entry (c, l) at 256 * c + l, as Surface::buildLit takes it.
+    const std::uint8_t* lightTableData() const { return lightTable.data(); }
 
     int nextId = 0;                                       // id of the next make operation
     std::array<std::unique_ptr<Surface>, capacity> slots; // null marks a free slot
@@ -85,15 +87,25 @@ private:
     // The make operations: takes an id, then the first free slot, then builds the surface there.
     SurfaceHandle make(const Texture* texture, const LightMap* lightMap, std::uint8_t level, bool lit);
     // A new surface built from the texture, or null when it cannot be converted or allocated.
+    // Without a light map it shows the texels of a live surface made the same way, if there is one.
     std::unique_ptr<Surface> build(int id, const Texture* texture, const LightMap* lightMap,
-                                   std::uint8_t level, bool lit) const;
-
-    static constexpr std::array<std::uint8_t, 256 * 256> lightTable = detail::makeLightTable();
-    // Frees a slot's surface and its bytes.
+                                   std::uint8_t level, bool lit);
+    // Builds the surface's texels into its own storage (reused when it has the size already).
+    bool fill(Surface& surface, const Texture& texture, const LightMap* lightMap, std::uint8_t level,
+              bool lit) const;
+    // A live surface holding texels made from the texture's current revision at this light
+    // without a light map, or null.
+    Surface* shareableTwin(const Texture& texture, std::uint8_t level, bool lit);
+    // Before a surface goes or is rebuilt: its texels pass to one of its sharers (whom the others
+    // then follow), or it stops sharing another's.
+    void stopSharing(Surface& surface);
+    // Frees the slot after stopSharing, and the bytes of texels it held alone.
     void release(std::unique_ptr<Surface>& slot);
 
+    static constexpr std::array<std::uint8_t, 256 * 256> lightTable = detail::makeLightTable();
+
     int liveSurfaces = 0;      // found alive by the last endFrame
-    std::size_t bytesHeld = 0; // texel bytes of the surfaces in the slots
+    std::size_t bytesHeld = 0; // texel bytes the slots own (a sharer owns none)
 };
 
 } // namespace quarnel

@@ -20,13 +20,17 @@ std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// Revisions handed out so far; textures are made and shifted on the rendering thread only.
+std::uint64_t revisionsMade = 0;
+
 } // namespace
 
-Texture::Texture() {
+Texture::Texture() : revision(++revisionsMade) {
     shiftTrigger.start(shiftPeriodMs);
 }
 
 void Texture::load(DataInputStream& in) {
+    revision = ++revisionsMade;
     if (reader.failsAtEnd(in)) { // the same line and the same empty record as a failed read
         return;
     }
@@ -90,6 +94,7 @@ void Texture::shift(int mode) {
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width);
     std::uint8_t* texels = pixels.data();
+    revision = ++revisionsMade;
     switch (mode) {
     case ShiftLeft:
         for (int row = 0; row < height; ++row) {

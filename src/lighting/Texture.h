@@ -6,6 +6,7 @@
 #include "lighting/Image.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quarnel {
 
@@ -35,7 +36,14 @@ public:
     // drawable (wrong width, no texels), so the row buffer can never be overrun.
     void shift(int mode);
 
+    // Changes whenever the texels may have changed (made, loaded, shifted), and no two textures
+    // share a value: surfaces made at one revision may share their texels (surface cache).
+    std::uint64_t getRevision() const { return revision; }
+
     Trigger shiftTrigger; // 10 ms: a texture shown on several tiles still moves once per period
+
+private:
+    std::uint64_t revision; // from one process-wide count
 };
 
 } // namespace quarnel

@@ -8,6 +8,7 @@
 #include "lighting/MaterialManager.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
+#include "raster/RasterPool.h"
 #include "raster/SpriteMapper.h"
 #include "raster/TextMapper.h"
 #include "raster/TextureMapper.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace quarnel {
 
@@ -119,9 +121,23 @@ Renderer::Renderer() {
     if (textureMapper != nullptr) {
         textureMapper->setDepthTest(true);
     }
+    threadCount = coreCount();
+}
+
+int Renderer::coreCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+void Renderer::setThreadCount(int count) {
+    threadCount = count <= 0 ? coreCount() : count;
+    if (pool != nullptr && pool->size() != threadCount) {
+        pool.reset();
+    }
 }
 
 Renderer::~Renderer() {
+    pool.reset();
     textureMapper.reset();
     frustum.reset();
     spriteMapper.reset();
@@ -174,6 +190,17 @@ void Renderer::beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget)
 }
 
 void Renderer::drawTiles(std::span<Tile* const> tiles) {
+    if (!referenceRaster) {
+        drawFast(tiles);
+        return;
+    }
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    eachTriangle(tiles, [&](const Triangle& triangle) {
+        textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer, depthBuffer.data());
+    });
+}
+
+template <typename Draw> void Renderer::eachTriangle(std::span<Tile* const> tiles, Draw draw) {
     triangleCount = 0;
     const bool canDraw =
         textureMapper != nullptr && frustum != nullptr && frameBuffer != nullptr && !depthBuffer.empty();
@@ -194,40 +221,200 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
             ++triangleCount;
             if (canDraw) {
                 pixelsLeft -= coveredPixels(triangle, distance, picture);
-                textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer,
-                                            depthBuffer.data());
+                draw(triangle);
             }
         }
     }
 }
 
+RasterTarget Renderer::target() {
+    return RasterTarget{frameBuffer, depthBuffer.data(), width, height};
+}
+
+void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest,
+                              std::vector<RasterTriangle>& into) {
+    into.clear();
+    SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    eachTriangle(tiles, [&](const Triangle& triangle) {
+        // As the texture mapper does, per triangle: a hit marks the surface as used.
+        const Surface* surface =
+            cache != nullptr ? cache->lookup(triangle.surfaceId, triangle.surfaceSlot) : nullptr;
+        if (surface == nullptr) {
+            return;
+        }
+        into.emplace_back();
+        if (!into.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
+            into.pop_back();
+        }
+    });
+}
+
+void Renderer::drawSky(std::span<Tile* const> faces) {
+    if (referenceRaster) {
+        setDepthTest(false);
+        drawTiles(faces);
+        setDepthTest(true);
+        return;
+    }
+    flushSky();
+    setUpTriangles(faces, false, sky);
+    skyWaiting = true;
+}
+
+void Renderer::flushSky() {
+    if (!skyWaiting) {
+        return;
+    }
+    skyWaiting = false;
+    triangles.swap(sky);
+    rasterize();
+    triangles.swap(sky);
+}
+
+void Renderer::drawFast(std::span<Tile* const> tiles) {
+    const bool depthTest = textureMapper != nullptr && textureMapper->getDepthTest();
+    if (!depthTest) {
+        flushSky();
+    }
+    setUpTriangles(tiles, depthTest, triangles);
+    rasterize();
+    skyWaiting = false;
+}
+
+void Renderer::rasterizeBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RasterTarget picture = renderer.target();
+    const RowBand band{worker, renderer.threadCount};
+    bool wroteClear = false;
+    for (const RasterTriangle& triangle : renderer.triangles) {
+        wroteClear |= triangle.draw(picture, band);
+    }
+    if (!renderer.skyWaiting) {
+        return;
+    }
+    if (!wroteClear) {
+        // The sky where the depth buffer says no tile wrote.
+        for (const RasterTriangle& face : renderer.sky) {
+            face.draw(picture, band, true);
+        }
+        return;
+    }
+    // A tile wrote the clear value itself, so the depth buffer cannot tell: this band is drawn
+    // again in the first order, sky, cleared depth, tiles.
+    for (const RasterTriangle& face : renderer.sky) {
+        face.draw(picture, band);
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        if (band.holds(y)) {
+            std::memset(picture.depthBuffer +
+                            static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.width,
+                        0x50, static_cast<std::size_t>(picture.width) * sizeof(float));
+        }
+    }
+    for (const RasterTriangle& triangle : renderer.triangles) {
+        triangle.draw(picture, band);
+    }
+}
+
+void Renderer::rasterize() {
+    if (triangles.empty() && !skyWaiting) {
+        return;
+    }
+    if (threadCount <= 1) {
+        rasterizeBand(this, 0);
+        return;
+    }
+    runWorkers(&Renderer::rasterizeBand);
+}
+
+void Renderer::runWorkers(void (*job)(void*, int)) {
+    if (pool == nullptr) {
+        pool = std::make_unique<RasterPool>(threadCount);
+    }
+    pool->run(job, this);
+}
+
+void Renderer::spriteBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RowBand band{worker, renderer.threadCount};
+    for (const SpriteMapper::Quad& quad : renderer.quads) {
+        SpriteMapper::drawRows(quad, renderer.frameBuffer, renderer.depthBuffer.data(), renderer.width,
+                               renderer.height, band);
+    }
+}
+
+void Renderer::textBand(void* context, int worker) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RowBand band{worker, renderer.threadCount};
+    for (const auto& line : renderer.overlayText->getLines()) {
+        renderer.textMapper->drawText(renderer.frameBuffer, renderer.width, renderer.height,
+                                      line->text.data(), line->x, line->y, band);
+    }
+}
+
 void Renderer::drawSprites(std::span<Partikel* const> particles) {
+    flushSky();
     if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
         return;
     }
+    // The frame's pixel budget, for both paths alike: false once it is spent (the rest of the
+    // sprites are left out); a live particle counts its projected square, at most the picture.
     const double picture = static_cast<double>(width) * static_cast<double>(height);
+    auto withinBudget = [&](const Partikel& particle) {
+        if (pixelsLeft <= 0) {
+            truncated = true;
+            return false;
+        }
+        if (particle.isAlive()) {
+            const double across = static_cast<double>(particle.corners[2].x) - particle.corners[0].x;
+            const double down = static_cast<double>(particle.corners[0].y) - particle.corners[2].y;
+            const double area = std::fabs(across * down);
+            pixelsLeft -=
+                area < picture ? static_cast<std::int64_t>(area) : static_cast<std::int64_t>(picture);
+        }
+        return true;
+    };
+    if (!referenceRaster && threadCount > 1) {
+        // Each particle's picture step runs here, in list order; the workers share the rows.
+        quads.clear();
+        for (Partikel* particle : particles) {
+            if (particle == nullptr) {
+                continue;
+            }
+            if (!withinBudget(*particle)) {
+                break;
+            }
+            SpriteMapper::Quad quad;
+            if (spriteMapper->prepare(frameBuffer, depthBuffer.data(), *particle, width, height, quad)) {
+                quads.push_back(quad);
+            }
+        }
+        if (!quads.empty()) {
+            runWorkers(&Renderer::spriteBand);
+        }
+        return;
+    }
     for (Partikel* particle : particles) {
         if (particle == nullptr) {
             continue;
         }
-        if (pixelsLeft <= 0) {
-            truncated = true;
+        if (!withinBudget(*particle)) {
             return;
-        }
-        if (particle->isAlive()) { // only live particles are drawn
-            // The area of the particle's projected square, at most the picture.
-            const double across = static_cast<double>(particle->corners[2].x) - particle->corners[0].x;
-            const double down = static_cast<double>(particle->corners[0].y) - particle->corners[2].y;
-            const double area = std::fabs(across * down);
-            pixelsLeft -=
-                area < picture ? static_cast<std::int64_t>(area) : static_cast<std::int64_t>(picture);
         }
         spriteMapper->drawSprite(frameBuffer, depthBuffer.data(), *particle, width, height);
     }
 }
 
 void Renderer::drawTexts(const Text& text) {
+    flushSky();
     if (textMapper == nullptr || frameBuffer == nullptr) {
+        return;
+    }
+    if (!referenceRaster && threadCount > 1) {
+        overlayText = &text;
+        runWorkers(&Renderer::textBand);
+        overlayText = nullptr;
         return;
     }
     for (const auto& line : text.getLines()) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "raster/RasterTriangle.h"
+#include "raster/SpriteMapper.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +18,7 @@ namespace quarnel {
 
 class Frustum;
 class Partikel;
-class SpriteMapper;
+class RasterPool;
 class SurfaceCache;
 class Text;
 class TextMapper;
@@ -66,6 +68,11 @@ public:
     // (pixels as the area the triangles and sprites cover on the picture). Past either the rest
     // of the frame's triangles and sprites are left out and the frame counts as truncated.
     void beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget);
+
+    // The sky pass, with the visible sky box faces: drawn without the depth test, as drawTiles
+    // with the depth test off would draw them. The fast paths draw them after the next drawTiles,
+    // only where no tile wrote (the same bytes: tiles cover the sky wherever they write).
+    void drawSky(std::span<Tile* const> faces);
     // The sky and tile passes: fans each tile and draws its triangles in list order; a triangle
     // whose surface is not cached is counted but not drawn.
     void drawTiles(std::span<Tile* const> tiles);
@@ -78,6 +85,17 @@ public:
     void drawTexts(const Text& text);
     // The statistics overlay's "Triangles=%d": triangles of the last drawTiles.
     int getTriangleCount() const { return triangleCount; }
+
+    // The host's --reference-raster: on, every triangle is drawn by the texture mapper's plain
+    // single-threaded loop, the picture every fast path is checked against. Off at creation.
+    void setReferenceRaster(bool on) { referenceRaster = on; }
+    bool isReferenceRaster() const { return referenceRaster; }
+    // The host's --threads: the fast paths split the picture's rows among this many workers (0:
+    // one per processor core). Every count draws the same bytes.
+    void setThreadCount(int count);
+    int getThreadCount() const { return threadCount; }
+    // One per processor core the system reports, at least 1.
+    static int coreCount();
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -105,6 +123,35 @@ private:
     std::int64_t trianglesLeft = std::numeric_limits<std::int64_t>::max(); // of the frame budget
     std::int64_t pixelsLeft = std::numeric_limits<std::int64_t>::max();
     bool truncated = false;
+
+    // The fast path of drawTiles: every drawable triangle of the call set up in list order, then
+    // drawn band by band. Keeps its storage from frame to frame.
+    void drawFast(std::span<Tile* const> tiles);
+    // Fans every tile and counts its triangles in triangleCount; hands each to draw when there is
+    // a picture to draw into.
+    template <typename Draw> void eachTriangle(std::span<Tile* const> tiles, Draw draw);
+    // Sets up the tiles' drawable triangles into `into` (clearing it first); counts all of them.
+    void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into);
+    // A sky still waiting for its tiles is drawn now, everywhere, as the sky pass would have.
+    void flushSky();
+    // Draws `triangles` in order on every worker, each on its own rows.
+    void rasterize();
+    static void rasterizeBand(void* renderer, int worker);
+    RasterTarget target();
+
+    bool referenceRaster = false;
+    int threadCount = 1;                   // workers of the fast paths
+    std::unique_ptr<RasterPool> pool;      // threadCount workers; made when first needed
+    std::vector<RasterTriangle> triangles; // of the current drawTiles
+    std::vector<RasterTriangle> sky;       // the sky box faces of drawSky, until the tiles are drawn
+    std::vector<SpriteMapper::Quad> quads; // of the current drawSprites
+    const Text* overlayText = nullptr;     // of the current drawTexts
+    // Workers' parts of drawSprites and drawTexts.
+    static void spriteBand(void* renderer, int worker);
+    static void textBand(void* renderer, int worker);
+    // Runs the job on every worker, the pool made when first needed.
+    void runWorkers(void (*job)(void*, int));
+    bool skyWaiting = false; // sky holds faces to draw under the next tiles
 };
 
 } // namespace quarnel

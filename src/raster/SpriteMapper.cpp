@@ -124,6 +124,11 @@ void SpriteMapper::drawSprite(std::uint8_t* frame, const float* depth, Partikel&
     if (!prepare(frame, depth, particle, width, height, quad)) {
         return;
     }
+    drawRows(quad, frame, depth, width, height, RowBand{});
+}
+
+void SpriteMapper::drawRows(const Quad& quad, std::uint8_t* frame, const float* depth, int width, int height,
+                            RowBand band) {
     const int rowBegin = std::max(quad.top, 0);
     const int rowEnd = std::min(quad.bottom, height);
     const int columnBegin = std::max(quad.left, 0);
@@ -135,15 +140,19 @@ void SpriteMapper::drawSprite(std::uint8_t* frame, const float* depth, Partikel&
     const std::uint8_t* texels = sprite.pixels.data();
     const float step = quad.step;
     const float d = quad.depth;
-    // The texel coordinates of the first visited column and row carry the steps of the ones cut off.
+    // The texel coordinates of the first visited column and row carry the steps of the ones cut off;
+    // every row's v is the same sum of steps whichever rows a band draws.
     const float uBegin = stepsFromStart(step, columnBegin - quad.left);
     float v = stepsFromStart(step, rowBegin - quad.top);
-    for (int r = rowBegin; r < rowEnd; ++r) {
+    for (int r = rowBegin; r < rowEnd; ++r, v += step) {
+        if (!band.holds(r)) {
+            continue;
+        }
         const std::size_t rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         const std::uint8_t* texelRow = texels + static_cast<std::size_t>(texelIndex(v, sprite.height)) *
                                                     static_cast<std::size_t>(sprite.width) * spriteBytes;
-        std::uint8_t* pixel = frameBuffer + (rowStart + static_cast<std::size_t>(columnBegin)) * frameBytes;
-        const float* depthEntry = depthBuffer + rowStart + static_cast<std::size_t>(columnBegin);
+        std::uint8_t* pixel = frame + (rowStart + static_cast<std::size_t>(columnBegin)) * frameBytes;
+        const float* depthEntry = depth + rowStart + static_cast<std::size_t>(columnBegin);
         float u = uBegin;
         for (int c = columnBegin; c < columnEnd; ++c) {
             if (!(d > *depthEntry)) {
@@ -155,7 +164,6 @@ void SpriteMapper::drawSprite(std::uint8_t* frame, const float* depth, Partikel&
             ++depthEntry;
             u += step;
         }
-        v += step;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "raster/RasterTriangle.h"
 
 #include <cstdint>
 
@@ -32,10 +33,6 @@ public:
     void drawSpriteReference(std::uint8_t* frame, const float* depth, Partikel& particle, int width,
                              int height);
 
-private:
-    friend class SingleInstance<SpriteMapper>;
-    SpriteMapper() = default;
-
     // What steps 2 to 7 of a drawing decide: the screen rectangle [left, right) x [top, bottom),
     // the texel step, the fade factor and the picture.
     struct Quad {
@@ -46,9 +43,17 @@ private:
         const Sprite* sprite = nullptr;
     };
 
-    // Stores the buffers and runs the particle's picture step; false when nothing is to be drawn.
+    // drawSprite in two halves, for the renderer's workers. prepare stores the buffers and runs
+    // the particle's picture step (once per drawing, on the calling thread); false when nothing is
+    // to be drawn. drawRows then draws the quad's rows that lie in the band, as drawSprite would.
     bool prepare(std::uint8_t* frame, const float* depth, Partikel& particle, int width, int height,
                  Quad& quad);
+    static void drawRows(const Quad& quad, std::uint8_t* frame, const float* depth, int width, int height,
+                         RowBand band);
+
+private:
+    friend class SingleInstance<SpriteMapper>;
+    SpriteMapper() = default;
 
     std::uint8_t* frameBuffer = nullptr; // of the current call
     const float* depthBuffer = nullptr;  // of the current call; read, never written

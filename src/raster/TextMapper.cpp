@@ -61,8 +61,8 @@ int TextMapper::codeFor(std::uint8_t byte) {
     }
 }
 
-void TextMapper::drawText(std::uint8_t* frameBuffer, int width, int height, const char* text, int x,
-                          int y) const {
+void TextMapper::drawText(std::uint8_t* frameBuffer, int width, int height, const char* text, int x, int y,
+                          RowBand band) const {
     if (frameBuffer == nullptr || text == nullptr || width <= 0 || height <= 0 || !hasFont()) {
         return;
     }
@@ -84,7 +84,7 @@ void TextMapper::drawText(std::uint8_t* frameBuffer, int width, int height, cons
             static_cast<std::int64_t>(glyphRowPitch) * (glyph / glyphsPerRow) + glyphTopRow;
         for (int t = 0; t < cellHeight; ++t) {
             const std::int64_t row = static_cast<std::int64_t>(y) + t;
-            if (row < 0 || row >= height) {
+            if (row < 0 || row >= height || !band.holds(static_cast<int>(row))) {
                 continue;
             }
             const std::uint8_t* source = texels + (glyphRow + t) * fontWidth + glyphColumn;

@@ -5,6 +5,7 @@
 
 #include "base/SingleInstance.h"
 #include "lighting/Texture.h"
+#include "raster/RasterTriangle.h"
 
 #include <cstdint>
 
@@ -40,7 +41,9 @@ public:
     // top-left pixel at column x, row y of a frame buffer of width x height pixels of 3 bytes,
     // rows top first, 9 pixels per character. Pixels past the buffer's edges are left out;
     // nothing is drawn without a usable font.
-    void drawText(std::uint8_t* frameBuffer, int width, int height, const char* text, int x, int y) const;
+    // With a band, only the band's rows of the buffer are written (the renderer's workers).
+    void drawText(std::uint8_t* frameBuffer, int width, int height, const char* text, int x, int y,
+                  RowBand band = RowBand{}) const;
 
     Texture font;                  // palette indices with a 256-entry palette and a colour key
     std::int32_t glyphWidth = 9;   // pixels per glyph across

@@ -83,7 +83,7 @@ void TextureMapper::drawTriangle(const Triangle& triangle, int newHeight, int ne
 
     // 2. The surface; a hit also marks it as used in this frame.
     const Surface* cached = SurfaceCache::instance()->lookup(triangle.surfaceId, triangle.surfaceSlot);
-    if (cached == nullptr || !useSurface(*cached)) {
+    if (cached == nullptr || !useSurface(cached->texelImage())) {
         surface = nullptr;
         return;
     }

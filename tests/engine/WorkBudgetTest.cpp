@@ -112,6 +112,7 @@ TEST_F(WorkBudgetTest, SoundLevelsNeverReachTheBudgets) {
 
 TEST_F(WorkBudgetTest, LargeSurfacesStopAtTheCacheByteBudgetAndComeWhenTheyFit) {
     load(test::largeSurfaces(400, 512, 1600)); // 400 surfaces of 2.4 MB: almost a gigabyte
+    canvas->getEngine()->prepareLighting();    // a light map each: no two surfaces share texels
     frames(2);
     const SurfaceCache& cache = *canvas->getEngine()->getSurfaceCache();
     EXPECT_LE(cache.heldBytes(), SurfaceCache::byteBudget);

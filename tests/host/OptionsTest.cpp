@@ -94,6 +94,22 @@ TEST(Options, SizeIsReadInBothModesAndCombinesWithScale) {
     }
 }
 
+TEST(Options, RasterOptionsAreReadInBothModes) {
+    for (const bool headless : {false, true}) {
+        std::vector<std::string> arguments = {"--threads", "3", "--reference-raster", "level.dat"};
+        if (headless) {
+            arguments.insert(arguments.begin(), "--headless");
+        }
+        const Parsed p = parse(arguments);
+        EXPECT_FALSE(p.status) << p.err;
+        EXPECT_EQ(p.options.threads, 3);
+        EXPECT_TRUE(p.options.referenceRaster);
+    }
+    const Parsed defaults = parse({});
+    EXPECT_EQ(defaults.options.threads, 0); // one per core
+    EXPECT_FALSE(defaults.options.referenceRaster);
+}
+
 TEST(Options, TheLevelPathIsTakenAsGivenWithBlanksAndQuotes) {
     EXPECT_EQ(parse({"my levels/\"a\".dat"}).options.level, "my levels/\"a\".dat");
 }
@@ -148,6 +164,8 @@ TEST(Options, BadCommandLinesPrintTheReasonAndTheUsage) {
         {{"--size", "axb"}, "WIDTHxHEIGHT"},
         {{"--size", "99999999999x400"}, "16 to 4096"},
         {{"--size", "1028x1024", "--scale", "16"}, "16384"}, // the window would be too large
+        {{"--threads", "0"}, "--threads"},
+        {{"--threads", "two"}, "--threads"},
     };
     for (const Case& c : cases) {
         std::string joined;

@@ -44,7 +44,8 @@ protected:
     // The texel bytes of surface texel j.
     static Bytes texel(const Surface& surface, int j) {
         const int bpp = Image::bytesPerPixel(surface.format);
-        return Bytes(surface.pixels.begin() + j * bpp, surface.pixels.begin() + (j + 1) * bpp);
+        const Bytes& pixels = surface.texelImage().pixels;
+        return Bytes(pixels.begin() + j * bpp, pixels.begin() + (j + 1) * bpp);
     }
     // Fills the cache to capacity with unlit surfaces.
     void fill() {
@@ -174,11 +175,16 @@ TEST_F(SurfaceCacheTest, SurfacesPastTheByteBudgetAreRefusedAsByAFullCache) {
     large.setColorKey(0);
     constexpr std::size_t surfaceBytes = 512 * 512 * 4;
     constexpr int fitting = static_cast<int>(SurfaceCache::byteBudget / surfaceBytes);
+    // A level each, so that no surface shares another's texels.
+    static_assert(fitting <= 256);
     for (int i = 0; i < fitting; ++i) {
-        ASSERT_EQ(cache->makeLitSurface(&large, nullptr, 100), (SurfaceHandle{i, i}));
+        ASSERT_EQ(cache->makeLitSurface(&large, nullptr, static_cast<std::uint8_t>(i)), (SurfaceHandle{i, i}));
     }
     EXPECT_EQ(cache->heldBytes(), fitting * surfaceBytes);
-    EXPECT_EQ(cache->makeLitSurface(&large, nullptr, 100), (SurfaceHandle{fitting, 0}));
+    Texture other; // the same size, but texels of its own
+    other.create(512, Image::Indexed8, 512);
+    other.setColorKey(0);
+    EXPECT_EQ(cache->makeLitSurface(&other, nullptr, 100), (SurfaceHandle{fitting, 0}));
     EXPECT_EQ(cache->makeSurface(&large), (SurfaceHandle{fitting + 1, 0}));
     EXPECT_EQ(cache->lookup(fitting, 0), nullptr);
     EXPECT_EQ(cache->nextId, fitting + 2); // the ids are used up
@@ -204,6 +210,26 @@ TEST_F(SurfaceCacheTest, SurfacesPastTheByteBudgetAreRefusedAsByAFullCache) {
     EXPECT_EQ(cache->makeLitSurface(&large, nullptr, 100).slot, 0);
     cache->clear();
     EXPECT_EQ(cache->heldBytes(), 0u);
+}
+
+// A surface that shares another's texels takes no bytes, so it is made even with the budget spent.
+TEST_F(SurfaceCacheTest, ASharingSurfaceFitsAFullByteBudget) {
+    Texture large;
+    large.create(512, Image::Indexed8, 512);
+    large.setColorKey(0);
+    constexpr std::size_t surfaceBytes = 512 * 512 * 4;
+    constexpr int fitting = static_cast<int>(SurfaceCache::byteBudget / surfaceBytes);
+    for (int i = 0; i < fitting; ++i) {
+        ASSERT_EQ(cache->makeLitSurface(&large, nullptr, static_cast<std::uint8_t>(i)).slot, i);
+    }
+    const SurfaceHandle twin = cache->makeLitSurface(&large, nullptr, 7);
+    EXPECT_EQ(twin, (SurfaceHandle{fitting, fitting}));
+    EXPECT_EQ(cache->heldBytes(), fitting * surfaceBytes);
+    // Freeing the one that holds the texels passes them on: the bytes stay counted once.
+    cache->rebuildLitSurface(nullptr, nullptr, 7, 7, 7);
+    EXPECT_EQ(cache->lookup(7, 7), nullptr);
+    ASSERT_NE(cache->lookup(twin.id, twin.slot), nullptr);
+    EXPECT_EQ(cache->heldBytes(), fitting * surfaceBytes);
 }
 
 TEST_F(SurfaceCacheTest, UnconvertibleTextureMakesNothing) {
@@ -307,6 +333,137 @@ TEST_F(SurfaceCacheTest, RebuildOfAHandleThatNamesNothingChangesNothing) {
     // A rebuild that cannot make the surface loses the old one.
     EXPECT_EQ(cache->rebuildLitSurface(nullptr, nullptr, 9, handle.id, handle.slot), (SurfaceHandle{-1, 0}));
     EXPECT_EQ(cache->lookup(handle.id, handle.slot), nullptr);
+}
+
+// Surfaces made from one texture revision at one light without a light map share one set of
+// texels; any other difference gives a surface of its own.
+TEST_F(SurfaceCacheTest, SurfacesThatWouldBeEqualShareTheirTexels) {
+    LightMap map(32, 2);
+    map.data.assign(64, 10);
+    struct Case {
+        const char* what;
+        bool lit;
+        std::uint8_t level;
+        const LightMap* lightMap;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"the same level", true, 128, nullptr, true},
+        {"another level", true, 127, nullptr, false},
+        {"a light map", true, 128, &map, false},
+        {"unlit", false, 0, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        cache->clear();
+        const SurfaceHandle first = cache->makeLitSurface(&texture, nullptr, 128);
+        const SurfaceHandle second =
+            c.lit ? cache->makeLitSurface(&texture, c.lightMap, c.level) : cache->makeSurface(&texture);
+        const Surface* a = cache->lookup(first.id, first.slot);
+        const Surface* b = cache->lookup(second.id, second.slot);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(first, second) << c.what;
+        EXPECT_EQ(&a->texelImage() == &b->texelImage(), c.shares) << c.what;
+        // Shared or not, the texels are those a surface of its own would have.
+        Surface alone(0);
+        if (c.lit) {
+            alone.buildLit(texture, c.lightMap, c.level, SurfaceCache::instance()->lightTableData());
+        } else {
+            alone.buildUnlit(texture);
+        }
+        EXPECT_EQ(b->texelImage().pixels, alone.pixels) << c.what;
+    }
+    cache->endFrame();
+    EXPECT_EQ(cache->liveCount(), 2) << "every handle still counts as a surface of its own";
+}
+
+TEST_F(SurfaceCacheTest, SharedTexelsOutliveTheSurfaceThatMadeThem) {
+    const SurfaceHandle first = cache->makeLitSurface(&texture, nullptr, 200);
+    const Bytes made = cache->lookup(first.id, first.slot)->texelImage().pixels;
+    const SurfaceHandle second = cache->makeLitSurface(&texture, nullptr, 200);
+    const SurfaceHandle third = cache->makeLitSurface(&texture, nullptr, 200);
+    // The first ages out while the others are used every frame.
+    for (int frame = 0; frame <= SurfaceCache::maxAge; ++frame) {
+        ASSERT_NE(cache->lookup(second.id, second.slot), nullptr);
+        ASSERT_NE(cache->lookup(third.id, third.slot), nullptr);
+        cache->endFrame();
+    }
+    EXPECT_EQ(cache->lookup(first.id, first.slot), nullptr);
+    EXPECT_EQ(cache->liveCount(), 2);
+    const Surface* b = cache->lookup(second.id, second.slot);
+    const Surface* c = cache->lookup(third.id, third.slot);
+    EXPECT_EQ(b->texelImage().pixels, made);
+    EXPECT_EQ(&b->texelImage(), &c->texelImage());
+    // Rebuilding the one that holds them leaves the other its texels.
+    const Surface* holder = &b->texelImage() == b ? b : c;
+    const Surface* other = holder == b ? c : b;
+    const SurfaceHandle held = holder == b ? second : third;
+    ASSERT_EQ(cache->rebuildLitSurface(&texture, nullptr, 100, held.id, held.slot), held);
+    EXPECT_EQ(other->texelImage().pixels, made);
+    EXPECT_NE(cache->lookup(held.id, held.slot)->texelImage().pixels, made);
+}
+
+TEST_F(SurfaceCacheTest, AShiftedTextureIsNotSharedWithSurfacesOfItsOldTexels) {
+    const SurfaceHandle before = cache->makeLitSurface(&texture, nullptr, 255);
+    clock.advanceMs(Texture::shiftPeriodMs + 1);
+    texture.shift(Texture::ShiftLeft);
+    const SurfaceHandle after = cache->makeLitSurface(&texture, nullptr, 255);
+    const Surface* a = cache->lookup(before.id, before.slot);
+    const Surface* b = cache->lookup(after.id, after.slot);
+    EXPECT_NE(&a->texelImage(), &b->texelImage());
+    EXPECT_NE(a->texelImage().pixels, b->texelImage().pixels);
+}
+
+TEST_F(SurfaceCacheTest, RebuildOfAnUnchangedTextureKeepsTheSurfaceAsItIs) {
+    LightMap map(32, 2);
+    map.data.assign(64, 3);
+    LightMap other(32, 2);
+    other.data.assign(64, 9);
+    const SurfaceHandle handle = cache->makeLitSurface(&texture, &map, 50);
+    const Bytes made = cache->lookup(handle.id, handle.slot)->pixels;
+    struct Case {
+        const char* what;
+        const LightMap* lightMap;
+        std::uint8_t level;
+        bool shift;
+    };
+    // Each case is rebuilt from the one before it.
+    const Case cases[] = {
+        {"nothing changed", &map, 50, false},
+        {"another level", &map, 60, false},
+        {"another light map", &other, 60, false},
+        {"no light map", nullptr, 60, false},
+        {"the texture shifted", nullptr, 60, true},
+    };
+    for (const Case& c : cases) {
+        if (c.shift) {
+            clock.advanceMs(Texture::shiftPeriodMs + 1);
+            texture.shift(Texture::ShiftLeft);
+        }
+        ASSERT_EQ(cache->rebuildLitSurface(&texture, c.lightMap, c.level, handle.id, handle.slot), handle) << c.what;
+        Surface fresh(0);
+        fresh.buildLit(texture, c.lightMap, c.level, SurfaceCache::instance()->lightTableData());
+        EXPECT_EQ(cache->lookup(handle.id, handle.slot)->texelImage().pixels, fresh.pixels) << c.what;
+    }
+    EXPECT_NE(cache->lookup(handle.id, handle.slot)->pixels, made);
+}
+
+TEST_F(SurfaceCacheTest, RebuildKeepsTheSurfaceAndItsStorage) {
+    LightMap map(32, 2);
+    map.data.assign(64, 3);
+    const SurfaceHandle handle = cache->makeLitSurface(&texture, &map, 50);
+    const Surface* surface = cache->lookup(handle.id, handle.slot);
+    const std::uint8_t* storage = surface->pixels.data();
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.advanceMs(Texture::shiftPeriodMs + 1);
+        texture.shift(Texture::ShiftLeft);
+        ASSERT_EQ(cache->rebuildLitSurface(&texture, &map, 50, handle.id, handle.slot), handle);
+        EXPECT_EQ(cache->lookup(handle.id, handle.slot), surface);
+        EXPECT_EQ(surface->pixels.data(), storage);
+        Surface fresh(0);
+        fresh.buildLit(texture, &map, 50, SurfaceCache::instance()->lightTableData());
+        EXPECT_EQ(surface->pixels, fresh.pixels);
+    }
 }
 
 } // namespace

@@ -317,5 +317,50 @@ TEST_F(RendererTest, DepthTestSwitchDecidesWhetherFartherTilesShow) {
     renderer->setDepthTest(true);
 }
 
+// The sky pass followed by the tile pass, by the reference rasterizer and by the fast paths (which
+// draw the sky last, under the tiles): the same frame and depth bytes, also when a tile writes a
+// depth equal to the clear value, where the depth buffer cannot tell that a tile wrote.
+TEST_F(RendererTest, SkyUnderTheTilesGivesTheReferenceBytes) {
+    const float clear = RasterTriangle::clearDepth;
+    const float tileDepths[] = {100.0f, clear};
+    const SurfaceHandle handle = codedSurface();
+    for (const float depth : tileDepths) {
+        const float scale = depth / 100.0f;
+        std::vector<std::uint8_t> reference;
+        std::vector<float> referenceDepth;
+        for (int threads : {0, 1, 3}) {
+            frame.assign(frameStride * frameHeight, 7);
+            renderer->setViewport(frameWidth, frameHeight, frame.data());
+            renderer->setReferenceRaster(threads == 0);
+            renderer->setThreadCount(threads == 0 ? 1 : threads);
+            Tile sky, tile;
+            flatTile(sky, 400, {{-400, -300, 400}, {400, -300, 400}, {400, 300, 400}, {-400, 300, 400}}, handle);
+            flatTile(tile, depth,
+                     {{-30 * scale, -20 * scale, depth}, {40 * scale, -20 * scale, depth}, {0, 40 * scale, depth}},
+                     handle);
+            Tile* skyList[] = {&sky};
+            Tile* tileList[] = {&tile};
+            renderer->drawSky(skyList);
+            renderer->clearDepth();
+            renderer->drawTiles(tileList);
+            EXPECT_EQ(renderer->getTriangleCount(), 1);
+            const std::vector<float> depthNow(renderer->getDepthBuffer(),
+                                              renderer->getDepthBuffer() + frameWidth * frameHeight);
+            if (threads == 0) {
+                reference = frame;
+                referenceDepth = depthNow;
+                continue;
+            }
+            EXPECT_EQ(frame, reference) << "tile depth " << depth << ", threads " << threads;
+            EXPECT_EQ(depthNow, referenceDepth) << "tile depth " << depth << ", threads " << threads;
+        }
+        // The tile covers the centre in every case and the sky its surroundings.
+        EXPECT_EQ(reference[199 * frameStride + 3 * 320 + 2], 200);
+        EXPECT_EQ(referenceDepth[199 * frameWidth + 320], depth);
+        EXPECT_NE(reference[3 * 1], 7);
+    }
+    renderer->setReferenceRaster(false);
+}
+
 } // namespace
 } // namespace quarnel

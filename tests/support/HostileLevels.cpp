@@ -146,6 +146,17 @@ LevelData largeSurfaces(int tiles, int width, int height) {
         tile.vertices.pop_back(); // a triangle is enough
         level.zones[0].tiles.push_back(tile);
     }
+    // A light before the wall gives every tile a light map of its own, so that no two surfaces
+    // can share their texels.
+    ZoneLightRecord lights;
+    lights.zoneId = level.zones[0].id;
+    lights.ambientWeight = 1.0;
+    lights.pointWeight = 1.0;
+    LightRecord light;
+    light.position = {0.0, 64.0, 100.0};
+    light.constantAttenuation = 1.0;
+    lights.lights.push_back(light);
+    level.lightZones.push_back(lights);
     return level;
 }
 

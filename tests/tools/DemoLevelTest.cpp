@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <memory>
 #include <set>
 
@@ -310,6 +313,44 @@ TEST(DemoHeadless, TheHallViewScriptWalksThroughThePorchIntoTheHall) {
     }
     EXPECT_EQ(zones, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// Every demo view, every twentieth frame, drawn by the reference rasterizer on one thread and by the
+// fast paths on 1, 2, 3 and all cores: the screenshots must be the same bytes.
+TEST(DemoHeadless, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
+    auto contents = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::string> modes = {"--reference-raster --threads 1", "--threads 1", "--threads 2",
+                                            "--threads 3", ""};
+    int views = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUARNEL_DEMO_VIEWS)) {
+        if (entry.path().extension() != ".txt") {
+            continue;
+        }
+        ++views;
+        TempDir dir;
+        std::vector<std::filesystem::path> folders;
+        for (std::size_t m = 0; m < modes.size(); ++m) {
+            folders.push_back(dir.file("mode" + std::to_string(m)));
+            const std::string command = std::string(QUARNEL_PROGRAM) + " --headless --input " +
+                                        entry.path().string() + " --screenshot-every 20 " + folders.back().string() +
+                                        " " + modes[m] + " " + QUARNEL_DEMO_MAP + " > /dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        int pictures = 0;
+        for (const auto& shot : std::filesystem::directory_iterator(folders[0])) {
+            ++pictures;
+            const std::string reference = contents(shot.path());
+            for (std::size_t m = 1; m < modes.size(); ++m) {
+                EXPECT_EQ(contents(folders[m] / shot.path().filename()), reference)
+                    << entry.path().filename() << " " << shot.path().filename() << " with '" << modes[m] << "'";
+            }
+        }
+        EXPECT_GT(pictures, 0) << entry.path();
+    }
+    EXPECT_GE(views, 7);
 }
 
 TEST(DemoHeadless, TheInspectorFindsNoProblemInTheBuiltDemo) {

@@ -1,0 +1,440 @@
+#include "raster/RasterTriangle.h"
+
+#include "geometry/Triangle.h"
+#include "lighting/Image.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
+#include <utility>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int W = 0;  // 1 / z
+constexpr int SW = 1; // texel column times w
+constexpr int TW = 2; // texel row times w
+
+struct Corner {
+    float x = 0.0f, y = 0.0f;
+    float attr[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// What a span needs, copied into locals so that the byte stores cannot make the loop reload it.
+struct SpanSource {
+    const std::uint8_t* texels;
+    int widthShift;
+    float lastColumn, lastRow;
+    float wStep, swStep, twStep;
+};
+
+// The texel column s and row t land on, both clamped to the surface (NaN to 0), as the texture
+// mapper clamps them.
+template <int Bytes>
+inline const std::uint8_t* texelAt(const SpanSource& src, float s, float t) {
+    s = s > 0.0f ? s : 0.0f;
+    s = s < src.lastColumn ? s : src.lastColumn;
+    t = t > 0.0f ? t : 0.0f;
+    t = t < src.lastRow ? t : src.lastRow;
+    const int index = (static_cast<int>(t) << src.widthShift) + static_cast<int>(s);
+    return src.texels + static_cast<std::ptrdiff_t>(Bytes) * index;
+}
+
+inline void copyTexel(std::uint8_t* out, const std::uint8_t* texel) {
+    out[0] = texel[0];
+    out[1] = texel[1];
+    out[2] = texel[2];
+}
+
+inline bool depthIsClear(const float* depth) {
+    std::uint32_t bits;
+    std::memcpy(&bits, depth, sizeof bits);
+    return bits == RasterTriangle::clearBits;
+}
+
+// One pixel of a span, by the scalar loop: z = 1 / w, then the mode's test and copy. Returns
+// whether a depth equal to the clear value was written.
+template <RasterTriangle::Mode M, int Bytes>
+inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, float w, float sw, float tw) {
+    const float z = 1.0f / w;
+    if constexpr (M == RasterTriangle::Mode::Copy) {
+        copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+    } else if constexpr (M == RasterTriangle::Mode::UnderClear) {
+        if (depthIsClear(depth)) {
+            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+        }
+    } else if constexpr (M == RasterTriangle::Mode::Depth) {
+        if (*depth >= z) {
+            *depth = z;
+            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            return z == RasterTriangle::clearDepth;
+        }
+    } else {
+        if (*depth >= z) {
+            const std::uint8_t* texel = texelAt<Bytes>(src, z * sw, z * tw);
+            if (texel[3] == 1) {
+                *depth = z;
+                copyTexel(out, texel);
+                return z == RasterTriangle::clearDepth;
+            }
+        }
+    }
+    return false;
+}
+
+// One span of `count` pixels from `pixel` on. w, s * w and t * w are stepped one pixel after the
+// other exactly as the scalar loop steps them; four pixels at a time then share one vector divide,
+// multiply, clamp, truncation and depth test, each lane giving the scalar loop's value (no fused
+// operations; maxps and minps pick as the clamp's comparisons do, NaN included). Returns whether
+// a depth equal to the clear value was written.
+template <RasterTriangle::Mode M, int Bytes>
+bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::ptrdiff_t pixel, int count,
+          float w, float sw, float tw) {
+    using Mode = RasterTriangle::Mode;
+    std::uint8_t* out = frame + 3 * pixel;
+    float* depth = depthBuffer + pixel;
+    int wroteClear = 0;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 lastColumn = _mm_set1_ps(src.lastColumn);
+    const __m128 lastRow = _mm_set1_ps(src.lastRow);
+    const __m128 clear = _mm_set1_ps(RasterTriangle::clearDepth);
+    const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Built in registers: vector loads of just-stored scalars would wait for the stores.
+        const float w0 = w, s0 = sw, t0 = tw;
+        const float w1 = w0 + src.wStep, s1 = s0 + src.swStep, t1 = t0 + src.twStep;
+        const float w2 = w1 + src.wStep, s2 = s1 + src.swStep, t2 = t1 + src.twStep;
+        const float w3 = w2 + src.wStep, s3 = s2 + src.swStep, t3 = t2 + src.twStep;
+        w = w3 + src.wStep;
+        sw = s3 + src.swStep;
+        tw = t3 + src.twStep;
+        if constexpr (M == Mode::UnderClear) {
+            // The sky under the tiles: four covered pixels need no texel at all.
+            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, clearBits))) == 0) {
+                continue;
+            }
+        }
+        const __m128 z = _mm_div_ps(one, _mm_setr_ps(w0, w1, w2, w3));
+        __m128 s = _mm_mul_ps(z, _mm_setr_ps(s0, s1, s2, s3));
+        __m128 t = _mm_mul_ps(z, _mm_setr_ps(t0, t1, t2, t3));
+        s = _mm_min_ps(_mm_max_ps(s, zero), lastColumn);
+        t = _mm_min_ps(_mm_max_ps(t, zero), lastRow);
+        const __m128i index = _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
+        alignas(16) int texelIndex[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(texelIndex), index);
+        int lanes = 0xF;
+        const __m128 stored = _mm_loadu_ps(depth + i);
+        if constexpr (M == Mode::UnderClear) {
+            lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stored), clearBits)));
+        } else if constexpr (M == Mode::Depth || M == Mode::Masked) {
+            const __m128 pass = _mm_cmpge_ps(stored, z);
+            lanes = _mm_movemask_ps(pass);
+            if constexpr (M == Mode::Depth) {
+                if (lanes == 0) {
+                    continue;
+                }
+                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, stored)));
+                wroteClear |= _mm_movemask_ps(_mm_and_ps(pass, _mm_cmpeq_ps(z, clear)));
+            }
+        }
+        if constexpr (M == Mode::Masked) {
+            alignas(16) float zv[4];
+            _mm_store_ps(zv, z);
+            for (int k = 0; k < 4; ++k) {
+                if ((lanes >> k & 1) != 0) {
+                    const std::uint8_t* texel = src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k];
+                    if (texel[3] == 1) {
+                        depth[i + k] = zv[k];
+                        wroteClear |= zv[k] == RasterTriangle::clearDepth;
+                        copyTexel(out + 3 * (i + k), texel);
+                    }
+                }
+            }
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                if ((lanes >> k & 1) != 0) {
+                    copyTexel(out + 3 * (i + k), src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
+                }
+            }
+        }
+    }
+    bool clearWritten = wroteClear != 0;
+    for (; i < count; ++i) {
+        clearWritten |= spanPixel<M, Bytes>(src, out + 3 * i, depth + i, w, sw, tw);
+        w += src.wStep;
+        sw += src.swStep;
+        tw += src.twStep;
+    }
+    return clearWritten;
+}
+
+using SpanFunction = bool (*)(SpanSource, std::uint8_t*, float*, std::ptrdiff_t, int, float, float, float);
+
+SpanFunction spanFor(RasterTriangle::Mode mode, int bytes) {
+    using Mode = RasterTriangle::Mode;
+    switch (mode) {
+    case Mode::Copy:
+        return bytes == 4 ? span<Mode::Copy, 4> : span<Mode::Copy, 3>;
+    case Mode::UnderClear:
+        return bytes == 4 ? span<Mode::UnderClear, 4> : span<Mode::UnderClear, 3>;
+    case Mode::Depth:
+        return bytes == 4 ? span<Mode::Depth, 4> : span<Mode::Depth, 3>;
+    case Mode::Masked:
+        break;
+    }
+    return span<Mode::Masked, 4>;
+}
+
+} // namespace
+
+// The edge walker's running state for one band: the texture mapper's left and right edges.
+struct RasterTriangle::Walker {
+    const RasterTriangle& triangle;
+    const RasterTarget& target;
+    RowBand band;
+    SpanFunction spanFunction;
+    SpanSource source;
+    float leftX = 0.0f, leftStep = 0.0f;
+    float rightX = 0.0f, rightStep = 0.0f;
+    float leftAttr[3] = {0.0f, 0.0f, 0.0f};
+    float leftAttrStep[3] = {0.0f, 0.0f, 0.0f};
+    bool wroteClear = false;
+
+    void takeLeft(const Edge& edge) {
+        leftX = edge.x;
+        leftStep = edge.step;
+        for (int a = 0; a < 3; ++a) {
+            leftAttr[a] = edge.attr[a];
+            leftAttrStep[a] = edge.attrStep[a];
+        }
+    }
+    void takeRight(const Edge& edge) {
+        rightX = edge.x;
+        rightStep = edge.step;
+    }
+
+    void stepEdges(float count) {
+        leftX += leftStep * count;
+        rightX += rightStep * count;
+        for (int a = 0; a < 3; ++a) {
+            leftAttr[a] += leftAttrStep[a] * count;
+        }
+    }
+
+    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; only rows of
+    // the band are drawn, and the walk stops after the band's last row in the picture.
+    void walkRows(float fromRow, float toRow) {
+        if (!(fromRow < toRow)) {
+            return;
+        }
+        if (fromRow < 0.0f) {
+            const float skipTo = toRow < 0.0f ? toRow : 0.0f;
+            stepEdges(skipTo - fromRow);
+            fromRow = skipTo;
+        }
+        const float pictureRows = static_cast<float>(target.height);
+        if (toRow > pictureRows) {
+            toRow = pictureRows;
+        }
+        if (!(fromRow < toRow)) {
+            return;
+        }
+        const int end = static_cast<int>(toRow);
+        for (int y = static_cast<int>(fromRow); y < end; ++y) {
+            if (band.holds(y)) {
+                drawRow(y);
+            }
+            leftX += leftStep;
+            rightX += rightStep;
+            leftAttr[0] += leftAttrStep[0];
+            leftAttr[1] += leftAttrStep[1];
+            leftAttr[2] += leftAttrStep[2];
+        }
+    }
+
+    void drawRow(int y) {
+        const float xl = std::trunc(leftX);
+        const float xr = std::trunc(rightX);
+        if (!(xl < xr)) {
+            return;
+        }
+        const float* gradient = triangle.gradientX;
+        const float q = 1.0f - (leftX - xl);
+        float w = leftAttr[W] + gradient[W] * q;
+        float sw = leftAttr[SW] + gradient[SW] * q;
+        float tw = leftAttr[TW] + gradient[TW] * q;
+        float from = xl;
+        float to = xr;
+        if (from < 0.0f) {
+            w += gradient[W] * -from;
+            sw += gradient[SW] * -from;
+            tw += gradient[TW] * -from;
+            from = 0.0f;
+        }
+        const float pictureColumns = static_cast<float>(target.width);
+        if (to > pictureColumns) {
+            to = pictureColumns;
+        }
+        if (!(from < to)) {
+            return;
+        }
+        const int first = static_cast<int>(from);
+        const std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
+        wroteClear |= spanFunction(source, target.frameBuffer, target.depthBuffer, pixel,
+                                   static_cast<int>(to) - first, w, sw, tw);
+    }
+};
+
+bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
+                           float projectionDistance) {
+    // The surface, as the texture mapper accepts it.
+    const int bytes = Image::bytesPerPixel(surface.format);
+    if ((surface.format != Image::Bgr24 && surface.format != Image::Bgr24Mask) || surface.width <= 0 ||
+        surface.height <= 0 || surface.widthShift < 0 || surface.widthShift > 9 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const std::size_t lastIndex = (static_cast<std::size_t>(surface.height - 1) << surface.widthShift) +
+                                  static_cast<std::size_t>(surface.width - 1);
+    if ((lastIndex + 1) * static_cast<std::size_t>(bytes) > surface.pixels.size()) {
+        return false;
+    }
+    texels = surface.pixels.data();
+    texelBytes = bytes;
+    widthShift = surface.widthShift;
+    lastColumn = static_cast<float>(surface.width - 1);
+    lastRow = static_cast<float>(surface.height - 1);
+    const bool masked = triangle.colorKey != -1 && surface.format == Image::Bgr24Mask;
+    mode = !depthTest ? Mode::Copy : masked ? Mode::Masked : Mode::Depth;
+
+    // Projection, texel coordinates over z, and the half-pixel shift.
+    Corner corners[3];
+    const float halfWidth = static_cast<float>(width / 2);
+    const float halfHeight = static_cast<float>(height / 2);
+    for (std::size_t k = 0; k < 3; ++k) {
+        Corner& c = corners[k];
+        const float x = triangle.corners[k].x;
+        const float y = triangle.corners[k].y;
+        const float w = 1.0f / triangle.corners[k].z;
+        c.x = x * (w * projectionDistance);
+        c.y = y * (w * projectionDistance);
+        c.x += halfWidth;
+        c.y += halfHeight;
+        c.attr[W] = w;
+        c.attr[SW] = triangle.texCoords[k].u * w;
+        c.attr[TW] = triangle.texCoords[k].v * w;
+        c.x += 0.5f;
+        c.y += 0.5f;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+            return false;
+        }
+    }
+
+    // Sort by picture row; equal rows keep their order.
+    if (corners[0].y > corners[1].y) {
+        std::swap(corners[0], corners[1]);
+    }
+    if (corners[0].y > corners[2].y) {
+        std::swap(corners[0], corners[2]);
+    }
+    if (corners[1].y > corners[2].y) {
+        std::swap(corners[1], corners[2]);
+    }
+    const Corner& c0 = corners[0];
+    const Corner& c1 = corners[1];
+    const Corner& c2 = corners[2];
+
+    // Gradients; a collinear projection draws nothing.
+    const float dX1 = c1.x - c0.x;
+    const float dY1 = c1.y - c0.y;
+    const float dX2 = c2.x - c0.x;
+    const float dY2 = c2.y - c0.y;
+    const float area = dY1 * dX2 - dX1 * dY2;
+    const float k = 1.0f / area;
+    if (area == 0.0f || !std::isfinite(k)) {
+        return false;
+    }
+    float gradientY[3];
+    for (int a = 0; a < 3; ++a) {
+        const float dA1 = c1.attr[a] - c0.attr[a];
+        const float dA2 = c2.attr[a] - c0.attr[a];
+        gradientX[a] = (dA2 * dY1 - dA1 * dY2) * k;
+        gradientY[a] = (dA1 * dX2 - dA2 * dX1) * k;
+    }
+
+    // The edges' starts.
+    rows[0] = std::trunc(c0.y);
+    rows[1] = std::trunc(c1.y);
+    rows[2] = std::trunc(c2.y);
+    const float m01 = c1.y > c0.y ? (c1.x - c0.x) / (c1.y - c0.y) : 0.0f;
+    const float m02 = c2.y > c0.y ? (c2.x - c0.x) / (c2.y - c0.y) : 0.0f;
+    const float m12 = c2.y > c1.y ? (c2.x - c1.x) / (c2.y - c1.y) : 0.0f;
+    longEdgeLeft = m01 > m02;
+    if (c0.y == c1.y) {
+        longEdgeLeft = c1.x > c0.x;
+    }
+    if (c1.y == c2.y) {
+        longEdgeLeft = c1.x > c2.x;
+    }
+    const float p0 = 1.0f - (c0.y - rows[0]);
+    const float p1 = 1.0f - (c1.y - rows[1]);
+
+    longEdge = Edge{};
+    shortEdge[0] = Edge{};
+    shortEdge[1] = Edge{};
+    longEdge.x = c0.x + m02 * p0;
+    longEdge.step = m02;
+    shortEdge[0].x = c0.x + m01 * p0;
+    shortEdge[0].step = m01;
+    shortEdge[1].x = c1.x + m12 * p1;
+    shortEdge[1].step = m12;
+    if (!longEdgeLeft) {
+        for (int a = 0; a < 3; ++a) {
+            shortEdge[0].attrStep[a] = gradientX[a] * m01 + gradientY[a];
+            shortEdge[0].attr[a] = c0.attr[a] + shortEdge[0].attrStep[a] * p0;
+            shortEdge[1].attrStep[a] = gradientX[a] * m12 + gradientY[a];
+            shortEdge[1].attr[a] = c1.attr[a] + shortEdge[1].attrStep[a] * p1;
+        }
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            longEdge.attrStep[a] = (c0.attr[a] - c2.attr[a]) / (c0.y - c2.y);
+            longEdge.attr[a] = c0.attr[a] + longEdge.attrStep[a] * p0;
+        }
+    }
+    return true;
+}
+
+bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
+    const Mode drawn = underClear && mode == Mode::Copy ? Mode::UnderClear : mode;
+    Walker walker{*this, target, band, spanFor(drawn, texelBytes),
+                  SpanSource{texels, widthShift, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
+    if (!longEdgeLeft) {
+        walker.takeRight(longEdge);
+        if (rows[0] < rows[1]) {
+            walker.takeLeft(shortEdge[0]);
+            walker.walkRows(rows[0], rows[1]);
+        }
+        if (rows[1] < rows[2]) {
+            walker.takeLeft(shortEdge[1]);
+            walker.walkRows(rows[1], rows[2]);
+        }
+    } else {
+        walker.takeLeft(longEdge);
+        if (rows[0] < rows[1]) {
+            walker.takeRight(shortEdge[0]);
+            walker.walkRows(rows[0], rows[1]);
+        }
+        if (rows[1] < rows[2]) {
+            walker.takeRight(shortEdge[1]);
+            walker.walkRows(rows[1], rows[2]);
+        }
+    }
+    return walker.wroteClear;
+}
+
+} // namespace quarnel

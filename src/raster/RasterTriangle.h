@@ -1,0 +1,76 @@
+// One triangle made ready for the fast rasterizer: the texture mapper's set-up (projection, sort,
+// gradients, edge starts) computed once, then drawn row band by row band with spans specialised at
+// compile time. Every row gets exactly the values the single-threaded texture mapper gives it.
+#pragma once
+
+#include <cstdint>
+
+namespace quarnel {
+
+class Image;
+class Triangle;
+
+// The picture a triangle is drawn into.
+struct RasterTarget {
+    std::uint8_t* frameBuffer = nullptr; // width x height pixels of blue, green, red; rows top first
+    float* depthBuffer = nullptr;        // width x height entries in the same order
+    int width = 0;
+    int height = 0;
+};
+
+// The picture rows one worker draws: groups of rowsPerGroup rows dealt out in turn to `count`
+// workers; worker `index` draws the groups g with g mod count == index.
+struct RowBand {
+    static constexpr int groupShift = 2; // 4 rows per group
+    int index = 0;
+    int count = 1;
+
+    bool holds(int row) const { return count == 1 || ((row >> groupShift) % count) == index; }
+};
+
+class RasterTriangle {
+public:
+    // How the spans write: Copy is the sky box's (no depth test); Depth and Masked test and write
+    // the depth buffer (Masked skips texels whose fourth byte is not 1); UnderClear copies texels
+    // without a test only where the depth entry still holds its clear value.
+    enum class Mode : std::uint8_t { Copy, Depth, Masked, UnderClear };
+
+    // The bytes of a cleared depth entry (0x50 in each) and the float they make.
+    static constexpr std::uint32_t clearBits = 0x50505050u;
+    static constexpr float clearDepth = 13979697152.0f;
+
+    // Renderer::drawTiles, per triangle whose surface the cache found: steps 1 to 8 of the
+    // texture mapper on the triangle, with the depth test as given. False when it draws nothing (a
+    // surface that is not drawable, a corner with no finite picture point, a collinear projection).
+    bool setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
+               float projectionDistance);
+    // Draws the rows of the triangle that lie in the band. True when a span wrote a depth equal to
+    // clearDepth (so the depth buffer no longer tells which pixels no triangle wrote). underClear
+    // draws a sky box face (Copy) as UnderClear instead, under the tiles already drawn.
+    bool draw(const RasterTarget& target, RowBand band, bool underClear = false) const;
+    Mode getMode() const { return mode; }
+
+private:
+    // The start of one edge: X at the first row's centre and its step per row, and (for a left
+    // edge) the attributes w, s * w, t * w there and their steps.
+    struct Edge {
+        float x = 0.0f, step = 0.0f;
+        float attr[3] = {0.0f, 0.0f, 0.0f};
+        float attrStep[3] = {0.0f, 0.0f, 0.0f};
+    };
+    struct Walker;
+
+    Mode mode = Mode::Depth;
+    int texelBytes = 3;
+    int widthShift = 0;
+    float lastColumn = 0.0f, lastRow = 0.0f; // surface width - 1 and height - 1
+    const std::uint8_t* texels = nullptr;
+    float gradientX[3] = {0.0f, 0.0f, 0.0f}; // change of w, s * w, t * w per pixel to the right
+
+    bool longEdgeLeft = false;
+    float rows[3] = {0.0f, 0.0f, 0.0f}; // the truncated Y of the sorted corners
+    Edge longEdge;                       // corner 0 to corner 2, both parts
+    Edge shortEdge[2];                   // corner 0 to 1 (first part) and 1 to 2 (second part)
+};
+
+} // namespace quarnel

@@ -1,0 +1,261 @@
+// The fast rasterizer against the texture mapper's plain loop: the same random triangles (picture
+// edges, clipping, corners at or behind the eye and not-a-number corners, colour keys, both depth
+// modes) drawn by both over the same buffers must leave the same bytes, for every band split.
+#include "raster/RasterPool.h"
+#include "raster/RasterTriangle.h"
+#include "raster/Renderer.h"
+#include "raster/TextureMapper.h"
+
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
+#include "geometry/Triangle.h"
+#include "lighting/SurfaceCache.h"
+#include "lighting/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace quarnel {
+namespace {
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// Picture sizes the comparison runs at; the projection distance follows the width.
+const PictureSize sizes[] = {{64, 48}, {640, 400}, {37, 23}};
+
+// Band splits: one worker, a few, and one per core.
+std::vector<int> bandCounts() {
+    return {1, 2, 3, Renderer::coreCount()};
+}
+
+class FastRasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setSource(&clock);
+        plainTexture.create(32, Image::Indexed8, 32);
+        keyedTexture.create(64, Image::Indexed8, 32);
+        keyedTexture.setColorKey(0);
+        handles[0] = filledSurface(plainTexture, false);
+        handles[1] = filledSurface(keyedTexture, true);
+    }
+    void TearDown() override {
+        mapper.reset();
+        cache.reset();
+        Clock::setSource(nullptr);
+    }
+
+    // A surface of random texels; a masked one has random opacity bytes of 0 and 1.
+    SurfaceHandle filledSurface(const Texture& texture, bool masked) {
+        const SurfaceHandle handle = cache->makeSurface(&texture);
+        Surface* surface = cache->lookup(handle.id, handle.slot);
+        EXPECT_NE(surface, nullptr);
+        for (std::size_t j = 0; j < surface->pixels.size(); ++j) {
+            surface->pixels[j] = static_cast<std::uint8_t>(random());
+            if (masked && j % 4 == 3) {
+                surface->pixels[j] = random() % 3 == 0 ? 0 : 1;
+            }
+        }
+        return handle;
+    }
+
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+
+    // A random triangle over a picture of the given size with projection distance `width`:
+    // corners well beyond the picture's edges, depths over three decades, texel coordinates
+    // beyond the surface, and now and then a corner at or behind the eye, at infinity or NaN,
+    // a flat top or bottom, or three corners on a line.
+    Triangle randomTriangle(const PictureSize& size) {
+        Triangle triangle;
+        const float w = static_cast<float>(size.width);
+        const float h = static_cast<float>(size.height);
+        float X[3], Y[3], Z[3];
+        for (int k = 0; k < 3; ++k) {
+            X[k] = uniform(-0.6f * w, 1.6f * w);
+            Y[k] = uniform(-0.6f * h, 1.6f * h);
+            Z[k] = std::exp(uniform(-1.0f, 6.0f));
+        }
+        const int shape = static_cast<int>(random() % 20);
+        if (shape == 0) {
+            Y[1] = Y[0]; // flat
+        } else if (shape == 1) {
+            X[2] = X[0] + (X[1] - X[0]) * 0.5f; // on a line
+            Y[2] = Y[0] + (Y[1] - Y[0]) * 0.5f;
+        } else if (shape == 2) {
+            X[1] = X[0] + uniform(-3.0f, 3.0f); // small
+            Y[1] = Y[0] + uniform(-3.0f, 3.0f);
+            X[2] = X[0] + uniform(-3.0f, 3.0f);
+            Y[2] = Y[0] + uniform(-3.0f, 3.0f);
+        } else if (shape == 3) {
+            const float odd[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(), 1e-30f};
+            Z[random() % 3] = odd[random() % 5];
+        } else if (shape == 4) {
+            X[random() % 3] = std::numeric_limits<float>::quiet_NaN();
+        } else if (shape == 5) {
+            Y[0] = std::floor(Y[0]) + 0.5f; // corners on pixel centres
+            X[0] = std::floor(X[0]) + 0.5f;
+            Y[2] = std::floor(Y[2]) + 0.5f;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            const float z = Z[k];
+            triangle.corners[k] = Vec((X[k] - 0.5f - static_cast<float>(size.width / 2)) * z / w,
+                                      (Y[k] - 0.5f - static_cast<float>(size.height / 2)) * z / w, z);
+            triangle.texCoords[k] = {std::trunc(uniform(-8.0f, 72.0f)), std::trunc(uniform(-8.0f, 40.0f))};
+        }
+        const SurfaceHandle handle = handles[random() % 2];
+        triangle.surfaceId = handle.id;
+        triangle.surfaceSlot = handle.slot;
+        triangle.colorKey = random() % 4 == 0 ? -1 : 0;
+        return triangle;
+    }
+
+    // Depth entries of every kind a frame can meet: cleared, finite, equal neighbours, NaN.
+    void randomBuffers(std::vector<std::uint8_t>& frame, std::vector<float>& depth) {
+        for (std::uint8_t& byte : frame) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        for (float& entry : depth) {
+            const int kind = static_cast<int>(random() % 8);
+            entry = kind < 5   ? RasterTriangle::clearDepth
+                    : kind < 7 ? std::exp(uniform(-1.0f, 6.0f))
+                               : std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+
+    VirtualTimeSource clock{1000};
+    std::unique_ptr<SurfaceCache> cache{SurfaceCache::instance()};
+    std::unique_ptr<TextureMapper> mapper{TextureMapper::instance()};
+    std::mt19937 random{20261220};
+    Texture plainTexture;
+    Texture keyedTexture;
+    SurfaceHandle handles[2];
+};
+
+TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
+    for (const PictureSize& size : sizes) {
+        const std::size_t pixels =
+            static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+        std::vector<std::uint8_t> frame(pixels * 3);
+        std::vector<float> depth(pixels);
+        randomBuffers(frame, depth);
+        std::vector<std::uint8_t> referenceFrame = frame;
+        std::vector<float> referenceDepth = depth;
+        std::vector<std::vector<std::uint8_t>> fastFrames(bandCounts().size(), frame);
+        std::vector<std::vector<float>> fastDepths(bandCounts().size(), depth);
+        const float distance = static_cast<float>(size.width);
+        int drawn = 0;
+        Triangle triangle;
+        for (int n = 0; n < 400; ++n) {
+            // Now and then the last triangle's corners again with other texels: every depth it meets
+            // is its own, the case of a texel at exactly the stored depth.
+            if (n == 0 || random() % 10 != 0) {
+                triangle = randomTriangle(size);
+            } else {
+                const Triangle other = randomTriangle(size);
+                triangle.texCoords = other.texCoords;
+                triangle.surfaceId = other.surfaceId;
+                triangle.surfaceSlot = other.surfaceSlot;
+                triangle.colorKey = other.colorKey;
+            }
+            const bool depthTest = random() % 5 != 0;
+            mapper->setDepthTest(depthTest);
+            mapper->drawTriangle(triangle, size.height, size.width, distance, referenceFrame.data(),
+                                 referenceDepth.data());
+            RasterTriangle fast;
+            const Surface* surface = cache->lookup(triangle.surfaceId, triangle.surfaceSlot);
+            ASSERT_NE(surface, nullptr);
+            if (!fast.setUp(triangle, *surface, depthTest, size.width, size.height, distance)) {
+                continue;
+            }
+            ++drawn;
+            for (std::size_t split = 0; split < bandCounts().size(); ++split) {
+                const int count = bandCounts()[split];
+                const RasterTarget target{fastFrames[split].data(), fastDepths[split].data(), size.width,
+                                          size.height};
+                for (int band = 0; band < count; ++band) {
+                    fast.draw(target, RowBand{band, count});
+                }
+            }
+            // Compared often, before later triangles can cover a difference (small pictures after
+            // every triangle).
+            if (pixels <= 64 * 48 || n % 16 == 15 || n == 399) {
+                for (std::size_t split = 0; split < bandCounts().size(); ++split) {
+                    ASSERT_EQ(fastFrames[split], referenceFrame)
+                        << size.width << "x" << size.height << ", bands " << bandCounts()[split]
+                        << ", triangle " << n;
+                    ASSERT_EQ(
+                        std::memcmp(fastDepths[split].data(), referenceDepth.data(), pixels * sizeof(float)),
+                        0)
+                        << size.width << "x" << size.height << ", bands " << bandCounts()[split]
+                        << ", triangle " << n;
+                }
+            }
+        }
+        EXPECT_GT(drawn, 200) << size.width << "x" << size.height;
+    }
+}
+
+TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
+    // A square at exactly the clear depth over a cleared buffer: every pixel passes the test.
+    const PictureSize size{64, 48};
+    std::vector<std::uint8_t> frame(64 * 48 * 3, 0);
+    std::vector<float> depth(64 * 48, RasterTriangle::clearDepth);
+    Triangle triangle;
+    const float z = RasterTriangle::clearDepth;
+    triangle.corners = {Vec(-10.0f * z / 64.0f, -10.0f * z / 64.0f, z),
+                        Vec(10.0f * z / 64.0f, -10.0f * z / 64.0f, z), Vec(0.0f, 10.0f * z / 64.0f, z)};
+    triangle.surfaceId = handles[0].id;
+    triangle.surfaceSlot = handles[0].slot;
+    RasterTriangle fast;
+    ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
+                           size.height, 64.0f));
+    const RasterTarget target{frame.data(), depth.data(), size.width, size.height};
+    EXPECT_TRUE(fast.draw(target, RowBand{}));
+    // At a nearer depth the same triangle writes no clear value.
+    for (Vec& corner : triangle.corners) {
+        corner.x /= 1024.0f;
+        corner.y /= 1024.0f;
+        corner.z /= 1024.0f;
+    }
+    ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
+                           size.height, 64.0f));
+    std::fill(depth.begin(), depth.end(), RasterTriangle::clearDepth);
+    EXPECT_FALSE(fast.draw(target, RowBand{}));
+}
+
+struct PoolContext {
+    std::atomic<int> calls{0};
+    std::atomic<int> workerSum{0};
+};
+
+TEST(RasterPool, RunsTheJobOnceOnEveryWorkerPerRun) {
+    for (int workers : {1, 2, 3, Renderer::coreCount()}) {
+        RasterPool pool(workers);
+        PoolContext context;
+        for (int run = 0; run < 50; ++run) {
+            pool.run(
+                [](void* c, int worker) {
+                    auto* ctx = static_cast<PoolContext*>(c);
+                    ctx->calls.fetch_add(1);
+                    ctx->workerSum.fetch_add(worker);
+                },
+                &context);
+        }
+        EXPECT_EQ(context.calls.load(), 50 * workers);
+        EXPECT_EQ(context.workerSum.load(), 50 * workers * (workers - 1) / 2);
+    }
+}
+
+} // namespace
+} // namespace quarnel
