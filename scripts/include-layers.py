@@ -22,7 +22,7 @@ LAYERS = [
     ["effects"],
     ["raster"],
     ["engine"],
-    ["host"],
+    ["host", "web"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/[^"]+"')
