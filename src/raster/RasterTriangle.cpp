@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace quarnel {
@@ -92,10 +94,13 @@ inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, fl
 template <RasterTriangle::Mode M, int Bytes>
 bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::ptrdiff_t pixel, int count,
           float w, float sw, float tw) {
-    using Mode = RasterTriangle::Mode;
     std::uint8_t* out = frame + 3 * pixel;
     float* depth = depthBuffer + pixel;
     int wroteClear = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Without SSE2 (the WebAssembly build) every pixel takes the scalar path below: the same bytes.
+    using Mode = RasterTriangle::Mode;
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 zero = _mm_setzero_ps();
     const __m128 lastColumn = _mm_set1_ps(src.lastColumn);
@@ -103,7 +108,6 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
     const __m128 clear = _mm_set1_ps(RasterTriangle::clearDepth);
     const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
     const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
-    int i = 0;
     for (; i + 4 <= count; i += 4) {
         // Built in registers: vector loads of just-stored scalars would wait for the stores.
         const float w0 = w, s0 = sw, t0 = tw;
@@ -164,6 +168,7 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
             }
         }
     }
+#endif
     bool clearWritten = wroteClear != 0;
     for (; i < count; ++i) {
         clearWritten |= spanPixel<M, Bytes>(src, out + 3 * i, depth + i, w, sw, tw);
