@@ -1,4 +1,5 @@
 // The load step both modes share: obtain the facade and have it read the level and bake its light.
+// A level source (.toml) is compiled in memory first.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 namespace quarnel {
 
 class Canvas3D;
+class LevelBuilder;
 
 class LevelLoader {
 public:
@@ -15,7 +17,13 @@ public:
 
     // The window host and the headless runner, after the existence check: the facade with the level
     // loaded, or nullptr after telling err that the level cannot be loaded (the facade is destroyed).
+    // A level file is read by the engine itself; a level source is compiled as by load(LevelBuilder).
     static std::unique_ptr<Canvas3D> load(const std::string& path, std::ostream& err);
+    // The window's watch and the above for a source: builds the level (the compiler's messages go to
+    // err) and loads its bytes; nullptr as above.
+    static std::unique_ptr<Canvas3D> load(LevelBuilder& level, std::ostream& err);
+    // A failed build: the compiler's messages, then what could not be loaded and why.
+    static void reportFailure(const LevelBuilder& level, std::ostream& err);
 };
 
 } // namespace quarnel

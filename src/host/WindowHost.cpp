@@ -5,6 +5,8 @@
 #include "base/Clock.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "host/BakeProgressLine.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
@@ -12,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace quarnel {
@@ -122,11 +125,25 @@ void WindowHost::closeWindow() {
 }
 
 int WindowHost::run() {
-    canvas = LevelLoader::load(levelPath, err); // the light is baked before the window opens
+    // The light is baked before the window opens.
+    if (options.watch) {
+        builder = std::make_unique<LevelBuilder>(levelPath);
+        canvas = LevelLoader::load(*builder, err);
+    } else {
+        canvas = LevelLoader::load(levelPath, err);
+    }
     if (!canvas) {
         return ExitBadLevel;
     }
     std::string error;
+    if (options.watch) {
+        lastGood = builder->getBytes();
+        watcher = std::make_unique<LevelWatcher>();
+        if (!watcher->watch(builder->getInputs(), &error)) {
+            err << "quarnel: --watch: " << error << "\n";
+            return ExitFailure;
+        }
+    }
     if (!options.statsFile.empty() && !stats.open(options.statsFile, &error)) {
         err << "quarnel: cannot write the statistics " << error << "\n";
         return ExitFailure;
@@ -148,6 +165,9 @@ int WindowHost::run() {
         while (running && SDL_PollEvent(&event) == 1) {
             handle(event);
         }
+        if (running && watcher && watcher->changed(settleMs)) {
+            reload();
+        }
         if (running && repaintRequested) {
             paint();
         }
@@ -164,6 +184,51 @@ int WindowHost::run() {
         good = false;
     }
     return good ? ExitNormal : ExitFailure;
+}
+
+void WindowHost::reload() {
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const bool built = builder->build();
+    std::string error;
+    if (!watcher->watch(builder->getInputs(), &error)) {
+        err << "quarnel: --watch: " << error << "\n";
+    }
+    Engine* engine = canvas->getEngine();
+    if (!built) {
+        LevelLoader::reportFailure(*builder, err);
+        if (engine != nullptr) {
+            engine->setNotice(builder->getFirstError());
+        }
+        dirty = true;
+        repaintRequested = true;
+        return;
+    }
+    err << builder->getMessages(); // warnings
+    std::string failure;
+    {
+        const BakeProgressLine progress;
+        if (!canvas->reloadLevel(builder->getBytes().data(), builder->getBytes().size())) {
+            failure = "Level could not be loaded: " + levelPath;
+            canvas->reloadLevel(lastGood.data(), lastGood.size()); // loaded once, so it loads again
+        } else {
+            lastGood = builder->getBytes();
+        }
+    }
+    if (!failure.empty()) {
+        err << failure << "\n";
+        if (canvas->getEngine() != nullptr) {
+            canvas->getEngine()->setNotice(failure);
+        }
+    }
+    dirty = true;
+    paint();
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    char line[64];
+    std::snprintf(line, sizeof line, "%.0f ms", ms);
+    err << "quarnel: " << (failure.empty() ? "reloaded " : "kept the last good level of ") << levelPath << " in "
+        << line << "\n";
+    err.flush();
 }
 
 void WindowHost::handle(const SDL_Event& event) {

@@ -21,8 +21,8 @@ public:
     const std::vector<TextureRecord>* find(const std::string& table);
     // PictureReader, after a texture table compiled without a message.
     void keep(const std::string& table, std::vector<TextureRecord> frames);
-    // The compiling program, after each compile: forgets the tables that compile did not use, so
-    // the cache holds no more than one level's textures.
+    // The compiling program, after each good compile: forgets the tables not used since the last
+    // call, so the cache holds little more than one level's textures.
     void endCompile();
 
     std::size_t size() const { return entries.size(); }
