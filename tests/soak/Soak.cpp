@@ -325,6 +325,7 @@ int run(const Options& options) {
 
     // Reloads: each replaces the whole engine; what the old level held must all be given back.
     std::vector<Checkpoint> reloadPoints;
+    reloadPoints.reserve(static_cast<std::size_t>(options.reloads)); // its own growth is not the engine's
     for (std::int64_t reload = 1; reload <= options.reloads && failures == 0; ++reload) {
         if (!canvas->reloadLevel(bytes.data(), bytes.size())) {
             std::fprintf(stderr, "soak: reload %" PRId64 " failed\n", reload);
@@ -335,6 +336,11 @@ int run(const Options& options) {
         if (!options.canvasBuffer) {
             engine->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels,
                            bitmap + Canvas3D::headerSize);
+        }
+        // Off the default brightness the filter keeps a copy of the frame; every reload is measured
+        // with it, so that the figures compare the same state.
+        if (engine->getBrightnessStep() == 0) {
+            flight.press(Key::F1 + 6);
         }
         for (int frame = 0; frame < 10; ++frame) {
             flight.step();
