@@ -12,8 +12,8 @@
 #include "raster/BrightnessFilter.h"
 #include "visibility/PortalTraversal.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

@@ -35,8 +35,8 @@ std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostrea
 void LevelLoader::reportFailure(const LevelBuilder& level, std::ostream& err) {
     err << level.getMessages();
     if (level.isSource()) {
-        err << level.getPath() << ": " << level.getErrorCount() << " error" << (level.getErrorCount() == 1 ? "" : "s")
-            << " in the level source; nothing loaded\n";
+        err << level.getPath() << ": " << level.getErrorCount() << " error"
+            << (level.getErrorCount() == 1 ? "" : "s") << " in the level source; nothing loaded\n";
     } else {
         err << level.getFirstError() << "\n";
     }

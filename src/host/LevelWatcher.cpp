@@ -48,7 +48,8 @@ bool LevelWatcher::watch(const std::vector<std::string>& files, std::string* err
         auto known = wanted.find(folder);
         if (known == wanted.end()) {
             auto old = folders.find(folder);
-            int id = old != folders.end() ? old->second : ::inotify_add_watch(descriptor, folder.c_str(), changeEvents);
+            int id = old != folders.end() ? old->second
+                                          : ::inotify_add_watch(descriptor, folder.c_str(), changeEvents);
             if (id < 0) {
                 if (error != nullptr && good) {
                     *error = "cannot watch " + folder + ": " + std::strerror(errno);

@@ -33,8 +33,8 @@ private:
     bool drain();
 
     int descriptor = -1;
-    std::map<std::string, int> folders;             // folder -> watch descriptor
-    std::set<std::pair<int, std::string>> watched;  // (watch descriptor, file name in that folder)
+    std::map<std::string, int> folders;            // folder -> watch descriptor
+    std::set<std::pair<int, std::string>> watched; // (watch descriptor, file name in that folder)
 };
 
 } // namespace quarnel

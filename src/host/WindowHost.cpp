@@ -226,8 +226,8 @@ void WindowHost::reload() {
                       static_cast<double>(SDL_GetPerformanceFrequency());
     char line[64];
     std::snprintf(line, sizeof line, "%.0f ms", ms);
-    err << "quarnel: " << (failure.empty() ? "reloaded " : "kept the last good level of ") << levelPath << " in "
-        << line << "\n";
+    err << "quarnel: " << (failure.empty() ? "reloaded " : "kept the last good level of ") << levelPath
+        << " in " << line << "\n";
     err.flush();
 }
 

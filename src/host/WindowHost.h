@@ -82,9 +82,9 @@ private:
     StatsWriter stats;
     InputRecorder recorder;
     NumberedFile screenshots{"", "quarnel-", ".png"};
-    std::unique_ptr<LevelBuilder> builder;    // --watch: the level as last built
-    std::unique_ptr<LevelWatcher> watcher;    // --watch: its files on disk
-    std::vector<std::uint8_t> lastGood;       // --watch: the bytes on screen, to go back to
+    std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
+    std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
+    std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to
 };
 
 } // namespace quarnel

@@ -122,7 +122,8 @@ TEST(EngineNotice, IsDrawnOverTheBottomOfEveryFrameUntilItIsCleared) {
     canvas->resize(640, 400);
     Engine* engine = canvas->getEngine();
     canvas->renderFrame();
-    const std::vector<std::uint8_t> plain(canvas->getPicture(), canvas->getPicture() + 400 * Canvas3D::stride);
+    const std::vector<std::uint8_t> plain(canvas->getPicture(),
+                                          canvas->getPicture() + 400 * Canvas3D::stride);
 
     const std::string message = "level.toml:12:3: error: unknown key 'flor_material' in zone 'hall', "
                                 "which the compiler does not know";

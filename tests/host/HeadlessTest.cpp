@@ -126,8 +126,8 @@ TEST_F(Headless, ALevelSourceIsCompiledInMemoryToTheLevelTheCompilerWrites) {
     const test::RunResult fromSource =
         runProgram({"--headless", "--frames", "3", "--screenshot", "source.png", source}, dir.path());
     ASSERT_EQ(fromSource.status, ExitNormal) << fromSource.err;
-    const test::RunResult fromFile =
-        runProgram({"--headless", "--frames", "3", "--screenshot", "file.png", dir.file("room.dat")}, dir.path());
+    const test::RunResult fromFile = runProgram(
+        {"--headless", "--frames", "3", "--screenshot", "file.png", dir.file("room.dat")}, dir.path());
     ASSERT_EQ(fromFile.status, ExitNormal) << fromFile.err;
     EXPECT_EQ(test::readFile(dir.file("source.png")), test::readFile(dir.file("file.png")));
     EXPECT_FALSE(test::readFile(dir.file("source.png")).empty());
@@ -145,8 +145,9 @@ TEST_F(Headless, ALevelSourceWithMistakesGivesTheCompilersMessagesAnd254) {
             runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
         EXPECT_EQ(result.status, ExitBadLevel) << result.err;
         EXPECT_NE(result.err.find(source + ":1:1: error: "), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find(source + ": 1 error in the level source; nothing loaded\nLevel could not be loaded: " +
-                                  source + "\n"),
+        EXPECT_NE(result.err.find(
+                      source + ": 1 error in the level source; nothing loaded\nLevel could not be loaded: " +
+                      source + "\n"),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(result.err.find("quarnel-mapc"), std::string::npos) << "quarnel compiles it itself";

@@ -59,8 +59,8 @@ TEST(Options, HeadlessOptionsAreRead) {
 }
 
 TEST(Options, WindowOptionsAreRead) {
-    const Parsed p =
-        parse({"--scale", "3", "--fullscreen", "--record", "session.txt", "--stats", "s.jsonl", "--watch", "x.dat"});
+    const Parsed p = parse({"--scale", "3", "--fullscreen", "--record", "session.txt", "--stats", "s.jsonl",
+                            "--watch", "x.dat"});
     ASSERT_FALSE(p.status) << p.err;
     EXPECT_FALSE(p.options.headless);
     EXPECT_TRUE(p.options.watch);

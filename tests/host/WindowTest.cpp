@@ -233,7 +233,8 @@ TEST_F(WindowHostOnXvfb, KeysAndMouseDriveTheEngineAndTheRecordingReplaysHeadles
 
 // A one-room level source with a stone wall colour of the test's choosing and a floor from floor.png.
 std::string watchedSource(const std::string& wallColour) {
-    return "[[textures]]\nname = \"stone\"\ngenerator = \"bricks\"\nsize = [64, 64]\ncolor = \"" + wallColour +
+    return "[[textures]]\nname = \"stone\"\ngenerator = \"bricks\"\nsize = [64, 64]\ncolor = \"" +
+           wallColour +
            "\"\n\n[[textures]]\nname = \"floor\"\nfile = \"floor.png\"\n\n"
            "[[zones]]\nname = \"room\"\nbox = [-512, -512, 512, 512]\nceiling = 320\nmaterial = \"stone\"\n"
            "floor_material = \"floor\"\n\n"

@@ -360,8 +360,8 @@ int run(const Options& options) {
         const Checkpoint& base = reloadPoints.front();
         if (point.blocks > base.blocks + allowedBlocks || point.bytes > base.bytes + allowedBytes) {
             std::fprintf(stderr,
-                         "soak: heap grew over the reloads: reload %" PRId64 " has %" PRId64 " blocks, %" PRId64
-                         " bytes; reload 1 had %" PRId64 " blocks, %" PRId64 " bytes\n",
+                         "soak: heap grew over the reloads: reload %" PRId64 " has %" PRId64
+                         " blocks, %" PRId64 " bytes; reload 1 had %" PRId64 " blocks, %" PRId64 " bytes\n",
                          point.frame, point.blocks, point.bytes, base.blocks, base.bytes);
             ++failures;
             break;
@@ -398,10 +398,10 @@ int run(const Options& options) {
     std::printf("soak: level %s, %" PRId64 " frames, seed %" PRIu64
                 ", %d switch flips, %d mouse-look toggles, %" PRId64
                 " returns to the start; camera ends in zone %d at (%.1f, %.1f, %.1f)\n",
-                options.file.empty() ? options.level.c_str() : options.file.c_str(), framesRun,
-                options.seed, flight.switchFlips, flight.mouseToggles, teleports,
-                static_cast<int>(camera.currentZone), static_cast<double>(camera.position.x),
-                static_cast<double>(camera.position.y), static_cast<double>(camera.position.z));
+                options.file.empty() ? options.level.c_str() : options.file.c_str(), framesRun, options.seed,
+                flight.switchFlips, flight.mouseToggles, teleports, static_cast<int>(camera.currentZone),
+                static_cast<double>(camera.position.x), static_cast<double>(camera.position.y),
+                static_cast<double>(camera.position.z));
     std::printf("soak: %.1f tiles a frame on average, %" PRId64 " frames showed none\n",
                 static_cast<double>(tilesDrawn) / static_cast<double>(std::max<std::int64_t>(framesRun, 1)),
                 emptyFrames);

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 

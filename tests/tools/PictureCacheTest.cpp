@@ -14,8 +14,8 @@ namespace quarnel {
 namespace {
 
 std::string level(const std::string& bricksSeed, const std::string& extraKey = "") {
-    return test::basicTextures() + test::textureSection("bricks", "bricks", "[64, 64]") + "seed = " + bricksSeed +
-           "\n" + extraKey + test::zoneSection("room", "[0, 0, 512, 512]") +
+    return test::basicTextures() + test::textureSection("bricks", "bricks", "[64, 64]") +
+           "seed = " + bricksSeed + "\n" + extraKey + test::zoneSection("room", "[0, 0, 512, 512]") +
            test::cameraSection("room", "[256, 64, 256]");
 }
 
@@ -91,10 +91,9 @@ TEST(LevelCompilerInputs, TheFilesADescriptionNamesAreListedResolved) {
     mapc::Diagnostics diagnostics;
     mapc::LevelCompiler compiler(diagnostics);
     LevelData compiled;
-    const std::string text = test::basicTextures() +
-                             "\n[[textures]]\nname = \"photo\"\nfile = \"pictures/photo.png\"\n" +
-                             test::zoneSection("room", "[0, 0, 512, 512]") +
-                             test::cameraSection("room", "[256, 64, 256]");
+    const std::string text =
+        test::basicTextures() + "\n[[textures]]\nname = \"photo\"\nfile = \"pictures/photo.png\"\n" +
+        test::zoneSection("room", "[0, 0, 512, 512]") + test::cameraSection("room", "[256, 64, 256]");
     EXPECT_FALSE(compiler.compileText(text, "dir/test.toml", "dir", compiled)) << "the PNG is missing";
     EXPECT_EQ(compiler.inputFiles(), std::vector<std::string>{"dir/pictures/photo.png"});
 }

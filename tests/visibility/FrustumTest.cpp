@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, FrustumPictureTest,
                                            PictureCase{320, 200, 277, 4277, 684320.0 / 277.0,
                                                        427700.0 / 277.0}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 TEST(FrustumTest, DefaultConstructorIsThe320By200View) {

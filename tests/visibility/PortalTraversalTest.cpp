@@ -373,7 +373,9 @@ INSTANTIATE_TEST_SUITE_P(Values, HostileCoordinateTest,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
                                            -std::numeric_limits<float>::infinity(), 1e30f, -1e30f),
-                         [](const ::testing::TestParamInfo<float>& info) { return test::paramName(info.param); });
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return test::paramName(info.param);
+                         });
 
 } // namespace
 } // namespace quarnel

@@ -32,7 +32,7 @@ public:
     const std::string base; // its folder; empty for the working directory
     LevelData level;
     LevelPlaces places;
-    std::vector<std::string> inputs; // every file the description named, resolved, in order of use
+    std::vector<std::string> inputs;      // every file the description named, resolved, in order of use
     PictureCache* pictureCache = nullptr; // generated textures kept from earlier compiles; not owned
 };
 

@@ -48,7 +48,8 @@ private:
                         const std::function<void(const Picture&)>& add);
     void generateTexture(const toml::table& table, TomlTable& t, const std::string& generator,
                          const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
-                         std::optional<std::int32_t> colorKey, std::size_t messagesBefore, TextureEntry& entry);
+                         std::optional<std::int32_t> colorKey, std::size_t messagesBefore,
+                         TextureEntry& entry);
     bool readPng(const std::string& name, const SourcePlace& place, PngFile::Contents& contents);
     bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
     static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
