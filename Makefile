@@ -9,8 +9,9 @@ FUZZ_JOBS ?= $(shell nproc)
 SOAK_FRAMES ?= 100000
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup web-setup browser-setup configure build web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
+.PHONY: all setup web-setup browser-setup configure build install web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -40,8 +41,14 @@ web: build web-setup
 		-DQUARNEL_WEB_SITE=$(abspath $(WEB_SITE)) -DQUARNEL_DEMO_MAP=$(abspath $(BUILD))/Map.dat
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# LEVEL goes to the program as one argument, blanks and all (in single quotes for the shell).
 run: build
-	./$(BUILD)/quarnel $(LEVEL)
+	./$(BUILD)/quarnel $(if $(LEVEL),'$(subst ','\'',$(LEVEL))')
+
+# The programs, the demo level and the documentation under PREFIX (DESTDIR is put in front of it,
+# for packaging).
+install: build
+	DESTDIR='$(subst ','\'',$(DESTDIR))' cmake --install $(BUILD) --prefix '$(subst ','\'',$(PREFIX))'
 
 # The suite includes the browser test, which drives the web page in Chromium.
 test: build web browser-setup

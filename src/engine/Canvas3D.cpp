@@ -65,6 +65,31 @@ bool Canvas3D::setPictureSize(int width, int height) {
     return true;
 }
 
+bool Canvas3D::loadLevel(const std::uint8_t* data, std::size_t size) {
+    if (!engine || !engine->loadLevel(data, size)) {
+        return false;
+    }
+    engine->prepareLighting();
+    return true;
+}
+
+bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size) {
+    Engine::View view;
+    if (engine) {
+        view = engine->view();
+    }
+    engine.reset(); // first the old level goes, so that both never live at once
+    engine.reset(Engine::instance());
+    if (!loadLevel(data, size)) {
+        return false;
+    }
+    if (pixels != nullptr) {
+        engine->resize(pictureWidth, pictureHeight, pixels);
+    }
+    engine->takeView(view);
+    return true;
+}
+
 void Canvas3D::resize(int newClientWidth, int newClientHeight) {
     clientWidth = newClientWidth;
     offsetX = (clientWidth - chosenWidth) / 2;

@@ -42,9 +42,18 @@ public:
 
     // Hosts call this once at start-up: loads the level, then bakes its lighting.
     bool loadLevel(const char* path);
+    // The same from a level's bytes in memory (a level source the host compiled).
+    bool loadLevel(const std::uint8_t* data, std::size_t size);
     // Hosts, before resize: the picture size the next resize builds. False (and nothing changes)
     // when isPictureSize refuses it.
     bool setPictureSize(int width, int height);
+    // Hosts, to show a changed level in place of the current one: the old engine goes with every
+    // manager and all of the old level, a new one loads and bakes the bytes and draws into the same
+    // frame buffer. The camera stays where it was when the new level has its zone (otherwise the
+    // level's camera is used); the switches, brightness and overlay stay as they were. False when
+    // the bytes cannot be loaded: the facade then holds that failed load, and the host reloads the
+    // last good level.
+    bool reloadLevel(const std::uint8_t* data, std::size_t size);
     // Hosts call this once with the client area size before the first frame: builds the frame
     // buffer, and the engine's frustum and renderer, for the chosen picture size.
     void resize(int newClientWidth, int newClientHeight);

@@ -16,6 +16,7 @@
 #include "visibility/Frustum.h"
 #include "world/Map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -44,6 +45,107 @@ Engine::~Engine() {
 bool Engine::loadLevel(const char* path) {
     worldPlaced = false; // the new level's tiles hold world coordinates until a traversal
     return engineIO && engineIO->load(path);
+}
+
+bool Engine::loadLevel(const std::uint8_t* data, std::size_t size) {
+    worldPlaced = false;
+    return engineIO && engineIO->load(data, size);
+}
+
+Engine::View Engine::view() const {
+    View v;
+    if (camera) {
+        v.position = camera->position;
+        v.heading = camera->heading;
+        v.viewDirection = camera->viewDirection;
+        v.zone = camera->currentZone;
+        v.states[0] = camera->walkState;
+        v.states[1] = camera->climbState;
+        v.states[2] = camera->strafeState;
+        v.states[3] = camera->turnState;
+        v.states[4] = camera->pitchState;
+        v.bobCounter = camera->bobCounter;
+        v.bobOffset = camera->bobOffset;
+    }
+    if (map) {
+        v.lightSwitches[0] = map->ambientOn;
+        v.lightSwitches[1] = map->directionalOn;
+        v.lightSwitches[2] = map->lightMapsOn;
+        v.mapBrightness = map->brightness;
+    }
+    v.mouseTotalX = mouseTotalX;
+    v.mouseTotalY = mouseTotalY;
+    v.statisticsOn = statisticsOn;
+    v.brightnessStep = brightness.getStep();
+    return v;
+}
+
+bool Engine::takeView(const View& old) {
+    statisticsOn = old.statisticsOn;
+    while (brightness.getStep() < old.brightnessStep) {
+        brightness.stepUp();
+    }
+    while (brightness.getStep() > old.brightnessStep) {
+        brightness.stepDown();
+    }
+    if (map) {
+        map->ambientOn = old.lightSwitches[0];
+        map->directionalOn = old.lightSwitches[1];
+        map->lightMapsOn = old.lightSwitches[2];
+        map->brightness = old.mapBrightness;
+        for (int i = 0; i < 256; ++i) {
+            const std::int32_t entry = Map::brightnessEntry(i, old.mapBrightness);
+            map->brightnessRed[std::size_t(i)] = entry;
+            map->brightnessGreen[std::size_t(i)] = entry;
+            map->brightnessBlue[std::size_t(i)] = entry;
+        }
+    }
+    if (!camera || !map || map->findZone(old.zone) == nullptr) {
+        return false;
+    }
+    camera->position = old.position;
+    camera->heading = old.heading;
+    camera->viewDirection = old.viewDirection;
+    camera->currentZone = old.zone;
+    camera->walkState = old.states[0];
+    camera->climbState = old.states[1];
+    camera->strafeState = old.states[2];
+    camera->turnState = old.states[3];
+    camera->pitchState = old.states[4];
+    camera->bobCounter = old.bobCounter;
+    camera->bobOffset = old.bobOffset;
+    mouseTotalX = old.mouseTotalX; // mouse look goes on from where it was
+    mouseTotalY = old.mouseTotalY;
+    return true;
+}
+
+void Engine::setNotice(const std::string& message) {
+    if (message.empty()) {
+        notice.reset();
+        return;
+    }
+    // 9-pixel glyphs from x = 10: 68 characters fit a 640-pixel row.
+    constexpr std::size_t lineLength = 68;
+    constexpr std::size_t maxLines = 3;
+    constexpr std::int32_t glyphRows = 13;
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < message.size() && lines.size() < maxLines) {
+        std::size_t length = std::min(lineLength, message.size() - at);
+        if (at + length < message.size()) {
+            const std::size_t space = message.rfind(' ', at + length);
+            if (space != std::string::npos && space > at) {
+                length = space - at + 1; // break after a blank where one is near
+            }
+        }
+        lines.push_back(message.substr(at, length));
+        at += length;
+    }
+    notice = std::make_unique<Text>();
+    const std::int32_t bottom = (height > 0 ? height : 400) - 6;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        notice->add(bottom - glyphRows * std::int32_t(lines.size() - i), lines[i].c_str());
+    }
 }
 
 void Engine::prepareLighting() {
@@ -300,6 +402,9 @@ void Engine::renderFrame() {
     }
     noteTruncation();
     overlayPass();                            // statistics overlay, while it is on
+    if (notice && renderer) {
+        renderer->drawTexts(*notice); // the host's message, over everything
+    }
     camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
     // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.
     picture = brightness.apply(framePixels, static_cast<std::size_t>(Renderer::rowBytes(width)) *

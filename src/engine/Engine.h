@@ -12,8 +12,10 @@
 #include "raster/BrightnessFilter.h"
 #include "visibility/PortalTraversal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -39,6 +41,8 @@ public:
 
     // Canvas3D::loadLevel: reads the whole level file; false when it cannot be loaded.
     bool loadLevel(const char* path);
+    // Canvas3D::loadLevel and reloadLevel: the same from a level's bytes in memory.
+    bool loadLevel(const std::uint8_t* data, std::size_t size);
     // Canvas3D::loadLevel after a successful load: bakes every light map once.
     void prepareLighting();
     // Canvas3D::resize: makes the view frustum, sets up the renderer over `pixels`, becomes ready.
@@ -50,6 +54,34 @@ public:
     bool handleAction(Action action, bool pressed);
     // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
     bool mouseLook(std::int32_t dx, std::int32_t dy);
+
+    // What a level reload carries from the engine of the old level to that of the new one: the
+    // camera's place and motion, the switches, the brightness and the mouse sums.
+    struct View {
+        Vec position;
+        Vec heading;
+        Vec viewDirection;
+        std::int32_t zone = 0;
+        std::int32_t states[5] = {}; // walk, climb, strafe, turn, pitch
+        std::int32_t bobCounter = 0;
+        float bobOffset = 0.0f;
+        std::int32_t mouseTotalX = 0;
+        std::int32_t mouseTotalY = 0;
+        std::uint8_t statisticsOn = 0;
+        bool lightSwitches[3] = {true, true, true}; // ambient, directional, light maps
+        float mapBrightness = 1.0f;
+        int brightnessStep = 0;
+    };
+    // Canvas3D::reloadLevel, before the old engine goes.
+    View view() const;
+    // Canvas3D::reloadLevel, on the new engine after its load: takes the switches and brightness,
+    // and the camera when the new level has a zone with the camera's zone id (otherwise the new
+    // level's camera stays). True when the camera was kept.
+    bool takeView(const View& old);
+    // Hosts: a message drawn over the bottom of every frame (wrapped, at most three lines), until
+    // it is set empty.
+    void setNotice(const std::string& message);
+    const Text* getNotice() const { return notice.get(); }
 
     bool isReady() const { return ready != 0; }
     bool isInFrame() const { return inFrame != 0; }
@@ -157,6 +189,7 @@ private:
     std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;
+    std::unique_ptr<Text> notice; // the host's message; nullptr: none
     bool worldPlaced = false; // a traversal has put the level's tiles into view space
     // The overlay's frame-rate accumulator: the sum of per-frame rates and how many were added
     // since framesPerSecond was last set (it is set every tenth overlay frame).

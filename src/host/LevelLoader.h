@@ -1,4 +1,5 @@
 // The load step both modes share: obtain the facade and have it read the level and bake its light.
+// A level source (.toml) is compiled in memory first.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 namespace quarnel {
 
 class Canvas3D;
+class LevelBuilder;
 
 class LevelLoader {
 public:
@@ -15,10 +17,19 @@ public:
 
     // The window host and the headless runner, after the existence check: the facade with the level
     // loaded, or nullptr after telling err that the level cannot be loaded (the facade is destroyed).
+    // A level file is read by the engine itself; a level source is compiled as by load(LevelBuilder).
     // The renderer is set to draw with the given threads (0: one per core), or by the reference
     // rasterizer alone.
     static std::unique_ptr<Canvas3D> load(const std::string& path, std::ostream& err, int threads = 0,
                                           bool referenceRaster = false);
+    // The window's watch and the above for a source: builds the level (the compiler's messages go to
+    // err) and loads its bytes; nullptr as above.
+    static std::unique_ptr<Canvas3D> load(LevelBuilder& level, std::ostream& err, int threads = 0,
+                                          bool referenceRaster = false);
+    // A failed build: the compiler's messages, then what could not be loaded and why.
+    static void reportFailure(const LevelBuilder& level, std::ostream& err);
+    // After a load or a reload (which makes a new engine): the renderer's threads and path.
+    static void configure(Canvas3D& canvas, int threads, bool referenceRaster);
 };
 
 } // namespace quarnel

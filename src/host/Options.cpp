@@ -76,7 +76,9 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
                  "quarnel"};
     app.set_version_flag("--version", versionText(), "Print the version and exit");
 
-    app.add_option("LEVEL", level, "Level file (default: Map.dat beside the executable)");
+    app.add_option("LEVEL", level,
+                   "Level file, or a level source (.toml) to compile first (default: Map.dat beside "
+                   "the executable)");
     CLI::Option* headlessFlag =
         app.add_flag("--headless", headless, "Render without a window (virtual clock)");
 
@@ -115,6 +117,9 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_flag("--fullscreen", fullscreen, "Window: start fullscreen (Alt+Enter toggles)")
         ->excludes(headlessFlag);
     app.add_option("--record", recordFile, "Window: write the session's input as an input script")
+        ->excludes(headlessFlag);
+    app.add_flag("--watch", watch,
+                 "Window: compile and reload the level whenever it (or a picture it uses) changes")
         ->excludes(headlessFlag);
 
     try {

@@ -43,6 +43,7 @@ public:
     int scale = 1;                // window: integer zoom of the picture
     bool fullscreen = false;      // window: start fullscreen
     std::string recordFile;       // window: write the session's input as an input script
+    bool watch = false;           // window: rebuild and reload the level when its files change
 };
 
 } // namespace quarnel

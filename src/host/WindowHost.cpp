@@ -6,6 +6,8 @@
 #include "base/Clock.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "host/BakeProgressLine.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
@@ -15,6 +17,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <csignal>
+#include <cstdio>
 #include <utility>
 
 namespace quarnel {
@@ -237,7 +240,12 @@ void WindowHost::closeWindow() {
 
 int WindowHost::run() {
     // The light is baked before the window opens.
-    canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
+    if (options.watch) {
+        builder = std::make_unique<LevelBuilder>(levelPath);
+        canvas = LevelLoader::load(*builder, err, options.threads, options.referenceRaster);
+    } else {
+        canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
+    }
     if (!canvas) {
         return ExitBadLevel;
     }
@@ -245,6 +253,14 @@ int WindowHost::run() {
         return ExitFailure;
     }
     std::string error;
+    if (options.watch) {
+        lastGood = builder->getBytes();
+        watcher = std::make_unique<LevelWatcher>();
+        if (!watcher->watch(builder->getInputs(), &error)) {
+            err << "quarnel: --watch: " << error << "\n";
+            return ExitFailure;
+        }
+    }
     if (!options.statsFile.empty() && !stats.open(options.statsFile, &error)) {
         err << "quarnel: cannot write the statistics " << error << "\n";
         return ExitFailure;
@@ -270,6 +286,9 @@ int WindowHost::run() {
         if (stopSignal != 0) {
             break;
         }
+        if (running && watcher && watcher->changed(settleMs)) {
+            reload();
+        }
         if (running && repaintRequested) {
             paint();
         }
@@ -287,6 +306,53 @@ int WindowHost::run() {
         good = false;
     }
     return good ? ExitNormal : ExitFailure;
+}
+
+void WindowHost::reload() {
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const bool built = builder->build();
+    std::string error;
+    if (!watcher->watch(builder->getInputs(), &error)) {
+        err << "quarnel: --watch: " << error << "\n";
+    }
+    Engine* engine = canvas->getEngine();
+    if (!built) {
+        LevelLoader::reportFailure(*builder, err);
+        if (engine != nullptr) {
+            engine->setNotice(builder->getFirstError());
+        }
+        dirty = true;
+        repaintRequested = true;
+        return;
+    }
+    err << builder->getMessages(); // warnings
+    std::string failure;
+    {
+        const BakeProgressLine progress;
+        if (!canvas->reloadLevel(builder->getBytes().data(), builder->getBytes().size())) {
+            failure = "Level could not be loaded: " + levelPath;
+            canvas->reloadLevel(lastGood.data(), lastGood.size()); // loaded once, so it loads again
+        } else {
+            lastGood = builder->getBytes();
+        }
+        // The reload made a new engine, and with it a new renderer.
+        LevelLoader::configure(*canvas, options.threads, options.referenceRaster);
+    }
+    if (!failure.empty()) {
+        err << failure << "\n";
+        if (canvas->getEngine() != nullptr) {
+            canvas->getEngine()->setNotice(failure);
+        }
+    }
+    dirty = true;
+    paint();
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    char line[64];
+    std::snprintf(line, sizeof line, "%.0f ms", ms);
+    err << "quarnel: " << (failure.empty() ? "reloaded " : "kept the last good level of ") << levelPath
+        << " in " << line << "\n";
+    err.flush();
 }
 
 void WindowHost::handle(const SDL_Event& event) {

@@ -6,6 +6,8 @@
 
 #include "host/FramePresenter.h"
 #include "host/InputRecorder.h"
+#include "host/LevelBuilder.h"
+#include "host/LevelWatcher.h"
 #include "host/NumberedFile.h"
 #include "host/Options.h"
 #include "host/StatsWriter.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -31,6 +34,7 @@ class WindowHost {
 public:
     static constexpr const char* title = "Quarnel_win32";
     static constexpr int tickMs = 10;   // period of the frame tick
+    static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
 
@@ -66,6 +70,9 @@ private:
     void setFullscreen(bool on);
     void saveScreenshot();
     static std::uint32_t onTick(std::uint32_t interval, void* host);
+    // --watch: the level's files have changed; builds the level again and shows it, or keeps the
+    // last good level on screen with the first error over it.
+    void reload();
 
     const Options& options;
     std::string levelPath;
@@ -89,6 +96,9 @@ private:
     StatsWriter stats;
     InputRecorder recorder;
     NumberedFile screenshots{"", "quarnel-", ".png"};
+    std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
+    std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
+    std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to
 };
 
 } // namespace quarnel

@@ -35,8 +35,12 @@ std::string shellWord(const std::string& text) {
 
 } // namespace
 
+bool LevelSource::isSource(const std::string& path) {
+    return endsWithToml(path);
+}
+
 std::string LevelSource::advice(const std::string& path) {
-    if (!endsWithToml(path)) {
+    if (!isSource(path)) {
         return {};
     }
     const std::string output = path.substr(0, path.size() - 5) + ".dat";

@@ -1,7 +1,9 @@
 // The headless mode of the real program: exit statuses and messages, screenshots, statistics,
-// input scripts, repeatability and the benchmark.
+// input scripts, repeatability, the benchmark and level sources compiled as they load.
 #include "host/ExitStatus.h"
 #include "host/HeadlessRunner.h"
+#include "mapc/level/LevelCompiler.h"
+#include "mapc/source/Diagnostics.h"
 
 #include "HostTestSupport.h"
 #include "support/HostileLevels.h"
@@ -95,23 +97,62 @@ TEST_F(Headless, ALevelThatCannotBeLoadedEndsWith254) {
     }
 }
 
-TEST_F(Headless, ALevelSourceIsNamedWithTheCommandThatCompilesIt) {
+constexpr const char* roomSource = R"([[textures]]
+name = "stone"
+generator = "bricks"
+size = [64, 64]
+
+[[zones]]
+name = "room"
+box = [-512, -512, 512, 512]
+ceiling = 320
+material = "stone"
+
+[camera]
+zone = "room"
+position = [-300, -300]
+eye_height = 140
+yaw = -45
+pitch = -20
+)";
+
+TEST_F(Headless, ALevelSourceIsCompiledInMemoryToTheLevelTheCompilerWrites) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, roomSource);
+    mapc::Diagnostics diagnostics;
+    LevelData compiled;
+    ASSERT_TRUE(mapc::LevelCompiler(diagnostics).compileFile(source, compiled)) << diagnostics.format();
+    test::writeLevel(compiled, dir.file("room.dat"));
+
+    const test::RunResult fromSource =
+        runProgram({"--headless", "--frames", "3", "--screenshot", "source.png", source}, dir.path());
+    ASSERT_EQ(fromSource.status, ExitNormal) << fromSource.err;
+    const test::RunResult fromFile = runProgram(
+        {"--headless", "--frames", "3", "--screenshot", "file.png", dir.file("room.dat")}, dir.path());
+    ASSERT_EQ(fromFile.status, ExitNormal) << fromFile.err;
+    EXPECT_EQ(test::readFile(dir.file("source.png")), test::readFile(dir.file("file.png")));
+    EXPECT_FALSE(test::readFile(dir.file("source.png")).empty());
+}
+
+TEST_F(Headless, ALevelSourceWithMistakesGivesTheCompilersMessagesAnd254) {
     const std::string source = dir.file("room.toml");
     test::writeFile(source, "[[zones]]\nname = \"room\"\n");
     for (bool headless : {true, false}) {
-        std::vector<std::string> arguments{source};
+        std::vector<std::string> arguments{source, "--stats", "stats.jsonl"};
         if (headless) {
             arguments.insert(arguments.begin(), "--headless");
         }
         const test::RunResult result =
             runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
         EXPECT_EQ(result.status, ExitBadLevel) << result.err;
-        EXPECT_NE(
-            result.err.find("Level could not be loaded: " + source + "\n" + source +
-                            " looks like a level source, not a level file; compile it with: quarnel-mapc " +
-                            source + " -o " + dir.file("room.dat") + "\n"),
-            std::string::npos)
+        EXPECT_NE(result.err.find(source + ":1:1: error: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(
+                      source + ": 1 error in the level source; nothing loaded\nLevel could not be loaded: " +
+                      source + "\n"),
+                  std::string::npos)
             << result.err;
+        EXPECT_EQ(result.err.find("quarnel-mapc"), std::string::npos) << "quarnel compiles it itself";
+        EXPECT_TRUE(test::readLines(dir.file("stats.jsonl")).empty()) << "no frame was rendered";
     }
 }
 

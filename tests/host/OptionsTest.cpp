@@ -37,6 +37,7 @@ TEST(Options, NoArgumentsMeanTheWindowOnTheDefaultLevel) {
     EXPECT_EQ(p.options.width, 640);
     EXPECT_EQ(p.options.height, 400);
     EXPECT_FALSE(p.options.fullscreen);
+    EXPECT_FALSE(p.options.watch);
     EXPECT_FALSE(p.options.bench);
     EXPECT_EQ(p.options.screenshotEvery, 0u);
 }
@@ -60,10 +61,11 @@ TEST(Options, HeadlessOptionsAreRead) {
 }
 
 TEST(Options, WindowOptionsAreRead) {
-    const Parsed p =
-        parse({"--scale", "3", "--fullscreen", "--record", "session.txt", "--stats", "s.jsonl", "x.dat"});
+    const Parsed p = parse({"--scale", "3", "--fullscreen", "--record", "session.txt", "--stats", "s.jsonl",
+                            "--watch", "x.dat"});
     ASSERT_FALSE(p.status) << p.err;
     EXPECT_FALSE(p.options.headless);
+    EXPECT_TRUE(p.options.watch);
     EXPECT_EQ(p.options.scale, 3);
     EXPECT_TRUE(p.options.fullscreen);
     EXPECT_EQ(p.options.recordFile, "session.txt");
@@ -150,6 +152,7 @@ TEST(Options, BadCommandLinesPrintTheReasonAndTheUsage) {
         {{"--headless", "--scale", "2"}, "--scale"}, // window options exclude it
         {{"--headless", "--record", "r.txt"}, "--record"},
         {{"--headless", "--fullscreen"}, "--fullscreen"},
+        {{"--headless", "--watch"}, "--watch"},
         {{"--scale", "0"}, "--scale"},
         {{"--scale", "17"}, "--scale"},
         {{"--size", "1366x768"}, "multiple of 4"},

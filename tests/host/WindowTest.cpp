@@ -1,6 +1,7 @@
 // The window host of the real program on an X server of its own (Xvfb): real key and mouse events
 // through xdotool, screenshots read from the server, and the recording replayed headless.
 #include "host/ExitStatus.h"
+#include "host/PngWriter.h"
 
 #include "HostTestSupport.h"
 #include "XServer.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -245,6 +247,108 @@ TEST_F(WindowHostOnXvfb, KeysAndMouseDriveTheEngineAndTheRecordingReplaysHeadles
         GTEST_SKIP() << test::waitsForRenderer << " (the picture-change check of this test)";
     }
     EXPECT_GT(differences(after, before, 1), 1000) << "walking and turning changed the picture";
+}
+
+// A one-room level source with a stone wall colour of the test's choosing and a floor from floor.png.
+std::string watchedSource(const std::string& wallColour) {
+    return "[[textures]]\nname = \"stone\"\ngenerator = \"bricks\"\nsize = [64, 64]\ncolor = \"" +
+           wallColour +
+           "\"\n\n[[textures]]\nname = \"floor\"\nfile = \"floor.png\"\n\n"
+           "[[zones]]\nname = \"room\"\nbox = [-512, -512, 512, 512]\nceiling = 320\nmaterial = \"stone\"\n"
+           "floor_material = \"floor\"\n\n"
+           "[camera]\nzone = \"room\"\nposition = [-300, -300]\neye_height = 140\nyaw = -45\npitch = -20\n";
+}
+
+// A 64 x 64 PNG of one colour (blue, green, red), written beside its final name and renamed over
+// it, as editors save.
+void writeFloor(const std::string& path, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 64 * 64; ++i) {
+        pixels.insert(pixels.end(), {blue, green, red});
+    }
+    std::string error;
+    ASSERT_TRUE(PngWriter::write(path + ".new", pixels.data(), 64, 64, 64 * 3, &error)) << error;
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+// Where the camera is in a statistics line.
+std::string placeOf(const std::string& line) {
+    const auto zone = test::statsNumber(line, "zone");
+    const auto position = test::statsVector(line, "position");
+    std::ostringstream text;
+    text << (zone ? *zone : -1.0) << " ";
+    if (position) {
+        text << (*position)[0] << "," << (*position)[1] << "," << (*position)[2];
+    }
+    return text.str();
+}
+
+TEST_F(WindowHostOnXvfb, WatchReloadsTheSourceAndItsPictureAsTheyChangeAndKeepsTheCamera) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, watchedSource("#a0a0a0"));
+    writeFloor(dir.file("floor.png"), 40, 40, 40);
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {"--watch", source, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    x.focus(window);
+    // The camera walks away from the level's camera first.
+    xdotool({"keydown", "w"});
+    const std::string start = placeOf(stats().front());
+    const bool walked = waitUntil([&] { return placeOf(stats().back()) != start; }, 20);
+    xdotool({"keyup", "w"});
+    ASSERT_TRUE(walked) << program.errors();
+    ASSERT_TRUE(settle(10));
+    const std::string walkedTo = placeOf(stats().back());
+    const auto reloads = [&] {
+        const std::string text = program.errors();
+        std::size_t count = 0;
+        for (std::size_t at = text.find("quarnel: reloaded "); at != std::string::npos;
+             at = text.find("quarnel: reloaded ", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+
+    // First change: the source itself, the walls' colour.
+    test::writeFile(source, watchedSource("#c04020"));
+    ASSERT_TRUE(waitUntil([&] { return reloads() == 1; }, 30)) << program.errors();
+    ASSERT_TRUE(settle(10));
+    EXPECT_EQ(placeOf(stats().back()), walkedTo) << "the camera stays where it was";
+    const test::Png first = x.capture(window);
+
+    // Second change: only the floor's picture.
+    writeFloor(dir.file("floor.png"), 30, 200, 230);
+    ASSERT_TRUE(waitUntil([&] { return reloads() == 2; }, 30)) << program.errors();
+    ASSERT_TRUE(settle(10));
+    EXPECT_EQ(placeOf(stats().back()), walkedTo);
+    const test::Png second = x.capture(window);
+
+    // A mistake: the last good level stays, with the first error over its bottom rows.
+    test::writeFile(source, watchedSource("#c04020") + "\n[[zones]]\nname = \"room\"\nbox = [0, 0, 1]\n");
+    ASSERT_TRUE(waitUntil([&] { return program.errors().find("room.toml:") != std::string::npos; }, 30))
+        << program.errors();
+    ASSERT_TRUE(settle(10));
+    const test::Png broken = x.capture(window);
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(placeOf(stats().back()), walkedTo);
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    EXPECT_EQ(reloads(), 2u) << program.errors();
+    EXPECT_NE(program.errors().find(source + ":"), std::string::npos) << program.errors();
+
+    if (!test::engineDraws()) {
+        GTEST_SKIP() << test::waitsForRenderer << " (the picture checks of this test)";
+    }
+    EXPECT_GT(differences(second, first, 1), 1000) << "the new floor picture is on screen";
+    int above = 0;
+    int below = 0;
+    for (int y = 1; y < 400; ++y) {
+        for (int x = 1; x < 640; ++x) {
+            (y < 340 ? above : below) += broken.at(x, y) != second.at(x, y);
+        }
+    }
+    EXPECT_EQ(above, 0) << "the last good level stays on screen";
+    EXPECT_GT(below, 50) << "the error is written over the bottom of the picture";
 }
 
 TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace quarnel {
 namespace {
@@ -87,6 +88,11 @@ struct Damage {
     std::size_t cutFromEnd; // when not 0: the file loses this many bytes at its end instead
     const char* expected;   // the start of the error
 };
+
+// What GoogleTest prints for a case (GetParam() in listings and failures): its name.
+void PrintTo(const Damage& damage, std::ostream* os) {
+    *os << damage.name;
+}
 
 class DamagedLevels : public ::testing::TestWithParam<Damage> {};
 

@@ -3,12 +3,15 @@
 // outside the frame buffer or on heap growth after the warm-up; sanitizer builds add their reports.
 //
 //   quarnel_soak [--level NAME | --file PATH] [--frames N] [--seed S] [--warmup W] [--canvas-buffer]
+//                [--reloads R]
 //
 // NAME is a sample level (minimal, full, halls, cycle). The frames go into a copy of the facade's
 // bitmap (header and pixels) framed by canary bytes, checked after every frame; --canvas-buffer
 // draws into the facade's own bitmap instead and checks only its header. The heap is measured after
 // the warm-up and every 1000 frames after it, each time right after a light switch has been flipped
 // twice, which empties the surface cache; more live blocks or bytes than after the warm-up fail.
+// --reloads R then reloads the level R times in place (as the window's watch mode does), with ten
+// frames after each; the heap after every reload must not grow beyond that after the first.
 #include "HeapCounter.h"
 #include "SampleLevels.h"
 
@@ -46,6 +49,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::int64_t warmup = -1; // -1: a fifth of the frames, at most 500
     bool canvasBuffer = false;
+    std::int64_t reloads = 0;
 };
 
 // Growth allowed between the first and any later heap checkpoint: the few lists that keep their
@@ -188,13 +192,15 @@ bool parse(int argc, char** argv, Options& options) {
             options.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--warmup" && hasValue) {
             options.warmup = std::strtoll(argv[++i], nullptr, 10);
+        } else if (arg == "--reloads" && hasValue) {
+            options.reloads = std::strtoll(argv[++i], nullptr, 10);
         } else if (arg == "--canvas-buffer") {
             options.canvasBuffer = true;
         } else {
             return false;
         }
     }
-    return options.frames > 0;
+    return options.frames > 0 && options.reloads >= 0;
 }
 
 bool levelBytes(const Options& options, std::vector<std::uint8_t>& bytes) {
@@ -317,6 +323,58 @@ int run(const Options& options) {
     const auto framesRun = static_cast<std::int64_t>(engine->getFrameCount());
     checkpoint(framesRun);
 
+    // Reloads: each replaces the whole engine; what the old level held must all be given back.
+    std::vector<Checkpoint> reloadPoints;
+    reloadPoints.reserve(static_cast<std::size_t>(options.reloads)); // its own growth is not the engine's
+    for (std::int64_t reload = 1; reload <= options.reloads && failures == 0; ++reload) {
+        if (!canvas->reloadLevel(bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "soak: reload %" PRId64 " failed\n", reload);
+            ++failures;
+            break;
+        }
+        engine = canvas->getEngine();
+        if (!options.canvasBuffer) {
+            engine->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels,
+                           bitmap + Canvas3D::headerSize);
+        }
+        // Off the default brightness the filter keeps a copy of the frame; every reload is measured
+        // with it, so that the figures compare the same state.
+        if (engine->getBrightnessStep() == 0) {
+            flight.press(Key::F1 + 6);
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            flight.step();
+            canvas->renderFrame();
+            time.advanceMs(10);
+        }
+        if (!buffersIntact()) {
+            std::fprintf(stderr, "soak: reload %" PRId64 " wrote outside the frame buffer\n", reload);
+            ++failures;
+            break;
+        }
+        flight.press(Key::F1 + 3);
+        flight.press(Key::F1 + 3);
+        reloadPoints.push_back({reload, liveBlocks(), liveBytes()});
+    }
+    for (const Checkpoint& point : reloadPoints) {
+        const Checkpoint& base = reloadPoints.front();
+        if (point.blocks > base.blocks + allowedBlocks || point.bytes > base.bytes + allowedBytes) {
+            std::fprintf(stderr,
+                         "soak: heap grew over the reloads: reload %" PRId64 " has %" PRId64
+                         " blocks, %" PRId64 " bytes; reload 1 had %" PRId64 " blocks, %" PRId64 " bytes\n",
+                         point.frame, point.blocks, point.bytes, base.blocks, base.bytes);
+            ++failures;
+            break;
+        }
+    }
+    if (!reloadPoints.empty()) {
+        std::printf("soak: %zu reloads; heap after the first %" PRId64 " blocks, %" PRId64
+                    " bytes, after the last %+" PRId64 " blocks, %+" PRId64 " bytes\n",
+                    reloadPoints.size(), reloadPoints.front().blocks, reloadPoints.front().bytes,
+                    reloadPoints.back().blocks - reloadPoints.front().blocks,
+                    reloadPoints.back().bytes - reloadPoints.front().bytes);
+    }
+
     const Checkpoint& first = checkpoints.front();
     const Checkpoint& last = checkpoints.back();
     std::int64_t mostBlocks = 0;
@@ -340,10 +398,10 @@ int run(const Options& options) {
     std::printf("soak: level %s, %" PRId64 " frames, seed %" PRIu64
                 ", %d switch flips, %d mouse-look toggles, %" PRId64
                 " returns to the start; camera ends in zone %d at (%.1f, %.1f, %.1f)\n",
-                options.file.empty() ? options.level.c_str() : options.file.c_str(), engine->getFrameCount(),
-                options.seed, flight.switchFlips, flight.mouseToggles, teleports,
-                static_cast<int>(camera.currentZone), static_cast<double>(camera.position.x),
-                static_cast<double>(camera.position.y), static_cast<double>(camera.position.z));
+                options.file.empty() ? options.level.c_str() : options.file.c_str(), framesRun, options.seed,
+                flight.switchFlips, flight.mouseToggles, teleports, static_cast<int>(camera.currentZone),
+                static_cast<double>(camera.position.x), static_cast<double>(camera.position.y),
+                static_cast<double>(camera.position.z));
     std::printf("soak: %.1f tiles a frame on average, %" PRId64 " frames showed none\n",
                 static_cast<double>(tilesDrawn) / static_cast<double>(std::max<std::int64_t>(framesRun, 1)),
                 emptyFrames);
@@ -367,7 +425,8 @@ int main(int argc, char** argv) {
     if (!quarnel::soak::parse(argc, argv, options)) {
         std::fprintf(
             stderr,
-            "usage: %s [--level NAME | --file PATH] [--frames N] [--seed S] [--warmup W] [--canvas-buffer]\n",
+            "usage: %s [--level NAME | --file PATH] [--frames N] [--seed S] [--warmup W] [--canvas-buffer] "
+            "[--reloads R]\n",
             argv[0]);
         return 2;
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -278,6 +279,11 @@ struct ErrorCase {
     std::string expected; // the start of the first error line
 };
 
+// What GoogleTest prints for a case (GetParam() in listings and failures): its name.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CompileErrors, NameTheirFileLineAndColumn) {
@@ -355,6 +361,10 @@ struct WarningCase {
     std::string text;
     std::string expected; // a part of the one warning
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompileWarnings : public ::testing::TestWithParam<WarningCase> {};
 

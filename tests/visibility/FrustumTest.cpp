@@ -90,7 +90,11 @@ TEST_P(FrustumPictureTest, DerivesDistancesCornersAndPlanes) {
 INSTANTIATE_TEST_SUITE_P(Pictures, FrustumPictureTest,
                          ::testing::Values(PictureCase{640, 400, 554, 4554, 2630.4695, 1644.0432},
                                            PictureCase{320, 200, 277, 4277, 684320.0 / 277.0,
-                                                       427700.0 / 277.0}));
+                                                       427700.0 / 277.0}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST(FrustumTest, DefaultConstructorIsThe320By200View) {
     Frustum f;

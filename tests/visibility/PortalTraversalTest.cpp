@@ -5,6 +5,7 @@
 #include "animation/AnimationManager.h"
 #include "base/Logging.h"
 #include "support/LogCapture.h"
+#include "support/ParamName.h"
 #include "visibility/TestTiles.h"
 #include "world/Map.h"
 #include "world/Zone.h"
@@ -244,7 +245,10 @@ TEST_P(AnimatedTileTest, PlacesTheWorkingVerticesBeforeTheViewTransform) {
     EXPECT_EQ(tile->d, moved.d) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Placements, AnimatedTileTest, ::testing::ValuesIn(placementCases));
+INSTANTIATE_TEST_SUITE_P(Placements, AnimatedTileTest, ::testing::ValuesIn(placementCases),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return test::paramName(info.param.name);
+                         });
 
 // Portals that each fill the whole view do not narrow it, so the two zones keep seeing each other;
 // the portal back into the first zone, which is on the chain already, is appended but not followed.
@@ -368,7 +372,10 @@ TEST_P(HostileCoordinateTest, TraversalEndsWithinItsBounds) {
 INSTANTIATE_TEST_SUITE_P(Values, HostileCoordinateTest,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
-                                           -std::numeric_limits<float>::infinity(), 1e30f, -1e30f));
+                                           -std::numeric_limits<float>::infinity(), 1e30f, -1e30f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return test::paramName(info.param);
+                         });
 
 } // namespace
 } // namespace quarnel

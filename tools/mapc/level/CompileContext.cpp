@@ -7,11 +7,12 @@ CompileContext::CompileContext(Diagnostics& diagnostics, std::string sourceName,
     places.file = file;
 }
 
-std::string CompileContext::resolvePath(const std::string& name) const {
-    if (name.empty() || name[0] == '/' || base.empty()) {
-        return name;
+std::string CompileContext::resolvePath(const std::string& name) {
+    std::string path = name.empty() || name[0] == '/' || base.empty() ? name : base + "/" + name;
+    if (!path.empty()) {
+        inputs.push_back(path);
     }
-    return base + "/" + name;
+    return path;
 }
 
 SourcePlace CompileContext::placeOf(const toml::node& node) const {

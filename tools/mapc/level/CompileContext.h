@@ -9,8 +9,11 @@
 #include <toml++/toml.h>
 
 #include <string>
+#include <vector>
 
 namespace quarnel::mapc {
+
+class PictureCache;
 
 class CompileContext {
 public:
@@ -18,8 +21,9 @@ public:
     CompileContext(Diagnostics& diagnostics, std::string sourceName, std::string baseDirectory);
     virtual ~CompileContext() = default;
 
-    // The readers, for a file named in the description: relative names start at its folder.
-    std::string resolvePath(const std::string& name) const;
+    // The readers, for a file named in the description: relative names start at its folder. The
+    // resolved name is added to inputs.
+    std::string resolvePath(const std::string& name);
     // The readers, for a message about a value: where the value was written.
     SourcePlace placeOf(const toml::node& node) const;
 
@@ -28,6 +32,8 @@ public:
     const std::string base; // its folder; empty for the working directory
     LevelData level;
     LevelPlaces places;
+    std::vector<std::string> inputs;      // every file the description named, resolved, in order of use
+    PictureCache* pictureCache = nullptr; // generated textures kept from earlier compiles; not owned
 };
 
 } // namespace quarnel::mapc

@@ -113,6 +113,7 @@ std::string directoryOf(const std::string& path) {
 LevelCompiler::LevelCompiler(Diagnostics& diag) : diagnostics(diag) {}
 
 bool LevelCompiler::compileFile(const std::string& path, LevelData& level) {
+    inputs.clear();
     std::string why;
     const SourceFile::Handle in = SourceFile::open(path, why);
     if (!in) {
@@ -133,6 +134,7 @@ bool LevelCompiler::compileFile(const std::string& path, LevelData& level) {
 
 bool LevelCompiler::compileText(const std::string& text, const std::string& sourceName,
                                 const std::string& baseDirectory, LevelData& level) {
+    inputs.clear();
     toml::table root;
     try {
         root = toml::parse(text, sourceName);
@@ -151,7 +153,10 @@ bool LevelCompiler::compileText(const std::string& text, const std::string& sour
         return false;
     }
     CompileContext context(diagnostics, sourceName, baseDirectory);
-    return run(root, context, level);
+    context.pictureCache = pictureCache;
+    const bool compiled = run(root, context, level);
+    inputs = context.inputs;
+    return compiled;
 }
 
 } // namespace quarnel::mapc

@@ -8,8 +8,11 @@
 #include "mapc/source/Diagnostics.h"
 
 #include <string>
+#include <vector>
 
 namespace quarnel::mapc {
+
+class PictureCache;
 
 class LevelCompiler {
 public:
@@ -23,8 +26,17 @@ public:
     bool compileText(const std::string& text, const std::string& sourceName, const std::string& baseDirectory,
                      LevelData& level);
 
+    // A program that compiles the same description again: generated textures are kept in cache
+    // (not owned; nullptr: none) and reused while their tables stay the same.
+    void setPictureCache(PictureCache* cache) { pictureCache = cache; }
+    // After a compile, also a failed one: the files the description named (pictures, font),
+    // resolved, in order of use; the description itself is not among them.
+    const std::vector<std::string>& inputFiles() const { return inputs; }
+
 private:
     Diagnostics& diagnostics;
+    PictureCache* pictureCache = nullptr;
+    std::vector<std::string> inputs;
 };
 
 } // namespace quarnel::mapc

@@ -1,6 +1,7 @@
 #include "mapc/pictures/PictureReader.h"
 
 #include "mapc/pictures/FontRasteriser.h"
+#include "mapc/pictures/PictureCache.h"
 #include "mapc/pictures/PngFile.h"
 #include "mapc/pictures/Quantiser.h"
 #include "mapc/pictures/SpriteGenerators.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +258,7 @@ bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& p
 
 void PictureReader::readTextures(TomlTable& top) {
     for (const toml::table* table : top.tables("textures")) {
+        const std::size_t messagesBefore = context.diag.entries().size();
         TomlTable t(*table, "texture", context.file, context.diag);
         const std::string name = t.text("name").value_or("texture" + std::to_string(textureNames.size()));
         const std::optional<std::string> path = t.text("file");
@@ -292,13 +295,8 @@ void PictureReader::readTextures(TomlTable& top) {
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
             } else {
-                generateFrames<TextureGenerators>(
-                    *table, t, *generator, *size, frames, seed, [&](const Picture& picture) {
-                        const Quantiser::Result reduced = Quantiser::quantise(picture, true);
-                        entry.indices.push_back(addTexture(
-                            textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey)), t.place(),
-                            frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name));
-                    });
+                generateTexture(*table, t, *generator, *size, frames, seed, colorKey, messagesBefore, name,
+                                entry);
             }
         } else {
             context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
@@ -315,6 +313,42 @@ void PictureReader::readTextures(TomlTable& top) {
                           ", left out for reusing the name '" + name + "'";
             }
         }
+    }
+}
+
+// The frames of a generated texture, painted and reduced to a palette, or taken from the picture
+// cache when the same table compiled without a message before.
+void PictureReader::generateTexture(const toml::table& table, TomlTable& t, const std::string& generator,
+                                    const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                                    std::optional<std::int32_t> colorKey, std::size_t messagesBefore,
+                                    const std::string& name, TextureEntry& entry) {
+    // Each frame of a flip-book is named by its place in the book.
+    auto frameName = [&] { return frames > 1 ? name + "#" + std::to_string(entry.indices.size()) : name; };
+    std::string key;
+    if (context.pictureCache != nullptr) {
+        std::ostringstream text;
+        text << table;
+        key = text.str();
+        if (const std::vector<TextureRecord>* cached = context.pictureCache->find(key)) {
+            GeneratorParams params;
+            collectParams(table, t, params); // the generator's keys count as read, as when it runs
+            for (const TextureRecord& texture : *cached) {
+                entry.indices.push_back(addTexture(texture, t.place(), frameName()));
+            }
+            return;
+        }
+    }
+    std::vector<TextureRecord> made;
+    generateFrames<TextureGenerators>(table, t, generator, size, frames, seed, [&](const Picture& picture) {
+        const Quantiser::Result reduced = Quantiser::quantise(picture, true);
+        TextureRecord texture = textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey));
+        if (context.pictureCache != nullptr) {
+            made.push_back(texture);
+        }
+        entry.indices.push_back(addTexture(std::move(texture), t.place(), frameName()));
+    });
+    if (context.pictureCache != nullptr && context.diag.entries().size() == messagesBefore) {
+        context.pictureCache->keep(key, std::move(made));
     }
 }
 

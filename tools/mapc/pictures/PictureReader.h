@@ -50,6 +50,10 @@ private:
     void generateFrames(const toml::table& table, TomlTable& t, const std::string& generator,
                         const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
                         const std::function<void(const Picture&)>& add);
+    void generateTexture(const toml::table& table, TomlTable& t, const std::string& generator,
+                         const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
+                         std::optional<std::int32_t> colorKey, std::size_t messagesBefore,
+                         const std::string& name, TextureEntry& entry);
     bool readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
                  PngFile::Contents& contents);
     bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);

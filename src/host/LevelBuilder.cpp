@@ -1,0 +1,76 @@
+// Reading a level file, or compiling a level source in memory with the compiler's library.
+#include "host/LevelBuilder.h"
+
+#include "io/LevelSource.h"
+#include "levelfile/MapWriter.h"
+#include "mapc/level/LevelCompiler.h"
+#include "mapc/pictures/PictureCache.h"
+#include "mapc/source/Diagnostics.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace quarnel {
+
+LevelBuilder::LevelBuilder(std::string levelPath)
+    : path(std::move(levelPath)), source(LevelSource::isSource(path)),
+      cache(std::make_unique<mapc::PictureCache>()) {}
+
+LevelBuilder::~LevelBuilder() = default;
+
+bool LevelBuilder::build() {
+    messages.clear();
+    firstError.clear();
+    errorCount = 0;
+    inputs.assign(1, path);
+    const bool built = source ? compile() : read();
+    if (!built && firstError.empty()) {
+        firstError = path + ": the level could not be built";
+    }
+    return built;
+}
+
+bool LevelBuilder::compile() {
+    mapc::Diagnostics diagnostics;
+    mapc::LevelCompiler compiler(diagnostics);
+    compiler.setPictureCache(cache.get());
+    LevelData level;
+    const bool compiled = compiler.compileFile(path, level);
+    if (compiled) {
+        cache->endCompile(); // a failed compile may have stopped before most textures: keep them
+    }
+    inputs.insert(inputs.end(), compiler.inputFiles().begin(), compiler.inputFiles().end());
+    messages = diagnostics.format();
+    errorCount = diagnostics.getErrorCount();
+    for (const mapc::Diagnostic& entry : diagnostics.entries()) {
+        if (entry.isError) {
+            firstError = mapc::Diagnostics::format(entry);
+            break;
+        }
+    }
+    if (!compiled) {
+        return false;
+    }
+    bytes = MapWriter().write(level);
+    return true;
+}
+
+bool LevelBuilder::read() {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        firstError = path + ": cannot read the level file (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::vector<std::uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        firstError = path + ": cannot read the level file";
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+} // namespace quarnel
