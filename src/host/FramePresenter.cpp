@@ -1,4 +1,4 @@
-// The upload and copy of one frame, and the outline the design's window draws around the picture.
+// The upload and copy of one frame, and the one-pixel outline the window draws around the picture.
 #include "host/FramePresenter.h"
 
 #include "engine/Canvas3D.h"
