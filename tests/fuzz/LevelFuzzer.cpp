@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineIO.h"
 #include "lighting/LightMapBaker.h"
+#include "raster/Renderer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,11 @@ int runLevel(const std::uint8_t* data, std::size_t size) {
         Engine* engine = canvas ? canvas->getEngine() : nullptr;
         EngineIO* loader = EngineIO::instance();
         if (engine != nullptr && loader != nullptr && loader->load(data, size)) {
+            // The fast raster path on this thread alone: a pool of workers made and joined for
+            // every input would take most of the fuzzer's time.
+            if (Renderer* renderer = engine->getRenderer()) {
+                renderer->setThreadCount(1);
+            }
             engine->prepareLighting();
             const bool full = drawsFullPicture(data, size);
             const int pictureWidth = full ? Canvas3D::pictureWidthPixels : smallWidth;
