@@ -3,6 +3,8 @@
 #include "geometry/Triangle.h"
 #include "lighting/Image.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -28,6 +30,7 @@ struct Corner {
 struct SpanSource {
     const std::uint8_t* texels;
     int widthShift;
+    int wideLast; // the last texel index whose four bytes from its first lie within the surface
     float lastColumn, lastRow;
     float wStep, swStep, twStep;
 };
@@ -108,6 +111,7 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
     const __m128 clear = _mm_set1_ps(RasterTriangle::clearDepth);
     const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
     const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    const __m128i wideLast = _mm_set1_epi32(src.wideLast);
     for (; i + 4 <= count; i += 4) {
         // Built in registers: vector loads of just-stored scalars would wait for the stores.
         const float w0 = w, s0 = sw, t0 = tw;
@@ -161,6 +165,21 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
                 }
             }
         } else {
+            if (lanes == 0xF && _mm_movemask_epi8(_mm_cmpgt_epi32(index, wideLast)) == 0) {
+                // Four whole texels at once: each read as four bytes, the four pixels' twelve bytes
+                // stored in two writes.
+                std::uint32_t texel[4];
+                for (int k = 0; k < 4; ++k) {
+                    std::memcpy(&texel[k], src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k], 4);
+                }
+                const std::uint64_t low = (texel[0] & 0xFFFFFFu) |
+                                          static_cast<std::uint64_t>(texel[1] & 0xFFFFFFu) << 24 |
+                                          static_cast<std::uint64_t>(texel[2]) << 48;
+                const std::uint32_t high = (texel[2] >> 16 & 0xFFu) | texel[3] << 8;
+                std::memcpy(out + 3 * i, &low, sizeof low);
+                std::memcpy(out + 3 * i + 8, &high, sizeof high);
+                continue;
+            }
             for (int k = 0; k < 4; ++k) {
                 if ((lanes >> k & 1) != 0) {
                     copyTexel(out + 3 * (i + k), src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
@@ -310,6 +329,11 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
         return false;
     }
     texels = surface.pixels.data();
+    // Every index up to lastIndex is drawn, so a larger limit would tell nothing more.
+    const std::size_t size = surface.pixels.size();
+    wideLast = size < 4 ? -1
+                        : static_cast<int>(std::min({(size - 4) / static_cast<std::size_t>(bytes), lastIndex,
+                                                     static_cast<std::size_t>(INT_MAX)}));
     texelBytes = bytes;
     widthShift = surface.widthShift;
     lastColumn = static_cast<float>(surface.width - 1);
@@ -417,7 +441,7 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
 bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
     const Mode drawn = underClear && mode == Mode::Copy ? Mode::UnderClear : mode;
     Walker walker{*this, target, band, spanFor(drawn, texelBytes),
-                  SpanSource{texels, widthShift, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
+                  SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
     if (!longEdgeLeft) {
         walker.takeRight(longEdge);
         if (rows[0] < rows[1]) {
