@@ -6,9 +6,10 @@ namespace quarnel {
 
 namespace {
 
-// How long a waiting thread keeps looking before it sleeps: a frame's passes follow each other
-// within microseconds, and waking a sleeping thread costs far more than that.
-constexpr auto spinTime = std::chrono::microseconds(50);
+// How long a waiting thread keeps looking before it sleeps: long enough to span the gaps between
+// a frame's passes and between frames drawn back to back (waking a sleeping thread costs tens of
+// microseconds each pass), short enough that a paced window's idle workers soon sleep.
+constexpr auto spinTime = std::chrono::microseconds(1000);
 
 // Spins until done() or the spin time is up; true when done.
 template <typename Done>

@@ -441,7 +441,8 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
 bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
     const Mode drawn = underClear && mode == Mode::Copy ? Mode::UnderClear : mode;
     Walker walker{*this, target, band, spanFor(drawn, texelBytes),
-                  SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W], gradientX[SW], gradientX[TW]}};
+                  SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W], gradientX[SW],
+                             gradientX[TW]}};
     if (!longEdgeLeft) {
         walker.takeRight(longEdge);
         if (rows[0] < rows[1]) {
