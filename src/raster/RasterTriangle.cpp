@@ -270,9 +270,15 @@ struct RasterTriangle::Walker {
             return;
         }
         const int end = static_cast<int>(toRow);
-        for (int y = static_cast<int>(fromRow); y < end; ++y) {
-            if (band.holds(y)) {
+        const int first = static_cast<int>(fromRow);
+        // The worker whose group the row is in, counted on row by row (no division per row).
+        int owner = (first >> RowBand::groupShift) % band.count;
+        for (int y = first; y < end; ++y) {
+            if (owner == band.index) {
                 drawRow(y);
+            }
+            if (((y + 1) & ((1 << RowBand::groupShift) - 1)) == 0 && ++owner == band.count) {
+                owner = 0;
             }
             leftX += leftStep;
             rightX += rightStep;
