@@ -149,6 +149,7 @@ void Renderer::setViewport(int newWidth, int newHeight, std::uint8_t* newFrameBu
     height = newHeight;
     frameBuffer = newFrameBuffer;
     depthBuffer = std::vector<float>();
+    depthClearWaiting = false;
     frustum.reset();
     if (width <= 0 || height <= 0) {
         width = 0;
@@ -178,9 +179,25 @@ void Renderer::setDepthTest(bool on) {
 }
 
 void Renderer::clearDepth() {
+    if (!referenceRaster) {
+        depthClearWaiting = !depthBuffer.empty();
+        return;
+    }
     if (!depthBuffer.empty()) {
         std::memset(depthBuffer.data(), 0x50, depthBuffer.size() * sizeof(float));
     }
+}
+
+void Renderer::settleDepth() {
+    if (depthClearWaiting) {
+        depthClearWaiting = false;
+        std::memset(depthBuffer.data(), 0x50, depthBuffer.size() * sizeof(float));
+    }
+}
+
+const float* Renderer::getDepthBuffer() {
+    settleDepth();
+    return depthBuffer.empty() ? nullptr : depthBuffer.data();
 }
 
 void Renderer::beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget) {
@@ -194,6 +211,7 @@ void Renderer::drawTiles(std::span<Tile* const> tiles) {
         drawFast(tiles);
         return;
     }
+    settleDepth();
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
     eachTriangle(tiles, [&](const Triangle& triangle) {
         textureMapper->drawTriangle(triangle, height, width, distance, frameBuffer, depthBuffer.data());
@@ -286,6 +304,9 @@ void Renderer::rasterizeBand(void* context, int worker) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
     const RowBand band{worker, renderer.threadCount};
+    if (renderer.depthClearWaiting) {
+        renderer.clearBandDepth(band);
+    }
     bool wroteClear = false;
     for (const RasterTriangle& triangle : renderer.triangles) {
         wroteClear |= triangle.draw(picture, band);
@@ -305,15 +326,18 @@ void Renderer::rasterizeBand(void* context, int worker) {
     for (const RasterTriangle& face : renderer.sky) {
         face.draw(picture, band);
     }
-    for (int y = 0; y < picture.height; ++y) {
-        if (band.holds(y)) {
-            std::memset(picture.depthBuffer +
-                            static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.width,
-                        0x50, static_cast<std::size_t>(picture.width) * sizeof(float));
-        }
-    }
+    renderer.clearBandDepth(band);
     for (const RasterTriangle& triangle : renderer.triangles) {
         triangle.draw(picture, band);
+    }
+}
+
+void Renderer::clearBandDepth(RowBand band) {
+    for (int y = 0; y < height; ++y) {
+        if (band.holds(y)) {
+            std::memset(depthBuffer.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * width, 0x50,
+                        static_cast<std::size_t>(width) * sizeof(float));
+        }
     }
 }
 
@@ -323,9 +347,10 @@ void Renderer::rasterize() {
     }
     if (threadCount <= 1) {
         rasterizeBand(this, 0);
-        return;
+    } else {
+        runWorkers(&Renderer::rasterizeBand);
     }
-    runWorkers(&Renderer::rasterizeBand);
+    depthClearWaiting = false;
 }
 
 void Renderer::runWorkers(void (*job)(void*, int)) {
@@ -355,6 +380,7 @@ void Renderer::textBand(void* context, int worker) {
 
 void Renderer::drawSprites(std::span<Partikel* const> particles) {
     flushSky();
+    settleDepth();
     if (spriteMapper == nullptr || frameBuffer == nullptr || depthBuffer.empty()) {
         return;
     }

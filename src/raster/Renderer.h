@@ -52,7 +52,8 @@ public:
     void setViewport(int newWidth, int newHeight, std::uint8_t* newFrameBuffer);
     // The sky pass turns the depth test off around the sky box and on again.
     void setDepthTest(bool on);
-    // The frame driver, before the tile pass: every byte 0x50, every entry 13979697152.0.
+    // The frame driver, before the tile pass: every byte 0x50, every entry 13979697152.0. The fast
+    // path leaves the clear to the next tile pass's workers, each clearing its own rows.
     void clearDepth();
     // Triangles a frame may draw for each tile of the level, and the least budget of any level.
     static constexpr std::int64_t TrianglesPerLevelTile = 16;
@@ -99,8 +100,8 @@ public:
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
-    // Null until a viewport has been set.
-    const float* getDepthBuffer() const { return depthBuffer.empty() ? nullptr : depthBuffer.data(); }
+    // Null until a viewport has been set; a clear still waiting for the workers is made first.
+    const float* getDepthBuffer();
     const Frustum* getFrustum() const { return frustum.get(); }
     TextureMapper* getTextureMapper() const { return textureMapper.get(); }
     TextMapper* getTextMapper() const { return textMapper.get(); }
@@ -137,6 +138,8 @@ private:
     // Draws `triangles` in order on every worker, each on its own rows.
     void rasterize();
     static void rasterizeBand(void* renderer, int worker);
+    // The depth clear of the band's rows.
+    void clearBandDepth(RowBand band);
     RasterTarget target();
 
     bool referenceRaster = false;
@@ -152,6 +155,9 @@ private:
     // Runs the job on every worker, the pool made when first needed.
     void runWorkers(void (*job)(void*, int));
     bool skyWaiting = false; // sky holds faces to draw under the next tiles
+    bool depthClearWaiting = false; // clearDepth's clear not made yet: the next rasterize's workers make it
+    // Makes a waiting depth clear at once, for whatever reads the depth buffer outside rasterize.
+    void settleDepth();
 };
 
 } // namespace quarnel
