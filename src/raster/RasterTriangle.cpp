@@ -147,7 +147,8 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
                 if (lanes == 0) {
                     continue;
                 }
-                _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, stored)));
+                _mm_storeu_ps(depth + i,
+                              lanes == 0xF ? z : _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, stored)));
                 wroteClear |= _mm_movemask_ps(_mm_and_ps(pass, _mm_cmpeq_ps(z, clear)));
             }
         }
