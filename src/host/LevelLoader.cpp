@@ -20,6 +20,23 @@ std::unique_ptr<Canvas3D> refuse(const std::string& path, std::ostream& err) {
 
 } // namespace
 
+// Both loads: a new facade, its renderer configured, the level read by `read` and baked with the
+// progress line; nullptr (the facade gone) when it cannot be loaded.
+template <typename Read>
+std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err, int threads,
+                                                bool referenceRaster, Read read) {
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    const BakeProgressLine progress; // the load bakes the light maps
+    if (canvas) {
+        configure(*canvas, threads, referenceRaster);
+    }
+    if (!canvas || !read(*canvas)) {
+        canvas.reset();
+        return refuse(name, err);
+    }
+    return canvas;
+}
+
 void LevelLoader::configure(Canvas3D& canvas, int threads, bool referenceRaster) {
     if (Engine* engine = canvas.getEngine()) {
         if (Renderer* renderer = engine->getRenderer()) {
@@ -35,16 +52,8 @@ std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostrea
         LevelBuilder level(path);
         return load(level, err, threads, referenceRaster);
     }
-    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
-    const BakeProgressLine progress; // the load bakes the light maps
-    if (canvas) {
-        configure(*canvas, threads, referenceRaster);
-    }
-    if (!canvas || !canvas->loadLevel(path.c_str())) {
-        canvas.reset();
-        return refuse(path, err);
-    }
-    return canvas;
+    return loadWith(path, err, threads, referenceRaster,
+                    [&path](Canvas3D& canvas) { return canvas.loadLevel(path.c_str()); });
 }
 
 void LevelLoader::reportFailure(const LevelBuilder& level, std::ostream& err) {
@@ -64,16 +73,9 @@ std::unique_ptr<Canvas3D> LevelLoader::load(LevelBuilder& level, std::ostream& e
         return refuse(level.getPath(), err);
     }
     err << level.getMessages(); // warnings
-    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
-    const BakeProgressLine progress;
-    if (canvas) {
-        configure(*canvas, threads, referenceRaster);
-    }
-    if (!canvas || !canvas->loadLevel(level.getBytes().data(), level.getBytes().size())) {
-        canvas.reset();
-        return refuse(level.getPath(), err);
-    }
-    return canvas;
+    return loadWith(level.getPath(), err, threads, referenceRaster, [&level](Canvas3D& canvas) {
+        return canvas.loadLevel(level.getBytes().data(), level.getBytes().size());
+    });
 }
 
 } // namespace quarnel

@@ -30,6 +30,11 @@ public:
     static void reportFailure(const LevelBuilder& level, std::ostream& err);
     // After a load or a reload (which makes a new engine): the renderer's threads and path.
     static void configure(Canvas3D& canvas, int threads, bool referenceRaster);
+
+private:
+    template <typename Read>
+    static std::unique_ptr<Canvas3D> loadWith(const std::string& name, std::ostream& err, int threads,
+                                              bool referenceRaster, Read read);
 };
 
 } // namespace quarnel

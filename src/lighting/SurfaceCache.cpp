@@ -62,27 +62,25 @@ Surface* SurfaceCache::shareableTwin(const Texture& texture, std::uint8_t level,
 }
 
 std::unique_ptr<Surface> SurfaceCache::build(int id, const Texture* texture, const LightMap* lightMap,
-                                             std::uint8_t level, bool lit) {
+                                             std::uint8_t level, bool lit, Surface* twin) {
     if (texture == nullptr) {
         return nullptr;
     }
     try {
         auto surface = std::make_unique<Surface>(id);
-        if (lightMap == nullptr) {
-            if (Surface* twin = shareableTwin(*texture, level, lit)) {
-                surface->format = twin->format;
-                surface->width = twin->width;
-                surface->height = twin->height;
-                surface->widthShift = twin->widthShift;
-                surface->lit = lit;
-                surface->level = level;
-                surface->madeFrom = texture;
-                surface->madeFromRevision = texture->getRevision();
-                surface->shareable = true;
-                surface->texelOwner = twin;
-                ++twin->sharers;
-                return surface;
-            }
+        if (twin != nullptr) {
+            surface->format = twin->format;
+            surface->width = twin->width;
+            surface->height = twin->height;
+            surface->widthShift = twin->widthShift;
+            surface->lit = lit;
+            surface->level = level;
+            surface->madeFrom = texture;
+            surface->madeFromRevision = texture->getRevision();
+            surface->shareable = true;
+            surface->texelOwner = twin;
+            ++twin->sharers;
+            return surface;
         }
         return fill(*surface, *texture, lightMap, level, lit) ? std::move(surface) : nullptr;
     } catch (const std::bad_alloc&) {
@@ -130,16 +128,15 @@ SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMa
                                  bool lit) {
     const int id = takeId();
     // A surface that shares another's texels takes no bytes of its own.
-    const bool shares =
-        texture != nullptr && lightMap == nullptr && shareableTwin(*texture, level, lit) != nullptr;
-    if (texture != nullptr && !shares && surfaceBytes(*texture) > byteBudget - bytesHeld) {
+    Surface* twin = texture != nullptr && lightMap == nullptr ? shareableTwin(*texture, level, lit) : nullptr;
+    if (texture != nullptr && twin == nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
         return {id, 0}; // full by bytes
     }
     const int slot = freeSlot();
     if (slot == capacity) {
         return {id, 0};
     }
-    std::unique_ptr<Surface> surface = build(id, texture, lightMap, level, lit);
+    std::unique_ptr<Surface> surface = build(id, texture, lightMap, level, lit, twin);
     if (surface == nullptr) {
         return {id, 0};
     }

@@ -87,9 +87,9 @@ private:
     // The make operations: takes an id, then the first free slot, then builds the surface there.
     SurfaceHandle make(const Texture* texture, const LightMap* lightMap, std::uint8_t level, bool lit);
     // A new surface built from the texture, or null when it cannot be converted or allocated.
-    // Without a light map it shows the texels of a live surface made the same way, if there is one.
+    // With a twin (shareableTwin's, found by make) it shows the twin's texels instead of its own.
     std::unique_ptr<Surface> build(int id, const Texture* texture, const LightMap* lightMap,
-                                   std::uint8_t level, bool lit);
+                                   std::uint8_t level, bool lit, Surface* twin);
     // Builds the surface's texels into its own storage (reused when it has the size already).
     bool fill(Surface& surface, const Texture& texture, const LightMap* lightMap, std::uint8_t level,
               bool lit) const;
