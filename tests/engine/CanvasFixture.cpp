@@ -26,4 +26,11 @@ void CanvasFixture::load(const LevelData& level) {
     engine = canvas->getEngine();
 }
 
+void CanvasFixture::frames(VirtualTimeSource& clock, int count) {
+    for (int i = 0; i < count; ++i) {
+        clock.advanceMs(10);
+        canvas->renderFrame();
+    }
+}
+
 } // namespace quarnel::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/TimeSource.h"
+#include "base/VirtualTimeSource.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
 #include "levelfile/LevelData.h"
@@ -22,6 +23,8 @@ protected:
 
     // Loads the level's bytes through EngineIO and sizes the picture 640 x 400.
     void load(const LevelData& level);
+    // Renders `count` frames 10 ms apart on the fixture's virtual clock.
+    void frames(VirtualTimeSource& clock, int count);
 
     std::unique_ptr<Canvas3D> canvas;
     Engine* engine = nullptr; // the canvas's engine once a level is loaded

@@ -33,10 +33,7 @@ protected:
         load(level);
         frame();
     }
-    void frame() {
-        clock.advanceMs(10);
-        canvas->renderFrame();
-    }
+    void frame() { frames(clock, 1); }
     std::vector<std::uint8_t> picture() const {
         return std::vector<std::uint8_t>(canvas->getPixels(), canvas->getPixels() + Canvas3D::stride * 400);
     }

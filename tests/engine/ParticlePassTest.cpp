@@ -52,12 +52,7 @@ class ParticlePassTest : public test::CanvasFixture {
 protected:
     void SetUp() override { start(clock); }
     // Frames 10 ms apart: a new particle is armed in the first and born in the second.
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advanceMs(10);
-            canvas->renderFrame();
-        }
-    }
+    void frames(int count) { CanvasFixture::frames(clock, count); }
     Partikel* particleOf(std::size_t system) const {
         return PartikelManager::instance()->systems.at(system)->particles.at(0).get();
     }

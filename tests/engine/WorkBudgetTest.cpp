@@ -27,12 +27,7 @@ namespace {
 class WorkBudgetTest : public test::CanvasFixture {
 protected:
     void SetUp() override { start(clock); }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advanceMs(10);
-            canvas->renderFrame();
-        }
-    }
+    void frames(int count) { CanvasFixture::frames(clock, count); }
     std::size_t reportsFrom(const test::LogCapture& log, const std::string& source) const {
         std::size_t count = 0;
         for (const std::string& line : log.errors()) {
