@@ -10,6 +10,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 #include <utility>
 
@@ -37,8 +38,7 @@ struct SpanSource {
 
 // The texel column s and row t land on, both clamped to the surface (NaN to 0), as the texture
 // mapper clamps them.
-template <int Bytes>
-inline const std::uint8_t* texelAt(const SpanSource& src, float s, float t) {
+template <int Bytes> inline const std::uint8_t* texelAt(const SpanSource& src, float s, float t) {
     s = s > 0.0f ? s : 0.0f;
     s = s < src.lastColumn ? s : src.lastColumn;
     t = t > 0.0f ? t : 0.0f;
@@ -95,8 +95,8 @@ inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, fl
 // operations; maxps and minps pick as the clamp's comparisons do, NaN included). Returns whether
 // a depth equal to the clear value was written.
 template <RasterTriangle::Mode M, int Bytes>
-bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::ptrdiff_t pixel, int count,
-          float w, float sw, float tw) {
+[[gnu::always_inline]] inline bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer,
+                                        std::ptrdiff_t pixel, int count, float w, float sw, float tw) {
     std::uint8_t* out = frame + 3 * pixel;
     float* depth = depthBuffer + pixel;
     int wroteClear = 0;
@@ -112,15 +112,18 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
     const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
     const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
     const __m128i wideLast = _mm_set1_epi32(src.wideLast);
+    // w, s * w and t * w side by side in one register: one addition steps all three a pixel on,
+    // each lane exactly as its own scalar addition would.
+    const __m128 step = _mm_setr_ps(src.wStep, src.swStep, src.twStep, 0.0f);
+    __m128 next = _mm_setr_ps(w, sw, tw, 0.0f);
     for (; i + 4 <= count; i += 4) {
-        // Built in registers: vector loads of just-stored scalars would wait for the stores.
-        const float w0 = w, s0 = sw, t0 = tw;
-        const float w1 = w0 + src.wStep, s1 = s0 + src.swStep, t1 = t0 + src.twStep;
-        const float w2 = w1 + src.wStep, s2 = s1 + src.swStep, t2 = t1 + src.twStep;
-        const float w3 = w2 + src.wStep, s3 = s2 + src.swStep, t3 = t2 + src.twStep;
-        w = w3 + src.wStep;
-        sw = s3 + src.swStep;
-        tw = t3 + src.twStep;
+        __m128 ws = next;
+        __m128 sws = _mm_add_ps(ws, step);
+        __m128 tws = _mm_add_ps(sws, step);
+        __m128 fourth = _mm_add_ps(tws, step);
+        next = _mm_add_ps(fourth, step);
+        // From a register per pixel to a register per value: w, s * w, t * w of the four pixels.
+        _MM_TRANSPOSE4_PS(ws, sws, tws, fourth);
         if constexpr (M == Mode::UnderClear) {
             // The sky under the tiles: four covered pixels need no texel at all.
             const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
@@ -128,9 +131,9 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
                 continue;
             }
         }
-        const __m128 z = _mm_div_ps(one, _mm_setr_ps(w0, w1, w2, w3));
-        __m128 s = _mm_mul_ps(z, _mm_setr_ps(s0, s1, s2, s3));
-        __m128 t = _mm_mul_ps(z, _mm_setr_ps(t0, t1, t2, t3));
+        const __m128 z = _mm_div_ps(one, ws);
+        __m128 s = _mm_mul_ps(z, sws);
+        __m128 t = _mm_mul_ps(z, tws);
         s = _mm_min_ps(_mm_max_ps(s, zero), lastColumn);
         t = _mm_min_ps(_mm_max_ps(t, zero), lastRow);
         const __m128i index = _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
@@ -157,7 +160,8 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
             _mm_store_ps(zv, z);
             for (int k = 0; k < 4; ++k) {
                 if ((lanes >> k & 1) != 0) {
-                    const std::uint8_t* texel = src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k];
+                    const std::uint8_t* texel =
+                        src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k];
                     if (texel[3] == 1) {
                         depth[i + k] = zv[k];
                         wroteClear |= zv[k] == RasterTriangle::clearDepth;
@@ -171,7 +175,8 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
                 // stored in two writes.
                 std::uint32_t texel[4];
                 for (int k = 0; k < 4; ++k) {
-                    std::memcpy(&texel[k], src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k], 4);
+                    std::memcpy(&texel[k], src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k],
+                                4);
                 }
                 const std::uint64_t low = (texel[0] & 0xFFFFFFu) |
                                           static_cast<std::uint64_t>(texel[1] & 0xFFFFFFu) << 24 |
@@ -183,11 +188,17 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
             }
             for (int k = 0; k < 4; ++k) {
                 if ((lanes >> k & 1) != 0) {
-                    copyTexel(out + 3 * (i + k), src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
+                    copyTexel(out + 3 * (i + k),
+                              src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
                 }
             }
         }
     }
+    alignas(16) float carried[4];
+    _mm_store_ps(carried, next);
+    w = carried[0];
+    sw = carried[1];
+    tw = carried[2];
 #endif
     bool clearWritten = wroteClear != 0;
     for (; i < count; ++i) {
@@ -199,31 +210,14 @@ bool span(const SpanSource src, std::uint8_t* frame, float* depthBuffer, std::pt
     return clearWritten;
 }
 
-using SpanFunction = bool (*)(SpanSource, std::uint8_t*, float*, std::ptrdiff_t, int, float, float, float);
-
-SpanFunction spanFor(RasterTriangle::Mode mode, int bytes) {
-    using Mode = RasterTriangle::Mode;
-    switch (mode) {
-    case Mode::Copy:
-        return bytes == 4 ? span<Mode::Copy, 4> : span<Mode::Copy, 3>;
-    case Mode::UnderClear:
-        return bytes == 4 ? span<Mode::UnderClear, 4> : span<Mode::UnderClear, 3>;
-    case Mode::Depth:
-        return bytes == 4 ? span<Mode::Depth, 4> : span<Mode::Depth, 3>;
-    case Mode::Masked:
-        break;
-    }
-    return span<Mode::Masked, 4>;
-}
-
 } // namespace
 
-// The edge walker's running state for one band: the texture mapper's left and right edges.
-struct RasterTriangle::Walker {
+// The edge walker's running state for one band: the texture mapper's left and right edges. Made
+// for one span variant, so that the span loop is compiled into the row loop.
+template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     const RasterTriangle& triangle;
     const RasterTarget& target;
     RowBand band;
-    SpanFunction spanFunction;
     SpanSource source;
     float leftX = 0.0f, leftStep = 0.0f;
     float rightX = 0.0f, rightStep = 0.0f;
@@ -316,18 +310,20 @@ struct RasterTriangle::Walker {
             return;
         }
         const int first = static_cast<int>(from);
-        const std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
-        wroteClear |= spanFunction(source, target.frameBuffer, target.depthBuffer, pixel,
-                                   static_cast<int>(to) - first, w, sw, tw);
+        const std::ptrdiff_t pixel =
+            static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
+        wroteClear |= span<M, Bytes>(source, target.frameBuffer, target.depthBuffer, pixel,
+                                     static_cast<int>(to) - first, w, sw, tw);
     }
 };
 
-bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
-                           float projectionDistance) {
+bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width,
+                           int height, float projectionDistance) {
     // The surface, as the texture mapper accepts it.
     const int bytes = Image::bytesPerPixel(surface.format);
     if ((surface.format != Image::Bgr24 && surface.format != Image::Bgr24Mask) || surface.width <= 0 ||
-        surface.height <= 0 || surface.widthShift < 0 || surface.widthShift > 9 || width <= 0 || height <= 0) {
+        surface.height <= 0 || surface.widthShift < 0 || surface.widthShift > 9 || width <= 0 ||
+        height <= 0) {
         return false;
     }
     const std::size_t lastIndex = (static_cast<std::size_t>(surface.height - 1) << surface.widthShift) +
@@ -446,10 +442,25 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
 }
 
 bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
-    const Mode drawn = underClear && mode == Mode::Copy ? Mode::UnderClear : mode;
-    Walker walker{*this, target, band, spanFor(drawn, texelBytes),
-                  SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W], gradientX[SW],
-                             gradientX[TW]}};
+    const bool wide = texelBytes == 4;
+    switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
+    case Mode::Copy:
+        return wide ? walk<Mode::Copy, 4>(target, band) : walk<Mode::Copy, 3>(target, band);
+    case Mode::UnderClear:
+        return wide ? walk<Mode::UnderClear, 4>(target, band) : walk<Mode::UnderClear, 3>(target, band);
+    case Mode::Depth:
+        return wide ? walk<Mode::Depth, 4>(target, band) : walk<Mode::Depth, 3>(target, band);
+    case Mode::Masked:
+        break;
+    }
+    return walk<Mode::Masked, 4>(target, band);
+}
+
+template <RasterTriangle::Mode M, int Bytes>
+bool RasterTriangle::walk(const RasterTarget& target, RowBand band) const {
+    Walker<M, Bytes> walker{*this, target, band,
+                            SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W],
+                                       gradientX[SW], gradientX[TW]}};
     if (!longEdgeLeft) {
         walker.takeRight(longEdge);
         if (rows[0] < rows[1]) {

@@ -58,7 +58,8 @@ private:
         float attr[3] = {0.0f, 0.0f, 0.0f};
         float attrStep[3] = {0.0f, 0.0f, 0.0f};
     };
-    struct Walker;
+    template <Mode M, int Bytes> struct Walker;
+    template <Mode M, int Bytes> bool walk(const RasterTarget& target, RowBand band) const;
 
     Mode mode = Mode::Depth;
     int texelBytes = 3;
@@ -70,8 +71,8 @@ private:
 
     bool longEdgeLeft = false;
     float rows[3] = {0.0f, 0.0f, 0.0f}; // the truncated Y of the sorted corners
-    Edge longEdge;                       // corner 0 to corner 2, both parts
-    Edge shortEdge[2];                   // corner 0 to 1 (first part) and 1 to 2 (second part)
+    Edge longEdge;                      // corner 0 to corner 2, both parts
+    Edge shortEdge[2];                  // corner 0 to 1 (first part) and 1 to 2 (second part)
 };
 
 } // namespace quarnel
