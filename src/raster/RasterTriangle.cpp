@@ -16,6 +16,15 @@
 
 namespace quarnel {
 
+// What a span needs, copied into locals so that the byte stores cannot make the loop reload it.
+struct RasterTriangle::SpanSource {
+    const std::uint8_t* texels;
+    int widthShift;
+    int wideLast; // the last texel index whose four bytes from its first lie within the surface
+    float lastColumn, lastRow;
+    float wStep, swStep, twStep;
+};
+
 namespace {
 
 constexpr int W = 0;  // 1 / z
@@ -27,14 +36,7 @@ struct Corner {
     float attr[3] = {0.0f, 0.0f, 0.0f};
 };
 
-// What a span needs, copied into locals so that the byte stores cannot make the loop reload it.
-struct SpanSource {
-    const std::uint8_t* texels;
-    int widthShift;
-    int wideLast; // the last texel index whose four bytes from its first lie within the surface
-    float lastColumn, lastRow;
-    float wStep, swStep, twStep;
-};
+using SpanSource = RasterTriangle::SpanSource;
 
 // The texel column s and row t land on, both clamped to the surface (NaN to 0), as the texture
 // mapper clamps them.
@@ -246,9 +248,9 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         }
     }
 
-    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; only rows of
-    // the band are drawn, and the walk stops after the band's last row in the picture.
-    void walkRows(float fromRow, float toRow) {
+    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; onRow(y) is
+    // called for the rows of the band, and the walk stops after the last row in the picture.
+    template <typename OnRow> void walkRows(float fromRow, float toRow, OnRow& onRow) {
         if (!(fromRow < toRow)) {
             return;
         }
@@ -270,7 +272,7 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         int owner = (first >> RowBand::groupShift) % band.count;
         for (int y = first; y < end; ++y) {
             if (owner == band.index) {
-                drawRow(y);
+                onRow(y);
             }
             if (((y + 1) & ((1 << RowBand::groupShift) - 1)) == 0 && ++owner == band.count) {
                 owner = 0;
@@ -281,6 +283,16 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
             leftAttr[1] += leftAttrStep[1];
             leftAttr[2] += leftAttrStep[2];
         }
+    }
+
+    // The edges at the row the walk has reached, as record keeps them and drawRecorded takes them.
+    RowEdges edges() const { return RowEdges{leftX, rightX, {leftAttr[0], leftAttr[1], leftAttr[2]}}; }
+    void takeEdges(const RowEdges& row) {
+        leftX = row.leftX;
+        rightX = row.rightX;
+        leftAttr[0] = row.attr[0];
+        leftAttr[1] = row.attr[1];
+        leftAttr[2] = row.attr[2];
     }
 
     void drawRow(int y) {
@@ -319,6 +331,8 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
 
 bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width,
                            int height, float projectionDistance) {
+    drawable = false;
+    recorded = nullptr;
     // The surface, as the texture mapper accepts it.
     const int bytes = Image::bytesPerPixel(surface.format);
     if ((surface.format != Image::Bgr24 && surface.format != Image::Bgr24Mask) || surface.width <= 0 ||
@@ -438,51 +452,153 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
             longEdge.attr[a] = c0.attr[a] + longEdge.attrStep[a] * p0;
         }
     }
+    drawable = true;
     return true;
 }
 
 bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
+    return walkBand(target, band, INT_MIN, INT_MAX, underClear);
+}
+
+bool RasterTriangle::walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow,
+                              bool underClear) const {
     const bool wide = texelBytes == 4;
     switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
     case Mode::Copy:
-        return wide ? walk<Mode::Copy, 4>(target, band) : walk<Mode::Copy, 3>(target, band);
+        return wide ? walk<Mode::Copy, 4>(target, band, fromRow, toRow)
+                    : walk<Mode::Copy, 3>(target, band, fromRow, toRow);
     case Mode::UnderClear:
-        return wide ? walk<Mode::UnderClear, 4>(target, band) : walk<Mode::UnderClear, 3>(target, band);
+        return wide ? walk<Mode::UnderClear, 4>(target, band, fromRow, toRow)
+                    : walk<Mode::UnderClear, 3>(target, band, fromRow, toRow);
     case Mode::Depth:
-        return wide ? walk<Mode::Depth, 4>(target, band) : walk<Mode::Depth, 3>(target, band);
+        return wide ? walk<Mode::Depth, 4>(target, band, fromRow, toRow)
+                    : walk<Mode::Depth, 3>(target, band, fromRow, toRow);
     case Mode::Masked:
         break;
     }
-    return walk<Mode::Masked, 4>(target, band);
+    return walk<Mode::Masked, 4>(target, band, fromRow, toRow);
 }
 
-template <RasterTriangle::Mode M, int Bytes>
-bool RasterTriangle::walk(const RasterTarget& target, RowBand band) const {
-    Walker<M, Bytes> walker{*this, target, band,
-                            SpanSource{texels, widthShift, wideLast, lastColumn, lastRow, gradientX[W],
-                                       gradientX[SW], gradientX[TW]}};
+RasterTriangle::SpanSource RasterTriangle::spanSource() const {
+    return SpanSource{texels,  widthShift,   wideLast,      lastColumn,
+                      lastRow, gradientX[W], gradientX[SW], gradientX[TW]};
+}
+
+template <typename Walk, typename OnRow> void RasterTriangle::walkEdges(Walk& walker, OnRow onRow) const {
     if (!longEdgeLeft) {
         walker.takeRight(longEdge);
         if (rows[0] < rows[1]) {
             walker.takeLeft(shortEdge[0]);
-            walker.walkRows(rows[0], rows[1]);
+            walker.walkRows(rows[0], rows[1], onRow);
         }
         if (rows[1] < rows[2]) {
             walker.takeLeft(shortEdge[1]);
-            walker.walkRows(rows[1], rows[2]);
+            walker.walkRows(rows[1], rows[2], onRow);
         }
     } else {
         walker.takeLeft(longEdge);
         if (rows[0] < rows[1]) {
             walker.takeRight(shortEdge[0]);
-            walker.walkRows(rows[0], rows[1]);
+            walker.walkRows(rows[0], rows[1], onRow);
         }
         if (rows[1] < rows[2]) {
             walker.takeRight(shortEdge[1]);
-            walker.walkRows(rows[1], rows[2]);
+            walker.walkRows(rows[1], rows[2], onRow);
         }
     }
+}
+
+template <RasterTriangle::Mode M, int Bytes>
+bool RasterTriangle::walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const {
+    Walker<M, Bytes> walker{*this, target, band, spanSource()};
+    walkEdges(walker, [&walker, fromRow, toRow](int y) {
+        if (y >= fromRow && y < toRow) {
+            walker.drawRow(y);
+        }
+    });
     return walker.wroteClear;
+}
+
+int RasterTriangle::pictureRows(int height) const {
+    // The rows walkRows reaches of each part, clipped as it clips them.
+    auto part = [height](float fromRow, float toRow) {
+        if (!(fromRow < toRow)) {
+            return 0;
+        }
+        if (fromRow < 0.0f) {
+            fromRow = toRow < 0.0f ? toRow : 0.0f;
+        }
+        const float pictureRows = static_cast<float>(height);
+        if (toRow > pictureRows) {
+            toRow = pictureRows;
+        }
+        return fromRow < toRow ? static_cast<int>(toRow) - static_cast<int>(fromRow) : 0;
+    };
+    return part(rows[0], rows[1]) + part(rows[1], rows[2]);
+}
+
+void RasterTriangle::record(RowEdges* into, int room, int height) {
+    const RasterTarget picture{nullptr, nullptr, 0, height};
+    Walker<Mode::Depth, 3> walker{*this, picture, RowBand{}, spanSource()};
+    int count = 0;
+    int first = 0;
+    // The rows of both parts follow one another, so they are kept as one run from the first.
+    walkEdges(walker, [&](int y) {
+        if (count == 0) {
+            first = y;
+        }
+        if (count < room) {
+            into[count] = walker.edges();
+        }
+        ++count;
+    });
+    if (count <= room) {
+        recorded = into;
+        recordedFirst = first;
+        recordedCount = count;
+    }
+}
+
+template <RasterTriangle::Mode M, int Bytes>
+bool RasterTriangle::walkRecorded(const RasterTarget& target, int fromRow, int toRow,
+                                  const RowEdges* edges) const {
+    Walker<M, Bytes> walker{*this, target, RowBand{}, spanSource()};
+    const int from = std::max(fromRow, recordedFirst);
+    const int to = std::min(toRow, recordedFirst + recordedCount);
+    for (int y = from; y < to; ++y) {
+        walker.takeEdges(edges[y - recordedFirst]);
+        walker.drawRow(y);
+    }
+    return walker.wroteClear;
+}
+
+bool RasterTriangle::drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear) const {
+    if (!drawable) {
+        return false;
+    }
+    if (recorded == nullptr) {
+        // Not recorded (no room in the table): walked from the top, the other rows left out.
+        return walkBand(target, RowBand{}, fromRow, toRow, underClear);
+    }
+    if (toRow <= recordedFirst || fromRow >= recordedFirst + recordedCount) {
+        return false;
+    }
+    const RowEdges* edges = recorded;
+    const bool wide = texelBytes == 4;
+    switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
+    case Mode::Copy:
+        return wide ? walkRecorded<Mode::Copy, 4>(target, fromRow, toRow, edges)
+                    : walkRecorded<Mode::Copy, 3>(target, fromRow, toRow, edges);
+    case Mode::UnderClear:
+        return wide ? walkRecorded<Mode::UnderClear, 4>(target, fromRow, toRow, edges)
+                    : walkRecorded<Mode::UnderClear, 3>(target, fromRow, toRow, edges);
+    case Mode::Depth:
+        return wide ? walkRecorded<Mode::Depth, 4>(target, fromRow, toRow, edges)
+                    : walkRecorded<Mode::Depth, 3>(target, fromRow, toRow, edges);
+    case Mode::Masked:
+        break;
+    }
+    return walkRecorded<Mode::Masked, 4>(target, fromRow, toRow, edges);
 }
 
 } // namespace quarnel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace quarnel {
 
@@ -50,6 +51,26 @@ public:
     bool draw(const RasterTarget& target, RowBand band, bool underClear = false) const;
     Mode getMode() const { return mode; }
 
+    // What a span reads of the triangle, copied into locals so that its stores cannot make it reload.
+    struct SpanSource;
+
+    // The edges of one picture row as the walk reaches it: all that drawing the row needs.
+    struct RowEdges {
+        float leftX, rightX;
+        float attr[3]; // w, s * w, t * w on the left edge
+    };
+    // The renderer's workers, when many share the picture, after setUp: how many rows of the
+    // picture (height rows) the triangle's walk reaches, and the walk itself, recorded once from
+    // `into` on when they fit in `room` entries (the table is the caller's, and must outlive the
+    // draws).
+    int pictureRows(int height) const;
+    void record(RowEdges* into, int room, int height);
+    bool isRecorded() const { return recorded != nullptr; }
+    // Draws the picture rows fromRow .. toRow - 1 of the triangle, each as draw would: from the
+    // recorded walk without stepping any other row, or walked from the top when none was
+    // recorded. Nothing after a failed setUp.
+    bool drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear = false) const;
+
 private:
     // The start of one edge: X at the first row's centre and its step per row, and (for a left
     // edge) the attributes w, s * w, t * w there and their steps.
@@ -59,7 +80,14 @@ private:
         float attrStep[3] = {0.0f, 0.0f, 0.0f};
     };
     template <Mode M, int Bytes> struct Walker;
-    template <Mode M, int Bytes> bool walk(const RasterTarget& target, RowBand band) const;
+    template <typename Walk, typename OnRow> void walkEdges(Walk& walker, OnRow onRow) const;
+    template <Mode M, int Bytes>
+    bool walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const;
+    // The rows of the band between fromRow and toRow - 1, walked from the top.
+    bool walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow, bool underClear) const;
+    template <Mode M, int Bytes>
+    bool walkRecorded(const RasterTarget& target, int fromRow, int toRow, const RowEdges* edges) const;
+    SpanSource spanSource() const;
 
     Mode mode = Mode::Depth;
     int texelBytes = 3;
@@ -73,6 +101,11 @@ private:
     float rows[3] = {0.0f, 0.0f, 0.0f}; // the truncated Y of the sorted corners
     Edge longEdge;                      // corner 0 to corner 2, both parts
     Edge shortEdge[2];                  // corner 0 to 1 (first part) and 1 to 2 (second part)
+
+    bool drawable = false;              // the last setUp succeeded
+    const RowEdges* recorded = nullptr; // the recorded walk since the last setUp (the caller's)
+    int recordedFirst = 0;              // its first picture row, and how many follow it
+    int recordedCount = 0;
 };
 
 } // namespace quarnel

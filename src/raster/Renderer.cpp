@@ -249,9 +249,13 @@ RasterTarget Renderer::target() {
     return RasterTarget{frameBuffer, depthBuffer.data(), width, height};
 }
 
-void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest,
-                              std::vector<RasterTriangle>& into) {
-    into.clear();
+void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest, FastList& into) {
+    const bool queue = threadCount > 1;
+    into.depthTest = depthTest;
+    into.queued.clear();
+    if (!queue) {
+        into.triangles.clear();
+    }
     SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
     eachTriangle(tiles, [&](const Triangle& triangle) {
@@ -261,11 +265,65 @@ void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest,
         if (surface == nullptr) {
             return;
         }
-        into.emplace_back();
-        if (!into.back().setUp(triangle, surface->texelImage(), depthTest, width, height, distance)) {
-            into.pop_back();
+        if (queue) {
+            into.queued.push_back(QueuedTriangle{triangle, &surface->texelImage()});
+            return;
+        }
+        into.triangles.emplace_back();
+        if (!into.triangles.back().setUp(triangle, surface->texelImage(), depthTest, width, height,
+                                         distance)) {
+            into.triangles.pop_back();
         }
     });
+    if (queue) {
+        // Kept from frame to frame: the workers set every entry up anew.
+        into.triangles.resize(into.queued.size());
+    }
+}
+
+void Renderer::setUpShare() {
+    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
+    const int tileBlocks = blocksOf(tileList);
+    const int blocks = tileBlocks + (skyWaiting ? blocksOf(skyList) : 0);
+    const std::size_t room = rowTable.size();
+    int done = 0;
+    // Blocks of neighbours, taken in turn by whichever worker is free: the walks do not depend
+    // on who makes them, and no two workers write one cache line.
+    for (int block = setUpNext.fetch_add(1, std::memory_order_relaxed); block < blocks;
+         block = setUpNext.fetch_add(1, std::memory_order_relaxed)) {
+        FastList& list = block < tileBlocks ? tileList : skyList;
+        const std::size_t from =
+            static_cast<std::size_t>(block < tileBlocks ? block : block - tileBlocks) * setUpBlock;
+        const std::size_t to = std::min(list.queued.size(), from + setUpBlock);
+        std::size_t rows = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const QueuedTriangle& queued = list.queued[k];
+            RasterTriangle& triangle = list.triangles[k];
+            if (triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
+                rows += static_cast<std::size_t>(triangle.pictureRows(height));
+            }
+        }
+        // The block's place in the table; past its end the triangles walk their rows themselves.
+        const std::size_t at = rowsUsed.fetch_add(rows, std::memory_order_relaxed);
+        if (at <= room && rows <= room - at) {
+            RasterTriangle::RowEdges* place = rowTable.data() + at;
+            for (std::size_t k = from; k < to; ++k) {
+                RasterTriangle& triangle = list.triangles[k];
+                const int count = triangle.pictureRows(height);
+                triangle.record(place, count, height);
+                place += count;
+            }
+        }
+        ++done;
+    }
+    setUpDone.fetch_add(done, std::memory_order_acq_rel);
+    while (setUpDone.load(std::memory_order_acquire) < blocks) {
+        std::this_thread::yield();
+    }
+}
+
+int Renderer::blocksOf(const FastList& list) {
+    return static_cast<int>((list.queued.size() + setUpBlock - 1) / setUpBlock);
 }
 
 void Renderer::drawSky(std::span<Tile* const> faces) {
@@ -276,7 +334,7 @@ void Renderer::drawSky(std::span<Tile* const> faces) {
         return;
     }
     flushSky();
-    setUpTriangles(faces, false, sky);
+    setUpTriangles(faces, false, skyList);
     skyWaiting = true;
 }
 
@@ -285,9 +343,9 @@ void Renderer::flushSky() {
         return;
     }
     skyWaiting = false;
-    triangles.swap(sky);
+    std::swap(tileList, skyList);
     rasterize();
-    triangles.swap(sky);
+    std::swap(tileList, skyList);
 }
 
 void Renderer::drawFast(std::span<Tile* const> tiles) {
@@ -295,41 +353,68 @@ void Renderer::drawFast(std::span<Tile* const> tiles) {
     if (!depthTest) {
         flushSky();
     }
-    setUpTriangles(tiles, depthTest, triangles);
+    setUpTriangles(tiles, depthTest, tileList);
     rasterize();
     skyWaiting = false;
 }
 
-void Renderer::rasterizeBand(void* context, int worker) {
-    Renderer& renderer = *static_cast<Renderer*>(context);
-    const RasterTarget picture = renderer.target();
-    const RowBand band{worker, renderer.threadCount};
-    if (renderer.depthClearWaiting) {
-        renderer.clearBandDepth(band);
+template <typename Draw, typename Clear> void Renderer::drawPasses(Draw draw, Clear clear) {
+    if (depthClearWaiting) {
+        clear();
     }
     bool wroteClear = false;
-    for (const RasterTriangle& triangle : renderer.triangles) {
-        wroteClear |= triangle.draw(picture, band);
+    for (const RasterTriangle& triangle : tileList.triangles) {
+        wroteClear |= draw(triangle, false);
     }
-    if (!renderer.skyWaiting) {
+    if (!skyWaiting) {
         return;
     }
     if (!wroteClear) {
         // The sky where the depth buffer says no tile wrote.
-        for (const RasterTriangle& face : renderer.sky) {
-            face.draw(picture, band, true);
+        for (const RasterTriangle& face : skyList.triangles) {
+            draw(face, true);
         }
         return;
     }
-    // A tile wrote the clear value itself, so the depth buffer cannot tell: this band is drawn
+    // A tile wrote the clear value itself, so the depth buffer cannot tell: these rows are drawn
     // again in the first order, sky, cleared depth, tiles.
-    for (const RasterTriangle& face : renderer.sky) {
-        face.draw(picture, band);
+    for (const RasterTriangle& face : skyList.triangles) {
+        draw(face, false);
     }
-    renderer.clearBandDepth(band);
-    for (const RasterTriangle& triangle : renderer.triangles) {
-        triangle.draw(picture, band);
+    clear();
+    for (const RasterTriangle& triangle : tileList.triangles) {
+        draw(triangle, false);
     }
+}
+
+void Renderer::rasterizeBand(void* context, int /*worker*/) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    const RasterTarget picture = renderer.target();
+    if (renderer.threadCount <= 1) {
+        const RowBand all{};
+        renderer.drawPasses([&](const RasterTriangle& triangle,
+                                bool underClear) { return triangle.draw(picture, all, underClear); },
+                            [&] { renderer.clearBandDepth(all); });
+        return;
+    }
+    // Many workers: first every triangle set up and walked, then runs of rows taken in turn by
+    // whichever worker is free, each drawing its rows of every triangle from the walks.
+    renderer.setUpShare();
+    const int runs = (renderer.height + rowRun - 1) / rowRun;
+    for (int run = renderer.runNext.fetch_add(1, std::memory_order_relaxed); run < runs;
+         run = renderer.runNext.fetch_add(1, std::memory_order_relaxed)) {
+        const int from = run * rowRun;
+        const int to = std::min(renderer.height, from + rowRun);
+        renderer.drawPasses([&](const RasterTriangle& triangle,
+                                bool underClear) { return triangle.drawRows(picture, from, to, underClear); },
+                            [&] { renderer.clearDepthRows(from, to); });
+    }
+}
+
+void Renderer::clearDepthRows(int from, int to) {
+    // Picture row y is depth buffer row height - 1 - y.
+    std::memset(depthBuffer.data() + static_cast<std::ptrdiff_t>(height - to) * width, 0x50,
+                static_cast<std::size_t>(to - from) * static_cast<std::size_t>(width) * sizeof(float));
 }
 
 void Renderer::clearBandDepth(RowBand band) {
@@ -342,12 +427,21 @@ void Renderer::clearBandDepth(RowBand band) {
 }
 
 void Renderer::rasterize() {
-    if (triangles.empty() && !skyWaiting) {
+    if (tileList.triangles.empty() && !skyWaiting) {
         return;
     }
     if (threadCount <= 1) {
         rasterizeBand(this, 0);
     } else {
+        setUpNext.store(0, std::memory_order_relaxed);
+        setUpDone.store(0, std::memory_order_relaxed);
+        runNext.store(0, std::memory_order_relaxed);
+        rowsUsed.store(0, std::memory_order_relaxed);
+        // Room for the walks of tableHeights pictures' worth of rows, made once for the size.
+        const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;
+        if (rowTable.size() != rows) {
+            rowTable.resize(rows);
+        }
         runWorkers(&Renderer::rasterizeBand);
     }
     depthClearWaiting = false;

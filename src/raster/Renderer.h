@@ -4,10 +4,12 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "geometry/Triangle.h"
 #include "raster/RasterTriangle.h"
 #include "raster/SpriteMapper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -17,6 +19,7 @@
 namespace quarnel {
 
 class Frustum;
+class Image;
 class Partikel;
 class RasterPool;
 class SurfaceCache;
@@ -131,8 +134,36 @@ private:
     // Fans every tile and counts its triangles in triangleCount; hands each to draw when there is
     // a picture to draw into.
     template <typename Draw> void eachTriangle(std::span<Tile* const> tiles, Draw draw);
-    // Sets up the tiles' drawable triangles into `into` (clearing it first); counts all of them.
-    void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, std::vector<RasterTriangle>& into);
+    // A triangle list of the fast path. On one thread each triangle is set up as the list is
+    // made; on many the list is queued, and the workers set up and walk each their share.
+    struct QueuedTriangle {
+        Triangle triangle;
+        const Image* surface; // the surface cache's, found for the triangle
+    };
+    struct FastList {
+        std::vector<RasterTriangle> triangles;
+        std::vector<QueuedTriangle> queued; // many threads: what triangles[i] is set up from
+        bool depthTest = true;
+    };
+    // Makes `into` of the tiles' drawable triangles (emptying it first); counts all of them.
+    void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, FastList& into);
+    // A worker's share of the queued lists: blocks of setUpBlock triangles set up and their rows
+    // walked into the row table; returns when every block is done.
+    void setUpShare();
+    static int blocksOf(const FastList& list);
+    static constexpr std::size_t setUpBlock = 8;
+    static constexpr int rowRun = 8;      // picture rows a worker draws at a time
+    std::atomic<int> setUpNext{0};        // the next block of triangles to set up, of this rasterize
+    std::atomic<int> setUpDone{0};        // blocks set up so far
+    std::atomic<int> runNext{0};          // the next run of rows to draw
+    std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
+    // Rows of the table in picture heights: more than the demo's views walk.
+    static constexpr std::size_t tableHeights = 64;
+    // The tile pass on some rows, sky included: draw(triangle, underClear) draws those rows of a
+    // triangle, clear() clears their depth.
+    template <typename Draw, typename Clear> void drawPasses(Draw draw, Clear clear);
+    // The depth clear of picture rows from .. to - 1.
+    void clearDepthRows(int from, int to);
     // A sky still waiting for its tiles is drawn now, everywhere, as the sky pass would have.
     void flushSky();
     // Draws `triangles` in order on every worker, each on its own rows.
@@ -143,18 +174,19 @@ private:
     RasterTarget target();
 
     bool referenceRaster = false;
-    int threadCount = 1;                   // workers of the fast paths
-    std::unique_ptr<RasterPool> pool;      // threadCount workers; made when first needed
-    std::vector<RasterTriangle> triangles; // of the current drawTiles
-    std::vector<RasterTriangle> sky;       // the sky box faces of drawSky, until the tiles are drawn
-    std::vector<SpriteMapper::Quad> quads; // of the current drawSprites
-    const Text* overlayText = nullptr;     // of the current drawTexts
+    int threadCount = 1;                            // workers of the fast paths
+    std::unique_ptr<RasterPool> pool;               // threadCount workers; made when first needed
+    FastList tileList;                              // of the current drawTiles
+    FastList skyList;                               // the sky box faces of drawSky, until the tiles are drawn
+    std::vector<RasterTriangle::RowEdges> rowTable; // the workers' recorded walks, kept
+    std::vector<SpriteMapper::Quad> quads;          // of the current drawSprites
+    const Text* overlayText = nullptr;              // of the current drawTexts
     // Workers' parts of drawSprites and drawTexts.
     static void spriteBand(void* renderer, int worker);
     static void textBand(void* renderer, int worker);
     // Runs the job on every worker, the pool made when first needed.
     void runWorkers(void (*job)(void*, int));
-    bool skyWaiting = false; // sky holds faces to draw under the next tiles
+    bool skyWaiting = false;        // skyList holds faces to draw under the next tiles
     bool depthClearWaiting = false; // clearDepth's clear not made yet: the next rasterize's workers make it
     // Makes a waiting depth clear at once, for whatever reads the depth buffer outside rasterize.
     void settleDepth();

@@ -1,6 +1,7 @@
 // The fast rasterizer against the texture mapper's plain loop: the same random triangles (picture
 // edges, clipping, corners at or behind the eye and not-a-number corners, colour keys, both depth
-// modes) drawn by both over the same buffers must leave the same bytes, for every band split.
+// modes) drawn by both over the same buffers must leave the same bytes, for every band split and
+// for rows drawn from a recorded walk in any order.
 #include "raster/RasterPool.h"
 #include "raster/RasterTriangle.h"
 #include "raster/Renderer.h"
@@ -142,7 +143,7 @@ protected:
     SurfaceHandle handles[2];
 };
 
-TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
+TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplitAndRecordedWalk) {
     for (const PictureSize& size : sizes) {
         const std::size_t pixels =
             static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
@@ -151,8 +152,11 @@ TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
         randomBuffers(frame, depth);
         std::vector<std::uint8_t> referenceFrame = frame;
         std::vector<float> referenceDepth = depth;
-        std::vector<std::vector<std::uint8_t>> fastFrames(bandCounts().size(), frame);
-        std::vector<std::vector<float>> fastDepths(bandCounts().size(), depth);
+        // One picture per band split, and a last one drawn from recorded walks.
+        const std::size_t recorded = bandCounts().size();
+        std::vector<std::vector<std::uint8_t>> fastFrames(recorded + 1, frame);
+        std::vector<std::vector<float>> fastDepths(recorded + 1, depth);
+        std::vector<RasterTriangle::RowEdges> table(static_cast<std::size_t>(size.height) + 7);
         const float distance = static_cast<float>(size.width);
         int drawn = 0;
         Triangle triangle;
@@ -187,18 +191,29 @@ TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplit) {
                     fast.draw(target, RowBand{band, count});
                 }
             }
+            // The walk recorded after other rows of a table (every third triangle with a row too
+            // little room, so that its rows are walked from the top instead); its rows drawn in
+            // runs of 5 from the bottom up, the runs reaching past both picture edges.
+            const int rows = fast.pictureRows(size.height);
+            const bool room = n % 3 != 0;
+            fast.record(table.data() + n % 7, room ? rows : rows - 1, size.height);
+            ASSERT_EQ(fast.isRecorded(), room) << "triangle " << n << ", " << rows << " rows";
+            const RasterTarget target{fastFrames[recorded].data(), fastDepths[recorded].data(), size.width,
+                                      size.height};
+            for (int from = size.height + 3; from > -5; from -= 5) {
+                fast.drawRows(target, from, from + 5);
+            }
             // Compared often, before later triangles can cover a difference (small pictures after
             // every triangle).
             if (pixels <= 64 * 48 || n % 16 == 15 || n == 399) {
-                for (std::size_t split = 0; split < bandCounts().size(); ++split) {
+                for (std::size_t split = 0; split <= recorded; ++split) {
+                    const int bands = split < recorded ? bandCounts()[split] : 0; // 0: recorded walk
                     ASSERT_EQ(fastFrames[split], referenceFrame)
-                        << size.width << "x" << size.height << ", bands " << bandCounts()[split]
-                        << ", triangle " << n;
+                        << size.width << "x" << size.height << ", bands " << bands << ", triangle " << n;
                     ASSERT_EQ(
                         std::memcmp(fastDepths[split].data(), referenceDepth.data(), pixels * sizeof(float)),
                         0)
-                        << size.width << "x" << size.height << ", bands " << bandCounts()[split]
-                        << ", triangle " << n;
+                        << size.width << "x" << size.height << ", bands " << bands << ", triangle " << n;
                 }
             }
         }
