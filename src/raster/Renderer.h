@@ -157,8 +157,8 @@ private:
     std::atomic<int> setUpDone{0};        // blocks set up so far
     std::atomic<int> runNext{0};          // the next run of rows to draw
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
-    // Rows of the table in picture heights: more than the demo's views walk.
-    static constexpr std::size_t tableHeights = 64;
+    // Rows of the table in picture heights: twice what the demo walks at most.
+    static constexpr std::size_t tableHeights = 128;
     // The tile pass on some rows, sky included: draw(triangle, underClear) draws those rows of a
     // triangle, clear() clears their depth.
     template <typename Draw, typename Clear> void drawPasses(Draw draw, Clear clear);
