@@ -12,6 +12,11 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The wide span kernel, compiled for AVX-512 and chosen at run time.
+#define QUARNEL_WIDE_SPANS 1
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace quarnel {
@@ -61,34 +66,37 @@ inline bool depthIsClear(const float* depth) {
     return bits == RasterTriangle::clearBits;
 }
 
-// One pixel of a span, by the scalar loop: z = 1 / w, then the mode's test and copy. Returns
-// whether a depth equal to the clear value was written.
-template <RasterTriangle::Mode M, int Bytes>
-inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, float w, float sw, float tw) {
-    const float z = 1.0f / w;
+// One pixel from its z and the texel s and t land on: the mode's test and copy. Returns whether a
+// depth equal to the clear value was written.
+template <RasterTriangle::Mode M>
+inline bool putPixel(std::uint8_t* out, float* depth, float z, const std::uint8_t* texel) {
     if constexpr (M == RasterTriangle::Mode::Copy) {
-        copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+        copyTexel(out, texel);
     } else if constexpr (M == RasterTriangle::Mode::UnderClear) {
         if (depthIsClear(depth)) {
-            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            copyTexel(out, texel);
         }
     } else if constexpr (M == RasterTriangle::Mode::Depth) {
         if (*depth >= z) {
             *depth = z;
-            copyTexel(out, texelAt<Bytes>(src, z * sw, z * tw));
+            copyTexel(out, texel);
             return z == RasterTriangle::clearDepth;
         }
     } else {
-        if (*depth >= z) {
-            const std::uint8_t* texel = texelAt<Bytes>(src, z * sw, z * tw);
-            if (texel[3] == 1) {
-                *depth = z;
-                copyTexel(out, texel);
-                return z == RasterTriangle::clearDepth;
-            }
+        if (*depth >= z && texel[3] == 1) {
+            *depth = z;
+            copyTexel(out, texel);
+            return z == RasterTriangle::clearDepth;
         }
     }
     return false;
+}
+
+// One pixel of a span, by the scalar loop: z = 1 / w, then the mode's test and copy.
+template <RasterTriangle::Mode M, int Bytes>
+inline bool spanPixel(const SpanSource& src, std::uint8_t* out, float* depth, float w, float sw, float tw) {
+    const float z = 1.0f / w;
+    return putPixel<M>(out, depth, z, texelAt<Bytes>(src, z * sw, z * tw));
 }
 
 // One span of `count` pixels from `pixel` on. w, s * w and t * w are stepped one pixel after the
@@ -212,6 +220,170 @@ template <RasterTriangle::Mode M, int Bytes>
     return clearWritten;
 }
 
+// A span the edge walker has found: `count` pixels from `pixel` on, from w, s * w, t * w.
+struct RowSpan {
+    std::ptrdiff_t pixel;
+    int count;
+    float w, sw, tw;
+};
+
+#if defined(QUARNEL_WIDE_SPANS)
+#define QUARNEL_WIDE __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl")))
+
+// The frame buffer bytes of the pixels in `pixels`: three a pixel.
+QUARNEL_WIDE inline __mmask32 frameBytes(__mmask8 pixels) {
+    const unsigned first = _pdep_u32(pixels, 0x249249u);
+    return first | first << 1 | first << 2;
+}
+
+// Eight vectors of eight lanes turned about their diagonal: lane k of vector j becomes lane j of
+// vector k.
+QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
+    __m256 t[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = _mm256_unpacklo_ps(v[j], v[j + 1]);
+        t[j + 1] = _mm256_unpackhi_ps(v[j], v[j + 1]);
+    }
+    __m256 u[8];
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], 0x44);
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], 0xEE);
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0x44);
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0xEE);
+    }
+    for (int j = 0; j < 4; ++j) {
+        v[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
+        v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
+    }
+}
+
+// Up to eight spans of one triangle on different rows (`n` of them) at once, a vector lane for
+// each row: every lane steps its row's w, s * w and t * w one pixel after the other exactly as
+// the scalar loop does, so the rows' dependent additions run side by side. Eight pixels of each
+// row then take their z and texel index from a transpose, and their depth test, texel fetch and
+// stores under a lane mask, so that no pixel outside a span is read or written. Each lane gives
+// the scalar loop's value (no fused operations; the clamp's maxps and minps pick as its
+// comparisons do, NaN included). Returns whether a depth equal to the clear value was written.
+template <RasterTriangle::Mode M, int Bytes>
+QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* depthBuffer,
+                            const RowSpan* rows, int n) {
+    using Mode = RasterTriangle::Mode;
+    alignas(32) float start[3][8];
+    int counts[8];
+    int longest = 0;
+    for (int k = 0; k < 8; ++k) {
+        const bool used = k < n;
+        start[0][k] = used ? rows[k].w : 1.0f;
+        start[1][k] = used ? rows[k].sw : 0.0f;
+        start[2][k] = used ? rows[k].tw : 0.0f;
+        counts[k] = used ? rows[k].count : 0;
+        longest = std::max(longest, counts[k]);
+    }
+    __m256 w = _mm256_load_ps(start[0]);
+    __m256 sw = _mm256_load_ps(start[1]);
+    __m256 tw = _mm256_load_ps(start[2]);
+    const __m256 wStep = _mm256_set1_ps(src.wStep);
+    const __m256 swStep = _mm256_set1_ps(src.swStep);
+    const __m256 twStep = _mm256_set1_ps(src.twStep);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
+    const __m256 lastRow = _mm256_set1_ps(src.lastRow);
+    const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
+    const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    const __m256i wideLast = _mm256_set1_epi32(src.wideLast);
+    // Each texel's first three bytes together, then the eight pixels' 24 bytes in a row.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                          5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int wroteClear = 0;
+    for (int i = 0; i < longest; i += 8) {
+        __m256 z[8];
+        __m256 index[8];
+        for (int j = 0; j < 8; ++j) {
+            z[j] = _mm256_div_ps(one, w);
+            const __m256 s = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], sw), zero), lastColumn);
+            const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], tw), zero), lastRow);
+            index[j] = _mm256_castsi256_ps(
+                _mm256_add_epi32(_mm256_sll_epi32(_mm256_cvttps_epi32(t), shift), _mm256_cvttps_epi32(s)));
+            w = _mm256_add_ps(w, wStep);
+            sw = _mm256_add_ps(sw, swStep);
+            tw = _mm256_add_ps(tw, twStep);
+        }
+        // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
+        transpose8(z);
+        transpose8(index);
+        for (int k = 0; k < 8; ++k) {
+            const int left = counts[k] - i;
+            if (left <= 0) {
+                continue;
+            }
+            const __mmask8 valid =
+                static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(std::min(left, 8))));
+            const std::ptrdiff_t at = rows[k].pixel + i;
+            float* depth = depthBuffer + at;
+            std::uint8_t* out = frame + 3 * at;
+            const __m256i texelIndex = _mm256_castps_si256(index[k]);
+            __mmask8 write = valid;
+            if constexpr (M == Mode::Depth || M == Mode::Masked) {
+                write = _mm256_mask_cmp_ps_mask(valid, _mm256_maskz_loadu_ps(valid, depth), z[k], _CMP_GE_OQ);
+            } else if constexpr (M == Mode::UnderClear) {
+                write =
+                    _mm256_mask_cmpeq_epi32_mask(valid, _mm256_maskz_loadu_epi32(valid, depth), clearBits);
+            }
+            if (write == 0) {
+                continue;
+            }
+            if (_mm256_mask_cmpgt_epi32_mask(write, texelIndex, wideLast) != 0) {
+                // A texel whose four bytes would run past the surface: these pixels one by one.
+                alignas(32) float zs[8];
+                alignas(32) int texels[8];
+                _mm256_store_ps(zs, z[k]);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(texels), texelIndex);
+                for (int j = 0; j < std::min(left, 8); ++j) {
+                    wroteClear |= putPixel<M>(out + 3 * j, depth + j, zs[j],
+                                              src.texels + static_cast<std::ptrdiff_t>(Bytes) * texels[j]);
+                }
+                continue;
+            }
+            const __m256i offset = Bytes == 4
+                                       ? _mm256_slli_epi32(texelIndex, 2)
+                                       : _mm256_add_epi32(texelIndex, _mm256_slli_epi32(texelIndex, 1));
+            const __m256i texel =
+                _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), write, offset, src.texels, 1);
+            if constexpr (M == Mode::Masked) {
+                write =
+                    _mm256_mask_cmpeq_epi32_mask(write, _mm256_srli_epi32(texel, 24), _mm256_set1_epi32(1));
+            }
+            if constexpr (M == Mode::Depth || M == Mode::Masked) {
+                _mm256_mask_storeu_ps(depth, write, z[k]);
+                wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
+            }
+            const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
+            _mm256_mask_storeu_epi8(out, frameBytes(write), bytes);
+        }
+    }
+    return wroteClear != 0;
+}
+
+// Whether this processor runs wideSpans.
+bool processorHasWideSpans() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
+#else
+bool processorHasWideSpans() {
+    return false;
+}
+#endif
+
+// Whether the walkers batch rows for wideSpans: where the processor has them, unless a test
+// turns them off to compare.
+bool wideSpansOn = processorHasWideSpans();
+
 } // namespace
 
 // The edge walker's running state for one band: the texture mapper's left and right edges. Made
@@ -226,6 +398,9 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     float leftAttr[3] = {0.0f, 0.0f, 0.0f};
     float leftAttrStep[3] = {0.0f, 0.0f, 0.0f};
     bool wroteClear = false;
+    bool batching = wideSpansOn; // spans go to the batch for the wide kernel
+    RowSpan batch[8] = {};       // spans found and not yet drawn; each on its own row
+    int batched = 0;
 
     void takeLeft(const Edge& edge) {
         leftX = edge.x;
@@ -324,8 +499,27 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         const int first = static_cast<int>(from);
         const std::ptrdiff_t pixel =
             static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
-        wroteClear |= span<M, Bytes>(source, target.frameBuffer, target.depthBuffer, pixel,
-                                     static_cast<int>(to) - first, w, sw, tw);
+        const int count = static_cast<int>(to) - first;
+        if (!batching) {
+            wroteClear |=
+                span<M, Bytes>(source, target.frameBuffer, target.depthBuffer, pixel, count, w, sw, tw);
+            return;
+        }
+        // The spans of one triangle share no pixel, so drawing them some rows later changes nothing.
+        batch[batched++] = RowSpan{pixel, count, w, sw, tw};
+        if (batched == 8) {
+            flush();
+        }
+    }
+
+    // Draws the batched spans; every walk ends with it.
+    void flush() {
+#if defined(QUARNEL_WIDE_SPANS)
+        if (batched > 0) {
+            wroteClear |= wideSpans<M, Bytes>(source, target.frameBuffer, target.depthBuffer, batch, batched);
+        }
+#endif
+        batched = 0;
     }
 };
 
@@ -456,6 +650,15 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
     return true;
 }
 
+bool RasterTriangle::hasWideSpans() {
+    return processorHasWideSpans();
+}
+
+bool RasterTriangle::useWideSpans(bool on) {
+    wideSpansOn = on && processorHasWideSpans();
+    return wideSpansOn;
+}
+
 bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
     return walkBand(target, band, INT_MIN, INT_MAX, underClear);
 }
@@ -516,6 +719,7 @@ bool RasterTriangle::walk(const RasterTarget& target, RowBand band, int fromRow,
             walker.drawRow(y);
         }
     });
+    walker.flush();
     return walker.wroteClear;
 }
 
@@ -569,6 +773,7 @@ bool RasterTriangle::walkRecorded(const RasterTarget& target, int fromRow, int t
         walker.takeEdges(edges[y - recordedFirst]);
         walker.drawRow(y);
     }
+    walker.flush();
     return walker.wroteClear;
 }
 

@@ -51,6 +51,12 @@ public:
     bool draw(const RasterTarget& target, RowBand band, bool underClear = false) const;
     Mode getMode() const { return mode; }
 
+    // Whether the processor has the wide span kernel (AVX-512), which the walkers then use for
+    // eight rows at a time; useWideSpans(false) keeps them to the four-pixel SSE2 spans, for the
+    // tests that compare the two. Returns whether the kernel is now in use.
+    static bool hasWideSpans();
+    static bool useWideSpans(bool on);
+
     // What a span reads of the triangle, copied into locals so that its stores cannot make it reload.
     struct SpanSource;
 

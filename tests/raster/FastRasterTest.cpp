@@ -138,12 +138,32 @@ protected:
     std::unique_ptr<SurfaceCache> cache{SurfaceCache::instance()};
     std::unique_ptr<TextureMapper> mapper{TextureMapper::instance()};
     std::mt19937 random{20261220};
+    // The comparison itself: random triangles at every picture size, by the kernel in use.
+    void drawRandomTriangles();
+
     Texture plainTexture;
     Texture keyedTexture;
     SurfaceHandle handles[2];
 };
 
-TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryBandSplitAndRecordedWalk) {
+// The span kernels this processor runs: the four-pixel SSE2 spans, and the wide kernel if it has it.
+std::vector<bool> spanKernels() {
+    if (RasterTriangle::hasWideSpans()) {
+        return {false, true};
+    }
+    return {false};
+}
+
+TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryKernelBandSplitAndRecordedWalk) {
+    for (const bool wide : spanKernels()) {
+        SCOPED_TRACE(wide ? "wide spans" : "SSE2 spans");
+        RasterTriangle::useWideSpans(wide);
+        drawRandomTriangles();
+    }
+    RasterTriangle::useWideSpans(true);
+}
+
+void FastRasterTest::drawRandomTriangles() {
     for (const PictureSize& size : sizes) {
         const std::size_t pixels =
             static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
