@@ -452,12 +452,17 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
             if (((y + 1) & ((1 << RowBand::groupShift) - 1)) == 0 && ++owner == band.count) {
                 owner = 0;
             }
-            leftX += leftStep;
-            rightX += rightStep;
-            leftAttr[0] += leftAttrStep[0];
-            leftAttr[1] += leftAttrStep[1];
-            leftAttr[2] += leftAttrStep[2];
+            stepRow();
         }
+    }
+
+    // One row down both edges.
+    void stepRow() {
+        leftX += leftStep;
+        rightX += rightStep;
+        leftAttr[0] += leftAttrStep[0];
+        leftAttr[1] += leftAttrStep[1];
+        leftAttr[2] += leftAttrStep[2];
     }
 
     // The edges at the row the walk has reached, as record keeps them and drawRecorded takes them.
@@ -723,11 +728,14 @@ bool RasterTriangle::walk(const RasterTarget& target, RowBand band, int fromRow,
     return walker.wroteClear;
 }
 
-int RasterTriangle::pictureRows(int height) const {
-    // The rows walkRows reaches of each part, clipped as it clips them.
-    auto part = [height](float fromRow, float toRow) {
+int RasterTriangle::pictureRows(int height, int& first) const {
+    // The rows walkRows reaches of each part, clipped as it clips them; both parts together are
+    // one run of rows.
+    first = 0;
+    int count = 0;
+    auto part = [height, &first, &count](float fromRow, float toRow) {
         if (!(fromRow < toRow)) {
-            return 0;
+            return;
         }
         if (fromRow < 0.0f) {
             fromRow = toRow < 0.0f ? toRow : 0.0f;
@@ -736,42 +744,98 @@ int RasterTriangle::pictureRows(int height) const {
         if (toRow > pictureRows) {
             toRow = pictureRows;
         }
-        return fromRow < toRow ? static_cast<int>(toRow) - static_cast<int>(fromRow) : 0;
+        if (fromRow < toRow) {
+            if (count == 0) {
+                first = static_cast<int>(fromRow);
+            }
+            count += static_cast<int>(toRow) - static_cast<int>(fromRow);
+        }
     };
-    return part(rows[0], rows[1]) + part(rows[1], rows[2]);
+    part(rows[0], rows[1]);
+    part(rows[1], rows[2]);
+    return count;
 }
 
-void RasterTriangle::record(RowEdges* into, int room, int height) {
+int RasterTriangle::checkpoints(int height, int spacing) const {
+    int first = 0;
+    const int count = pictureRows(height, first);
+    return count > 0 ? (first + count - 1) / spacing - first / spacing + 1 : 0;
+}
+
+void RasterTriangle::record(RowEdges* into, int room, int height, int spacing) {
     const RasterTarget picture{nullptr, nullptr, 0, height};
     Walker<Mode::Depth, 3> walker{*this, picture, RowBand{}, spanSource()};
     int count = 0;
     int first = 0;
-    // The rows of both parts follow one another, so they are kept as one run from the first.
+    int kept = 0;
     walkEdges(walker, [&](int y) {
         if (count == 0) {
             first = y;
         }
-        if (count < room) {
-            into[count] = walker.edges();
+        if (count == 0 || y % spacing == 0) {
+            if (kept < room) {
+                into[kept] = walker.edges();
+            }
+            ++kept;
         }
         ++count;
     });
-    if (count <= room) {
-        recorded = into;
-        recordedFirst = first;
-        recordedCount = count;
+    if (kept > room) {
+        return;
     }
+    recorded = into;
+    recordedFirst = first;
+    recordedCount = count;
+    recordedSpacing = spacing;
+    // The row where the second part's short edge takes over, as walkEdges hands it over: before
+    // the picture (or with no first part) every recorded row is the second part's; at or past
+    // its bottom (or with no second part) none is.
+    if (!(rows[0] < rows[1])) {
+        switchRow = INT_MIN;
+    } else if (!(rows[1] < rows[2]) || !(rows[1] < static_cast<float>(height))) {
+        switchRow = INT_MAX;
+    } else {
+        switchRow = rows[1] < 0.0f ? INT_MIN : static_cast<int>(rows[1]);
+    }
+}
+
+template <typename Walk> void RasterTriangle::takeSteps(Walk& walker, int part) const {
+    const Edge& left = longEdgeLeft ? longEdge : shortEdge[part];
+    const Edge& right = longEdgeLeft ? shortEdge[part] : longEdge;
+    walker.leftStep = left.step;
+    for (int a = 0; a < 3; ++a) {
+        walker.leftAttrStep[a] = left.attrStep[a];
+    }
+    walker.rightStep = right.step;
 }
 
 template <RasterTriangle::Mode M, int Bytes>
 bool RasterTriangle::walkRecorded(const RasterTarget& target, int fromRow, int toRow,
                                   const RowEdges* edges) const {
+    const int start = std::max(fromRow, recordedFirst);
+    const int stop = std::min(toRow, recordedFirst + recordedCount);
+    if (start >= stop) {
+        return false;
+    }
+    // From the last kept row at or before the start, stepped on row by row as the walk steps.
+    const int spacing = recordedSpacing;
+    const int index = start / spacing - recordedFirst / spacing;
+    const int kept = index == 0 ? recordedFirst : (recordedFirst / spacing + index) * spacing;
     Walker<M, Bytes> walker{*this, target, RowBand{}, spanSource()};
-    const int from = std::max(fromRow, recordedFirst);
-    const int to = std::min(toRow, recordedFirst + recordedCount);
-    for (int y = from; y < to; ++y) {
-        walker.takeEdges(edges[y - recordedFirst]);
-        walker.drawRow(y);
+    walker.takeEdges(edges[index]);
+    takeSteps(walker, kept >= switchRow ? 1 : 0);
+    for (int y = kept; y < stop; ++y) {
+        if (y == switchRow && y > kept) {
+            if (longEdgeLeft) {
+                walker.takeRight(shortEdge[1]);
+            } else {
+                walker.takeLeft(shortEdge[1]);
+            }
+        }
+        if (y >= start) {
+            walker.drawRow(y);
+        }
+        walker.stepRow();
     }
     walker.flush();
     return walker.wroteClear;
@@ -784,9 +848,6 @@ bool RasterTriangle::drawRows(const RasterTarget& target, int fromRow, int toRow
     if (recorded == nullptr) {
         // Not recorded (no room in the table): walked from the top, the other rows left out.
         return walkBand(target, RowBand{}, fromRow, toRow, underClear);
-    }
-    if (toRow <= recordedFirst || fromRow >= recordedFirst + recordedCount) {
-        return false;
     }
     const RowEdges* edges = recorded;
     const bool wide = texelBytes == 4;

@@ -65,12 +65,12 @@ public:
         float leftX, rightX;
         float attr[3]; // w, s * w, t * w on the left edge
     };
-    // The renderer's workers, when many share the picture, after setUp: how many rows of the
-    // picture (height rows) the triangle's walk reaches, and the walk itself, recorded once from
-    // `into` on when they fit in `room` entries (the table is the caller's, and must outlive the
-    // draws).
-    int pictureRows(int height) const;
-    void record(RowEdges* into, int room, int height);
+    // The renderer's workers, when many share the picture, after setUp: the triangle's walk over
+    // the picture (height rows) made once, keeping the edges at its first row and at every row
+    // that is a multiple of `spacing`, from `into` on, when checkpoints() entries fit in `room`.
+    // The table is the caller's and must outlive the draws.
+    int checkpoints(int height, int spacing) const;
+    void record(RowEdges* into, int room, int height, int spacing);
     bool isRecorded() const { return recorded != nullptr; }
     // Draws the picture rows fromRow .. toRow - 1 of the triangle, each as draw would: from the
     // recorded walk without stepping any other row, or walked from the top when none was
@@ -91,6 +91,9 @@ private:
     bool walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const;
     // The rows of the band between fromRow and toRow - 1, walked from the top.
     bool walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow, bool underClear) const;
+    // The rows the walk reaches in the picture (first the first of them).
+    int pictureRows(int height, int& first) const;
+    template <typename Walk> void takeSteps(Walk& walker, int part) const;
     template <Mode M, int Bytes>
     bool walkRecorded(const RasterTarget& target, int fromRow, int toRow, const RowEdges* edges) const;
     SpanSource spanSource() const;
@@ -112,6 +115,8 @@ private:
     const RowEdges* recorded = nullptr; // the recorded walk since the last setUp (the caller's)
     int recordedFirst = 0;              // its first picture row, and how many follow it
     int recordedCount = 0;
+    int recordedSpacing = 1; // rows between kept edges
+    int switchRow = 0;       // the first row of the second part (see record)
 };
 
 } // namespace quarnel

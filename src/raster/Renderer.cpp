@@ -300,7 +300,7 @@ void Renderer::setUpShare() {
             const QueuedTriangle& queued = list.queued[k];
             RasterTriangle& triangle = list.triangles[k];
             if (triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
-                rows += static_cast<std::size_t>(triangle.pictureRows(height));
+                rows += static_cast<std::size_t>(triangle.checkpoints(height, rowRun));
             }
         }
         // The block's place in the table; past its end the triangles walk their rows themselves.
@@ -309,8 +309,8 @@ void Renderer::setUpShare() {
             RasterTriangle::RowEdges* place = rowTable.data() + at;
             for (std::size_t k = from; k < to; ++k) {
                 RasterTriangle& triangle = list.triangles[k];
-                const int count = triangle.pictureRows(height);
-                triangle.record(place, count, height);
+                const int count = triangle.checkpoints(height, rowRun);
+                triangle.record(place, count, height, rowRun);
                 place += count;
             }
         }

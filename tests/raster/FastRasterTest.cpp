@@ -211,13 +211,14 @@ void FastRasterTest::drawRandomTriangles() {
                     fast.draw(target, RowBand{band, count});
                 }
             }
-            // The walk recorded after other rows of a table (every third triangle with a row too
-            // little room, so that its rows are walked from the top instead); its rows drawn in
-            // runs of 5 from the bottom up, the runs reaching past both picture edges.
-            const int rows = fast.pictureRows(size.height);
+            // The walk recorded after other entries of a table, its edges kept every third row
+            // (every third triangle with an entry too little room, so that its rows are walked
+            // from the top instead); its rows drawn in runs of 5 from the bottom up, the runs
+            // reaching past both picture edges.
+            const int entries = fast.checkpoints(size.height, 3);
             const bool room = n % 3 != 0;
-            fast.record(table.data() + n % 7, room ? rows : rows - 1, size.height);
-            ASSERT_EQ(fast.isRecorded(), room) << "triangle " << n << ", " << rows << " rows";
+            fast.record(table.data() + n % 7, room ? entries : entries - 1, size.height, 3);
+            ASSERT_EQ(fast.isRecorded(), room) << "triangle " << n << ", " << entries << " entries";
             const RasterTarget target{fastFrames[recorded].data(), fastDepths[recorded].data(), size.width,
                                       size.height};
             for (int from = size.height + 3; from > -5; from -= 5) {
