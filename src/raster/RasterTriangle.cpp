@@ -668,23 +668,26 @@ bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underCl
     return walkBand(target, band, INT_MIN, INT_MAX, underClear);
 }
 
-bool RasterTriangle::walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow,
-                              bool underClear) const {
+template <typename Draw> bool RasterTriangle::byVariant(bool underClear, Draw draw) const {
     const bool wide = texelBytes == 4;
     switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
     case Mode::Copy:
-        return wide ? walk<Mode::Copy, 4>(target, band, fromRow, toRow)
-                    : walk<Mode::Copy, 3>(target, band, fromRow, toRow);
+        return wide ? draw.template operator()<Mode::Copy, 4>() : draw.template operator()<Mode::Copy, 3>();
     case Mode::UnderClear:
-        return wide ? walk<Mode::UnderClear, 4>(target, band, fromRow, toRow)
-                    : walk<Mode::UnderClear, 3>(target, band, fromRow, toRow);
+        return wide ? draw.template operator()<Mode::UnderClear, 4>()
+                    : draw.template operator()<Mode::UnderClear, 3>();
     case Mode::Depth:
-        return wide ? walk<Mode::Depth, 4>(target, band, fromRow, toRow)
-                    : walk<Mode::Depth, 3>(target, band, fromRow, toRow);
+        return wide ? draw.template operator()<Mode::Depth, 4>() : draw.template operator()<Mode::Depth, 3>();
     case Mode::Masked:
         break;
     }
-    return walk<Mode::Masked, 4>(target, band, fromRow, toRow);
+    return draw.template operator()<Mode::Masked, 4>();
+}
+
+bool RasterTriangle::walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow,
+                              bool underClear) const {
+    return byVariant(underClear,
+                     [&]<Mode M, int Bytes>() { return walk<M, Bytes>(target, band, fromRow, toRow); });
 }
 
 RasterTriangle::SpanSource RasterTriangle::spanSource() const {
@@ -849,22 +852,9 @@ bool RasterTriangle::drawRows(const RasterTarget& target, int fromRow, int toRow
         // Not recorded (no room in the table): walked from the top, the other rows left out.
         return walkBand(target, RowBand{}, fromRow, toRow, underClear);
     }
-    const RowEdges* edges = recorded;
-    const bool wide = texelBytes == 4;
-    switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
-    case Mode::Copy:
-        return wide ? walkRecorded<Mode::Copy, 4>(target, fromRow, toRow, edges)
-                    : walkRecorded<Mode::Copy, 3>(target, fromRow, toRow, edges);
-    case Mode::UnderClear:
-        return wide ? walkRecorded<Mode::UnderClear, 4>(target, fromRow, toRow, edges)
-                    : walkRecorded<Mode::UnderClear, 3>(target, fromRow, toRow, edges);
-    case Mode::Depth:
-        return wide ? walkRecorded<Mode::Depth, 4>(target, fromRow, toRow, edges)
-                    : walkRecorded<Mode::Depth, 3>(target, fromRow, toRow, edges);
-    case Mode::Masked:
-        break;
-    }
-    return walkRecorded<Mode::Masked, 4>(target, fromRow, toRow, edges);
+    return byVariant(underClear, [&]<Mode M, int Bytes>() {
+        return walkRecorded<M, Bytes>(target, fromRow, toRow, recorded);
+    });
 }
 
 } // namespace quarnel

@@ -89,6 +89,8 @@ private:
     template <typename Walk, typename OnRow> void walkEdges(Walk& walker, OnRow onRow) const;
     template <Mode M, int Bytes>
     bool walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const;
+    // draw.operator()<M, Bytes>() for the span variant of the triangle's mode and surface.
+    template <typename Draw> bool byVariant(bool underClear, Draw draw) const;
     // The rows of the band between fromRow and toRow - 1, walked from the top.
     bool walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow, bool underClear) const;
     // The rows the walk reaches in the picture (first the first of them).
