@@ -475,7 +475,7 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         leftAttr[2] = row.attr[2];
     }
 
-    void drawRow(int y) {
+    [[gnu::always_inline]] void drawRow(int y) {
         const float xl = std::trunc(leftX);
         const float xr = std::trunc(rightX);
         if (!(xl < xr)) {
@@ -518,7 +518,7 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     }
 
     // Draws the batched spans; every walk ends with it.
-    void flush() {
+    [[gnu::noinline]] void flush() {
 #if defined(QUARNEL_WIDE_SPANS)
         if (batched > 0) {
             wroteClear |= wideSpans<M, Bytes>(source, target.frameBuffer, target.depthBuffer, batch, batched);
