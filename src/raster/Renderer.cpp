@@ -286,7 +286,6 @@ void Renderer::setUpShare() {
     const int tileBlocks = blocksOf(tileList);
     const int blocks = tileBlocks + (skyWaiting ? blocksOf(skyList) : 0);
     const std::size_t room = rowTable.size();
-    int done = 0;
     // Blocks of neighbours, taken in turn by whichever worker is free: the walks do not depend
     // on who makes them, and no two workers write one cache line.
     for (int block = setUpNext.fetch_add(1, std::memory_order_relaxed); block < blocks;
@@ -314,10 +313,14 @@ void Renderer::setUpShare() {
                 place += count;
             }
         }
-        ++done;
+        blockReady[static_cast<std::size_t>(block)].store(rasterStamp, std::memory_order_release);
     }
-    setUpDone.fetch_add(done, std::memory_order_acq_rel);
-    while (setUpDone.load(std::memory_order_acquire) < blocks) {
+}
+
+void Renderer::awaitBlock(const FastList& list, std::size_t index) const {
+    const std::size_t block =
+        (&list == &skyList ? static_cast<std::size_t>(blocksOf(tileList)) : 0) + index / setUpBlock;
+    while (blockReady[block].load(std::memory_order_acquire) != rasterStamp) {
         std::this_thread::yield();
     }
 }
@@ -362,29 +365,27 @@ template <typename Draw, typename Clear> void Renderer::drawPasses(Draw draw, Cl
     if (depthClearWaiting) {
         clear();
     }
-    bool wroteClear = false;
-    for (const RasterTriangle& triangle : tileList.triangles) {
-        wroteClear |= draw(triangle, false);
-    }
+    auto drawAll = [&](const FastList& list, bool underClear) {
+        bool wroteClear = false;
+        for (std::size_t i = 0; i < list.triangles.size(); ++i) {
+            wroteClear |= draw(list, i, underClear);
+        }
+        return wroteClear;
+    };
+    const bool wroteClear = drawAll(tileList, false);
     if (!skyWaiting) {
         return;
     }
     if (!wroteClear) {
         // The sky where the depth buffer says no tile wrote.
-        for (const RasterTriangle& face : skyList.triangles) {
-            draw(face, true);
-        }
+        drawAll(skyList, true);
         return;
     }
     // A tile wrote the clear value itself, so the depth buffer cannot tell: these rows are drawn
     // again in the first order, sky, cleared depth, tiles.
-    for (const RasterTriangle& face : skyList.triangles) {
-        draw(face, false);
-    }
+    drawAll(skyList, false);
     clear();
-    for (const RasterTriangle& triangle : tileList.triangles) {
-        draw(triangle, false);
-    }
+    drawAll(tileList, false);
 }
 
 void Renderer::rasterizeBand(void* context, int /*worker*/) {
@@ -392,22 +393,26 @@ void Renderer::rasterizeBand(void* context, int /*worker*/) {
     const RasterTarget picture = renderer.target();
     if (renderer.threadCount <= 1) {
         const RowBand all{};
-        renderer.drawPasses([&](const RasterTriangle& triangle,
-                                bool underClear) { return triangle.draw(picture, all, underClear); },
+        renderer.drawPasses([&](const FastList& list, std::size_t i,
+                                bool underClear) { return list.triangles[i].draw(picture, all, underClear); },
                             [&] { renderer.clearBandDepth(all); });
         return;
     }
-    // Many workers: first every triangle set up and walked, then runs of rows taken in turn by
-    // whichever worker is free, each drawing its rows of every triangle from the walks.
+    // Many workers: first every block of triangles set up and walked, then runs of rows taken in
+    // turn by whichever worker is free, each drawing its rows of every triangle from the walks
+    // (a triangle whose block is still being walked is waited for).
     renderer.setUpShare();
     const int runs = (renderer.height + rowRun - 1) / rowRun;
     for (int run = renderer.runNext.fetch_add(1, std::memory_order_relaxed); run < runs;
          run = renderer.runNext.fetch_add(1, std::memory_order_relaxed)) {
         const int from = run * rowRun;
         const int to = std::min(renderer.height, from + rowRun);
-        renderer.drawPasses([&](const RasterTriangle& triangle,
-                                bool underClear) { return triangle.drawRows(picture, from, to, underClear); },
-                            [&] { renderer.clearDepthRows(from, to); });
+        renderer.drawPasses(
+            [&](const FastList& list, std::size_t i, bool underClear) {
+                renderer.awaitBlock(list, i);
+                return list.triangles[i].drawRows(picture, from, to, underClear);
+            },
+            [&] { renderer.clearDepthRows(from, to); });
     }
 }
 
@@ -434,7 +439,15 @@ void Renderer::rasterize() {
         rasterizeBand(this, 0);
     } else {
         setUpNext.store(0, std::memory_order_relaxed);
-        setUpDone.store(0, std::memory_order_relaxed);
+        // A block is ready when its entry holds this rasterize's stamp; the entries are kept and
+        // grow with the most blocks a rasterize has had.
+        ++rasterStamp;
+        const std::size_t blocks = static_cast<std::size_t>(blocksOf(tileList)) +
+                                   static_cast<std::size_t>(skyWaiting ? blocksOf(skyList) : 0);
+        if (blocks > blockCapacity) {
+            blockReady = std::make_unique<std::atomic<std::uint64_t>[]>(blocks);
+            blockCapacity = blocks;
+        }
         runNext.store(0, std::memory_order_relaxed);
         rowsUsed.store(0, std::memory_order_relaxed);
         // Room for the walks of tableHeights pictures' worth of rows, made once for the size.

@@ -148,19 +148,24 @@ private:
     // Makes `into` of the tiles' drawable triangles (emptying it first); counts all of them.
     void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, FastList& into);
     // A worker's share of the queued lists: blocks of setUpBlock triangles set up and their rows
-    // walked into the row table; returns when every block is done.
+    // walked into the row table, until no block is left to take.
     void setUpShare();
     static int blocksOf(const FastList& list);
     static constexpr std::size_t setUpBlock = 8;
-    static constexpr int rowRun = 8;      // picture rows a worker draws at a time
-    std::atomic<int> setUpNext{0};        // the next block of triangles to set up, of this rasterize
-    std::atomic<int> setUpDone{0};        // blocks set up so far
+    static constexpr int rowRun = 8; // picture rows a worker draws at a time
+    std::atomic<int> setUpNext{0};   // the next block of triangles to set up, of this rasterize
+    std::unique_ptr<std::atomic<std::uint64_t>[]>
+        blockReady;                // per block: the stamp of the rasterize that set it up
+    std::size_t blockCapacity = 0; // entries of blockReady
+    std::uint64_t rasterStamp = 0; // rasterizes on many workers so far
+    // Returns once the block holding list.triangles[index] is set up and walked.
+    void awaitBlock(const FastList& list, std::size_t index) const;
     std::atomic<int> runNext{0};          // the next run of rows to draw
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
     // Rows of the table in picture heights: twice what the demo walks at most.
     static constexpr std::size_t tableHeights = 128;
-    // The tile pass on some rows, sky included: draw(triangle, underClear) draws those rows of a
-    // triangle, clear() clears their depth.
+    // The tile pass on some rows, sky included: draw(list, i, underClear) draws those rows of
+    // list.triangles[i], clear() clears their depth.
     template <typename Draw, typename Clear> void drawPasses(Draw draw, Clear clear);
     // The depth clear of picture rows from .. to - 1.
     void clearDepthRows(int from, int to);
