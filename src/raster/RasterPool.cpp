@@ -12,7 +12,8 @@ namespace {
 constexpr auto spinTime = std::chrono::microseconds(1000);
 
 // Spins until done() or the spin time is up; true when done.
-template <typename Done> bool spinFor(Done done) {
+template <typename Done>
+bool spinFor(Done done) {
     const auto until = std::chrono::steady_clock::now() + spinTime;
     for (int round = 0;; ++round) {
         if (done()) {
@@ -74,9 +75,7 @@ void RasterPool::serve(int worker) {
         void* context = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this, seen] {
-                return stopping || generation.load(std::memory_order_relaxed) != seen;
-            });
+            wake.wait(lock, [this, seen] { return stopping || generation.load(std::memory_order_relaxed) != seen; });
             if (stopping) {
                 return;
             }

@@ -36,8 +36,8 @@ private:
     int workerCount = 1;
     std::vector<std::thread> threads;
     std::mutex mutex;
-    std::condition_variable wake;             // a new run or the stop
-    std::condition_variable finished;         // the last worker of a run is done
+    std::condition_variable wake;     // a new run or the stop
+    std::condition_variable finished; // the last worker of a run is done
     std::atomic<std::uint64_t> generation{0}; // runs started so far; changed under the mutex
     std::atomic<int> pending{0};              // threads still working on the current run
     bool stopping = false;

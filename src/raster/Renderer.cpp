@@ -450,7 +450,7 @@ void Renderer::rasterize() {
         }
         runNext.store(0, std::memory_order_relaxed);
         rowsUsed.store(0, std::memory_order_relaxed);
-        // Room for the walks of tableHeights pictures' worth of rows, made once for the size.
+        // Room for tableHeights picture heights of kept edges, made once for the size.
         const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;
         if (rowTable.size() != rows) {
             rowTable.resize(rows);

@@ -162,8 +162,9 @@ private:
     void awaitBlock(const FastList& list, std::size_t index) const;
     std::atomic<int> runNext{0};          // the next run of rows to draw
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
-    // Rows of the table in picture heights: twice what the demo walks at most.
-    static constexpr std::size_t tableHeights = 128;
+    // Entries of the table in picture heights: over three times what the demo's views keep at
+    // 640 x 400 and at 1920 x 1080 (a triangle keeps one entry a run of rows it reaches).
+    static constexpr std::size_t tableHeights = 32;
     // The tile pass on some rows, sky included: draw(list, i, underClear) draws those rows of
     // list.triangles[i], clear() clears their depth.
     template <typename Draw, typename Clear> void drawPasses(Draw draw, Clear clear);
@@ -183,7 +184,7 @@ private:
     std::unique_ptr<RasterPool> pool;               // threadCount workers; made when first needed
     FastList tileList;                              // of the current drawTiles
     FastList skyList;                               // the sky box faces of drawSky, until the tiles are drawn
-    std::vector<RasterTriangle::RowEdges> rowTable; // the workers' recorded walks, kept
+    std::vector<RasterTriangle::RowEdges> rowTable; // the workers' recorded walks; made once per size
     std::vector<SpriteMapper::Quad> quads;          // of the current drawSprites
     const Text* overlayText = nullptr;              // of the current drawTexts
     // Workers' parts of drawSprites and drawTexts.
