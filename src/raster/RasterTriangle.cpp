@@ -465,7 +465,7 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         leftAttr[2] += leftAttrStep[2];
     }
 
-    // The edges at the row the walk has reached, as record keeps them and drawRecorded takes them.
+    // The edges at the row the walk has reached, as record keeps them and drawRows takes them.
     RowEdges edges() const { return RowEdges{leftX, rightX, {leftAttr[0], leftAttr[1], leftAttr[2]}}; }
     void takeEdges(const RowEdges& row) {
         leftX = row.leftX;

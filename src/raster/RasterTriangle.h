@@ -1,6 +1,8 @@
 // One triangle made ready for the fast rasterizer: the texture mapper's set-up (projection, sort,
-// gradients, edge starts) computed once, then drawn row band by row band with spans specialised at
-// compile time. Every row gets exactly the values the single-threaded texture mapper gives it.
+// gradients, edge starts) computed once, then drawn band by band, or run of rows by run of rows
+// from a walk recorded once, with spans specialised at compile time (and eight rows at a time
+// where the processor has AVX-512). Every row gets exactly the values the single-threaded texture
+// mapper gives it.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,8 @@ public:
     // What a span reads of the triangle, copied into locals so that its stores cannot make it reload.
     struct SpanSource;
 
-    // The edges of one picture row as the walk reaches it: all that drawing the row needs.
+    // The edges of one picture row as the walk reaches it: with the part's steps, all that drawing
+    // the row and stepping on from it needs.
     struct RowEdges {
         float leftX, rightX;
         float attr[3]; // w, s * w, t * w on the left edge
@@ -73,8 +76,8 @@ public:
     void record(RowEdges* into, int room, int height, int spacing);
     bool isRecorded() const { return recorded != nullptr; }
     // Draws the picture rows fromRow .. toRow - 1 of the triangle, each as draw would: from the
-    // recorded walk without stepping any other row, or walked from the top when none was
-    // recorded. Nothing after a failed setUp.
+    // kept edges at or above fromRow, stepped on row by row as the walk steps, or walked from the
+    // top when nothing was recorded. Nothing after a failed setUp.
     bool drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear = false) const;
 
 private:
@@ -95,6 +98,7 @@ private:
     bool walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow, bool underClear) const;
     // The rows the walk reaches in the picture (first the first of them).
     int pictureRows(int height, int& first) const;
+    // The steps of part 0 or 1 for both edges, as walkEdges hands them to the walker.
     template <typename Walk> void takeSteps(Walk& walker, int part) const;
     template <Mode M, int Bytes>
     bool walkRecorded(const RasterTarget& target, int fromRow, int toRow, const RowEdges* edges) const;
@@ -114,7 +118,7 @@ private:
     Edge shortEdge[2];                  // corner 0 to 1 (first part) and 1 to 2 (second part)
 
     bool drawable = false;              // the last setUp succeeded
-    const RowEdges* recorded = nullptr; // the recorded walk since the last setUp (the caller's)
+    const RowEdges* recorded = nullptr; // the kept edges since the last setUp (the caller's table)
     int recordedFirst = 0;              // its first picture row, and how many follow it
     int recordedCount = 0;
     int recordedSpacing = 1; // rows between kept edges
