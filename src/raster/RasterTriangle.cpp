@@ -386,12 +386,11 @@ bool wideSpansOn = processorHasWideSpans();
 
 } // namespace
 
-// The edge walker's running state for one band: the texture mapper's left and right edges. Made
-// for one span variant, so that the span loop is compiled into the row loop.
+// The edge walker's running state: the texture mapper's left and right edges. Made for one span
+// variant, so that the span loop is compiled into the row loop.
 template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     const RasterTriangle& triangle;
     const RasterTarget& target;
-    RowBand band;
     SpanSource source;
     float leftX = 0.0f, leftStep = 0.0f;
     float rightX = 0.0f, rightStep = 0.0f;
@@ -424,7 +423,7 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     }
 
     // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; onRow(y) is
-    // called for the rows of the band, and the walk stops after the last row in the picture.
+    // called for each row in the picture, and the walk stops after the last of them.
     template <typename OnRow> void walkRows(float fromRow, float toRow, OnRow& onRow) {
         if (!(fromRow < toRow)) {
             return;
@@ -442,16 +441,8 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
             return;
         }
         const int end = static_cast<int>(toRow);
-        const int first = static_cast<int>(fromRow);
-        // The worker whose group the row is in, counted on row by row (no division per row).
-        int owner = (first >> RowBand::groupShift) % band.count;
-        for (int y = first; y < end; ++y) {
-            if (owner == band.index) {
-                onRow(y);
-            }
-            if (((y + 1) & ((1 << RowBand::groupShift) - 1)) == 0 && ++owner == band.count) {
-                owner = 0;
-            }
+        for (int y = static_cast<int>(fromRow); y < end; ++y) {
+            onRow(y);
             stepRow();
         }
     }
@@ -664,10 +655,6 @@ bool RasterTriangle::useWideSpans(bool on) {
     return wideSpansOn;
 }
 
-bool RasterTriangle::draw(const RasterTarget& target, RowBand band, bool underClear) const {
-    return walkBand(target, band, INT_MIN, INT_MAX, underClear);
-}
-
 template <typename Draw> bool RasterTriangle::byVariant(bool underClear, Draw draw) const {
     const bool wide = texelBytes == 4;
     switch (underClear && mode == Mode::Copy ? Mode::UnderClear : mode) {
@@ -684,10 +671,8 @@ template <typename Draw> bool RasterTriangle::byVariant(bool underClear, Draw dr
     return draw.template operator()<Mode::Masked, 4>();
 }
 
-bool RasterTriangle::walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow,
-                              bool underClear) const {
-    return byVariant(underClear,
-                     [&]<Mode M, int Bytes>() { return walk<M, Bytes>(target, band, fromRow, toRow); });
+bool RasterTriangle::walkFromTop(const RasterTarget& target, int fromRow, int toRow, bool underClear) const {
+    return byVariant(underClear, [&]<Mode M, int Bytes>() { return walk<M, Bytes>(target, fromRow, toRow); });
 }
 
 RasterTriangle::SpanSource RasterTriangle::spanSource() const {
@@ -720,8 +705,8 @@ template <typename Walk, typename OnRow> void RasterTriangle::walkEdges(Walk& wa
 }
 
 template <RasterTriangle::Mode M, int Bytes>
-bool RasterTriangle::walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const {
-    Walker<M, Bytes> walker{*this, target, band, spanSource()};
+bool RasterTriangle::walk(const RasterTarget& target, int fromRow, int toRow) const {
+    Walker<M, Bytes> walker{*this, target, spanSource()};
     walkEdges(walker, [&walker, fromRow, toRow](int y) {
         if (y >= fromRow && y < toRow) {
             walker.drawRow(y);
@@ -767,7 +752,7 @@ int RasterTriangle::checkpoints(int height, int spacing) const {
 
 void RasterTriangle::record(RowEdges* into, int room, int height, int spacing) {
     const RasterTarget picture{nullptr, nullptr, 0, height};
-    Walker<Mode::Depth, 3> walker{*this, picture, RowBand{}, spanSource()};
+    Walker<Mode::Depth, 3> walker{*this, picture, spanSource()};
     int count = 0;
     int first = 0;
     int kept = 0;
@@ -824,7 +809,7 @@ bool RasterTriangle::walkRecorded(const RasterTarget& target, int fromRow, int t
     const int spacing = recordedSpacing;
     const int index = start / spacing - recordedFirst / spacing;
     const int kept = index == 0 ? recordedFirst : (recordedFirst / spacing + index) * spacing;
-    Walker<M, Bytes> walker{*this, target, RowBand{}, spanSource()};
+    Walker<M, Bytes> walker{*this, target, spanSource()};
     walker.takeEdges(edges[index]);
     takeSteps(walker, kept >= switchRow ? 1 : 0);
     for (int y = kept; y < stop; ++y) {
@@ -849,8 +834,9 @@ bool RasterTriangle::drawRows(const RasterTarget& target, int fromRow, int toRow
         return false;
     }
     if (recorded == nullptr) {
-        // Not recorded (no room in the table): walked from the top, the other rows left out.
-        return walkBand(target, RowBand{}, fromRow, toRow, underClear);
+        // Not recorded (one thread, or no room in the table): walked from the top, the other
+        // rows left out.
+        return walkFromTop(target, fromRow, toRow, underClear);
     }
     return byVariant(underClear, [&]<Mode M, int Bytes>() {
         return walkRecorded<M, Bytes>(target, fromRow, toRow, recorded);

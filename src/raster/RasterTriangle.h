@@ -1,8 +1,8 @@
 // One triangle made ready for the fast rasterizer: the texture mapper's set-up (projection, sort,
-// gradients, edge starts) computed once, then drawn band by band, or run of rows by run of rows
-// from a walk recorded once, with spans specialised at compile time (and eight rows at a time
-// where the processor has AVX-512). Every row gets exactly the values the single-threaded texture
-// mapper gives it.
+// gradients, edge starts) computed once, then drawn a run of rows at a time, walked from the top
+// or stepped on from a walk recorded once, with spans specialised at compile time (and eight rows
+// at a time where the processor has AVX-512). Every row gets exactly the values the
+// single-threaded texture mapper gives it.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +47,6 @@ public:
     // surface that is not drawable, a corner with no finite picture point, a collinear projection).
     bool setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
                float projectionDistance);
-    // Draws the rows of the triangle that lie in the band. True when a span wrote a depth equal to
-    // clearDepth (so the depth buffer no longer tells which pixels no triangle wrote). underClear
-    // draws a sky box face (Copy) as UnderClear instead, under the tiles already drawn.
-    bool draw(const RasterTarget& target, RowBand band, bool underClear = false) const;
     Mode getMode() const { return mode; }
 
     // Whether the processor has the wide span kernel (AVX-512), which the walkers then use for
@@ -75,9 +71,12 @@ public:
     int checkpoints(int height, int spacing) const;
     void record(RowEdges* into, int room, int height, int spacing);
     bool isRecorded() const { return recorded != nullptr; }
-    // Draws the picture rows fromRow .. toRow - 1 of the triangle, each as draw would: from the
-    // kept edges at or above fromRow, stepped on row by row as the walk steps, or walked from the
-    // top when nothing was recorded. Nothing after a failed setUp.
+    // Draws the picture rows fromRow .. toRow - 1 of the triangle: from the kept edges at or
+    // above fromRow, stepped on row by row as the walk steps, or walked from the top when nothing
+    // was recorded (always on one thread). Nothing after a failed setUp. True when a span wrote a
+    // depth equal to clearDepth (so the depth buffer no longer tells which pixels no triangle
+    // wrote). underClear draws a sky box face (Copy) as UnderClear instead, under the tiles
+    // already drawn.
     bool drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear = false) const;
 
 private:
@@ -90,12 +89,11 @@ private:
     };
     template <Mode M, int Bytes> struct Walker;
     template <typename Walk, typename OnRow> void walkEdges(Walk& walker, OnRow onRow) const;
-    template <Mode M, int Bytes>
-    bool walk(const RasterTarget& target, RowBand band, int fromRow, int toRow) const;
+    template <Mode M, int Bytes> bool walk(const RasterTarget& target, int fromRow, int toRow) const;
     // draw.operator()<M, Bytes>() for the span variant of the triangle's mode and surface.
     template <typename Draw> bool byVariant(bool underClear, Draw draw) const;
-    // The rows of the band between fromRow and toRow - 1, walked from the top.
-    bool walkBand(const RasterTarget& target, RowBand band, int fromRow, int toRow, bool underClear) const;
+    // The rows fromRow .. toRow - 1, walked from the top.
+    bool walkFromTop(const RasterTarget& target, int fromRow, int toRow, bool underClear) const;
     // The rows the walk reaches in the picture (first the first of them).
     int pictureRows(int height, int& first) const;
     // The steps of part 0 or 1 for both edges, as walkEdges hands them to the walker.

@@ -392,10 +392,12 @@ void Renderer::rasterizeBand(void* context, int /*worker*/) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
     if (renderer.threadCount <= 1) {
-        const RowBand all{};
-        renderer.drawPasses([&](const FastList& list, std::size_t i,
-                                bool underClear) { return list.triangles[i].draw(picture, all, underClear); },
-                            [&] { renderer.clearBandDepth(all); });
+        const int rows = renderer.height;
+        renderer.drawPasses(
+            [&](const FastList& list, std::size_t i, bool underClear) {
+                return list.triangles[i].drawRows(picture, 0, rows, underClear);
+            },
+            [&] { renderer.clearDepthRows(0, rows); });
         return;
     }
     // Many workers: first every block of triangles set up and walked, then runs of rows taken in
@@ -420,15 +422,6 @@ void Renderer::clearDepthRows(int from, int to) {
     // Picture row y is depth buffer row height - 1 - y.
     std::memset(depthBuffer.data() + static_cast<std::ptrdiff_t>(height - to) * width, 0x50,
                 static_cast<std::size_t>(to - from) * static_cast<std::size_t>(width) * sizeof(float));
-}
-
-void Renderer::clearBandDepth(RowBand band) {
-    for (int y = 0; y < height; ++y) {
-        if (band.holds(y)) {
-            std::memset(depthBuffer.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * width, 0x50,
-                        static_cast<std::size_t>(width) * sizeof(float));
-        }
-    }
 }
 
 void Renderer::rasterize() {

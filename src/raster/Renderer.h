@@ -175,8 +175,6 @@ private:
     // Draws `triangles` in order on every worker, each on its own rows.
     void rasterize();
     static void rasterizeBand(void* renderer, int worker);
-    // The depth clear of the band's rows.
-    void clearBandDepth(RowBand band);
     RasterTarget target();
 
     bool referenceRaster = false;

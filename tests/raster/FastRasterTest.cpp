@@ -1,7 +1,7 @@
 // The fast rasterizer against the texture mapper's plain loop: the same random triangles (picture
 // edges, clipping, corners at or behind the eye and not-a-number corners, colour keys, both depth
-// modes) drawn by both over the same buffers must leave the same bytes, for every band split and
-// for rows drawn from a recorded walk in any order.
+// modes) drawn by both over the same buffers must leave the same bytes, walked from the top in
+// runs of any length and drawn from a recorded walk in any order.
 #include "raster/RasterPool.h"
 #include "raster/RasterTriangle.h"
 #include "raster/Renderer.h"
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -35,10 +36,8 @@ struct PictureSize {
 // Picture sizes the comparison runs at; the projection distance follows the width.
 const PictureSize sizes[] = {{64, 48}, {640, 400}, {37, 23}};
 
-// Band splits: one worker, a few, and one per core.
-std::vector<int> bandCounts() {
-    return {1, 2, 3, Renderer::coreCount()};
-}
+// Runs of rows walked from the top: one row at a time, a few, the workers' runs, the whole picture.
+const int runLengths[] = {1, 3, 8, 100000};
 
 class FastRasterTest : public ::testing::Test {
 protected:
@@ -154,7 +153,7 @@ std::vector<bool> spanKernels() {
     return {false};
 }
 
-TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryKernelBandSplitAndRecordedWalk) {
+TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryKernelRunLengthAndRecordedWalk) {
     for (const bool wide : spanKernels()) {
         SCOPED_TRACE(wide ? "wide spans" : "SSE2 spans");
         RasterTriangle::useWideSpans(wide);
@@ -173,7 +172,7 @@ void FastRasterTest::drawRandomTriangles() {
         std::vector<std::uint8_t> referenceFrame = frame;
         std::vector<float> referenceDepth = depth;
         // One picture per band split, and a last one drawn from recorded walks.
-        const std::size_t recorded = bandCounts().size();
+        const std::size_t recorded = std::size(runLengths);
         std::vector<std::vector<std::uint8_t>> fastFrames(recorded + 1, frame);
         std::vector<std::vector<float>> fastDepths(recorded + 1, depth);
         std::vector<RasterTriangle::RowEdges> table(static_cast<std::size_t>(size.height) + 7);
@@ -203,12 +202,12 @@ void FastRasterTest::drawRandomTriangles() {
                 continue;
             }
             ++drawn;
-            for (std::size_t split = 0; split < bandCounts().size(); ++split) {
-                const int count = bandCounts()[split];
+            for (std::size_t split = 0; split < recorded; ++split) {
+                const int run = runLengths[split];
                 const RasterTarget target{fastFrames[split].data(), fastDepths[split].data(), size.width,
                                           size.height};
-                for (int band = 0; band < count; ++band) {
-                    fast.draw(target, RowBand{band, count});
+                for (int from = 0; from < size.height; from += run) {
+                    fast.drawRows(target, from, from + run);
                 }
             }
             // The walk recorded after other entries of a table, its edges kept every third row
@@ -228,13 +227,13 @@ void FastRasterTest::drawRandomTriangles() {
             // every triangle).
             if (pixels <= 64 * 48 || n % 16 == 15 || n == 399) {
                 for (std::size_t split = 0; split <= recorded; ++split) {
-                    const int bands = split < recorded ? bandCounts()[split] : 0; // 0: recorded walk
+                    const int run = split < recorded ? runLengths[split] : 0; // 0: recorded walk
                     ASSERT_EQ(fastFrames[split], referenceFrame)
-                        << size.width << "x" << size.height << ", bands " << bands << ", triangle " << n;
+                        << size.width << "x" << size.height << ", runs of " << run << ", triangle " << n;
                     ASSERT_EQ(
                         std::memcmp(fastDepths[split].data(), referenceDepth.data(), pixels * sizeof(float)),
                         0)
-                        << size.width << "x" << size.height << ", bands " << bands << ", triangle " << n;
+                        << size.width << "x" << size.height << ", runs of " << run << ", triangle " << n;
                 }
             }
         }
@@ -257,7 +256,7 @@ TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
     ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
                            size.height, 64.0f));
     const RasterTarget target{frame.data(), depth.data(), size.width, size.height};
-    EXPECT_TRUE(fast.draw(target, RowBand{}));
+    EXPECT_TRUE(fast.drawRows(target, 0, size.height));
     // At a nearer depth the same triangle writes no clear value.
     for (Vec& corner : triangle.corners) {
         corner.x /= 1024.0f;
@@ -267,7 +266,7 @@ TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
     ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
                            size.height, 64.0f));
     std::fill(depth.begin(), depth.end(), RasterTriangle::clearDepth);
-    EXPECT_FALSE(fast.draw(target, RowBand{}));
+    EXPECT_FALSE(fast.drawRows(target, 0, size.height));
 }
 
 struct PoolContext {
