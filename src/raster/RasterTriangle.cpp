@@ -13,7 +13,7 @@
 #include <xmmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The wide span kernel, compiled for AVX-512 and chosen at run time.
+// The wide span kernel, compiled for AVX-512 (with its byte permutes) and chosen at run time.
 #define QUARNEL_WIDE_SPANS 1
 #include <immintrin.h>
 #endif
@@ -25,7 +25,8 @@ namespace quarnel {
 struct RasterTriangle::SpanSource {
     const std::uint8_t* texels;
     int widthShift;
-    int wideLast; // the last texel index whose four bytes from its first lie within the surface
+    int wideLast;   // the last texel index whose four bytes from its first lie within the surface
+    int windowLast; // the last byte offset from which 128 bytes lie within the surface
     float lastColumn, lastRow;
     float wStep, swStep, twStep;
 };
@@ -228,7 +229,7 @@ struct RowSpan {
 };
 
 #if defined(QUARNEL_WIDE_SPANS)
-#define QUARNEL_WIDE __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl")))
+#define QUARNEL_WIDE __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 // The frame buffer bytes of the pixels in `pixels`: three a pixel.
 QUARNEL_WIDE inline __mmask32 frameBytes(__mmask8 pixels) {
@@ -256,6 +257,10 @@ QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
         v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
     }
 }
+
+// GCC 12's casts between 256- and 512-bit vectors read an undefined vector, which it then warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // Up to eight spans of one triangle on different rows (`n` of them) at once, a vector lane for
 // each row: every lane steps its row's w, s * w and t * w one pixel after the other exactly as
@@ -297,6 +302,12 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
                                           5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    // For texels read from one 128-byte window: each pixel's offset byte put under its three frame
+    // bytes, and 0, 1, 2 added.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, 16, 16, 16, 20, 20, 20, 24,
+                                            24, 24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+                                                0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     int wroteClear = 0;
     for (int i = 0; i < longest; i += 8) {
         __m256 z[8];
@@ -335,6 +346,34 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
             if (write == 0) {
                 continue;
             }
+            const __m256i offset = Bytes == 4
+                                       ? _mm256_slli_epi32(texelIndex, 2)
+                                       : _mm256_add_epi32(texelIndex, _mm256_slli_epi32(texelIndex, 1));
+            if constexpr (Bytes == 3) {
+                // Texels that all lie within 128 bytes of the surface: two loads and one byte
+                // permute give the 24 frame bytes, where a gather takes several times as long.
+                __m256i low = _mm256_mask_mov_epi32(_mm256_set1_epi32(-1), write, offset);
+                low = _mm256_min_epu32(low, _mm256_shuffle_epi32(low, 0x4E));
+                low = _mm256_min_epu32(low, _mm256_shuffle_epi32(low, 0xB1));
+                low = _mm256_min_epu32(low, _mm256_permute4x64_epi64(low, 0x4E));
+                const int base = _mm_cvtsi128_si32(_mm256_castsi256_si128(low));
+                const __m256i within = _mm256_sub_epi32(offset, low);
+                if (base <= src.windowLast &&
+                    _mm256_mask_cmpgt_epu32_mask(write, within, _mm256_set1_epi32(125)) == 0) {
+                    const std::uint8_t* window = src.texels + base;
+                    const __m256i picks =
+                        _mm256_add_epi8(_mm256_maskz_permutexvar_epi8(~0u, spread, within), threeBytes);
+                    const __m256i bytes = _mm512_castsi512_si256(
+                        _mm512_permutex2var_epi8(_mm512_loadu_si512(window), _mm512_castsi256_si512(picks),
+                                                 _mm512_loadu_si512(window + 64)));
+                    if constexpr (M == Mode::Depth) {
+                        _mm256_mask_storeu_ps(depth, write, z[k]);
+                        wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
+                    }
+                    _mm256_mask_storeu_epi8(out, frameBytes(write), bytes);
+                    continue;
+                }
+            }
             if (_mm256_mask_cmpgt_epi32_mask(write, texelIndex, wideLast) != 0) {
                 // A texel whose four bytes would run past the surface: these pixels one by one.
                 alignas(32) float zs[8];
@@ -347,9 +386,6 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
                 }
                 continue;
             }
-            const __m256i offset = Bytes == 4
-                                       ? _mm256_slli_epi32(texelIndex, 2)
-                                       : _mm256_add_epi32(texelIndex, _mm256_slli_epi32(texelIndex, 1));
             const __m256i texel =
                 _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), write, offset, src.texels, 1);
             if constexpr (M == Mode::Masked) {
@@ -366,13 +402,14 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
     }
     return wroteClear != 0;
 }
+#pragma GCC diagnostic pop
 
 // Whether this processor runs wideSpans.
 bool processorHasWideSpans() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
 }
 #else
 bool processorHasWideSpans() {
@@ -541,6 +578,7 @@ bool RasterTriangle::setUp(const Triangle& triangle, const Image& surface, bool 
     wideLast = size < 4 ? -1
                         : static_cast<int>(std::min({(size - 4) / static_cast<std::size_t>(bytes), lastIndex,
                                                      static_cast<std::size_t>(INT_MAX)}));
+    windowLast = size < 128 ? -1 : static_cast<int>(std::min(size - 128, static_cast<std::size_t>(INT_MAX)));
     texelBytes = bytes;
     widthShift = surface.widthShift;
     lastColumn = static_cast<float>(surface.width - 1);
@@ -676,7 +714,7 @@ bool RasterTriangle::walkFromTop(const RasterTarget& target, int fromRow, int to
 }
 
 RasterTriangle::SpanSource RasterTriangle::spanSource() const {
-    return SpanSource{texels,  widthShift,   wideLast,      lastColumn,
+    return SpanSource{texels,  widthShift,   wideLast,      windowLast,   lastColumn,
                       lastRow, gradientX[W], gradientX[SW], gradientX[TW]};
 }
 

@@ -105,7 +105,8 @@ private:
     Mode mode = Mode::Depth;
     int texelBytes = 3;
     int widthShift = 0;
-    int wideLast = -1; // the last texel index whose four bytes from its first lie within the surface
+    int wideLast = -1;   // the last texel index whose four bytes from its first lie within the surface
+    int windowLast = -1; // the last byte offset from which 128 bytes lie within the surface
     float lastColumn = 0.0f, lastRow = 0.0f; // surface width - 1 and height - 1
     const std::uint8_t* texels = nullptr;
     float gradientX[3] = {0.0f, 0.0f, 0.0f}; // change of w, s * w, t * w per pixel to the right
