@@ -69,6 +69,9 @@ public:
     // that is a multiple of `spacing`, from `into` on, when checkpoints() entries fit in `room`.
     // The table is the caller's and must outlive the draws.
     int checkpoints(int height, int spacing) const;
+    // The picture rows (height of them) the walk reaches after a successful setUp: how many,
+    // from `first` on (0 when none).
+    int pictureRows(int height, int& first) const;
     void record(RowEdges* into, int room, int height, int spacing);
     bool isRecorded() const { return recorded != nullptr; }
     // Draws the picture rows fromRow .. toRow - 1 of the triangle: from the kept edges at or
@@ -94,8 +97,6 @@ private:
     template <typename Draw> bool byVariant(bool underClear, Draw draw) const;
     // The rows fromRow .. toRow - 1, walked from the top.
     bool walkFromTop(const RasterTarget& target, int fromRow, int toRow, bool underClear) const;
-    // The rows the walk reaches in the picture (first the first of them).
-    int pictureRows(int height, int& first) const;
     // The steps of part 0 or 1 for both edges, as walkEdges hands them to the walker.
     template <typename Walk> void takeSteps(Walk& walker, int part) const;
     template <Mode M, int Bytes>

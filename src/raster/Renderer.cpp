@@ -16,6 +16,7 @@
 #include "world/Tile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -250,35 +251,19 @@ RasterTarget Renderer::target() {
 }
 
 void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest, FastList& into) {
-    const bool queue = threadCount > 1;
     into.depthTest = depthTest;
     into.queued.clear();
-    if (!queue) {
-        into.triangles.clear();
-    }
     SurfaceCache* cache = SurfaceCache::exists() ? SurfaceCache::instance() : nullptr;
-    const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
     eachTriangle(tiles, [&](const Triangle& triangle) {
         // As the texture mapper does, per triangle: a hit marks the surface as used.
         const Surface* surface =
             cache != nullptr ? cache->lookup(triangle.surfaceId, triangle.surfaceSlot) : nullptr;
-        if (surface == nullptr) {
-            return;
-        }
-        if (queue) {
+        if (surface != nullptr) {
             into.queued.push_back(QueuedTriangle{triangle, &surface->texelImage()});
-            return;
-        }
-        into.triangles.emplace_back();
-        if (!into.triangles.back().setUp(triangle, surface->texelImage(), depthTest, width, height,
-                                         distance)) {
-            into.triangles.pop_back();
         }
     });
-    if (queue) {
-        // Kept from frame to frame: the workers set every entry up anew.
-        into.triangles.resize(into.queued.size());
-    }
+    // Kept from frame to frame: the workers set every entry up anew.
+    into.triangles.resize(into.queued.size());
 }
 
 void Renderer::setUpShare() {
@@ -295,11 +280,20 @@ void Renderer::setUpShare() {
             static_cast<std::size_t>(block < tileBlocks ? block : block - tileBlocks) * setUpBlock;
         const std::size_t to = std::min(list.queued.size(), from + setUpBlock);
         std::size_t rows = 0;
+        std::uint8_t* masks = runMasks.data() + static_cast<std::ptrdiff_t>(block) * runCount;
+        std::fill(masks, masks + runCount, std::uint8_t{0});
         for (std::size_t k = from; k < to; ++k) {
             const QueuedTriangle& queued = list.queued[k];
             RasterTriangle& triangle = list.triangles[k];
-            if (triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
-                rows += static_cast<std::size_t>(triangle.checkpoints(height, rowRun));
+            if (!triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
+                continue;
+            }
+            rows += static_cast<std::size_t>(triangle.checkpoints(height, rowRun));
+            int first = 0;
+            const int count = triangle.pictureRows(height, first);
+            const auto bit = static_cast<std::uint8_t>(1u << (k - from));
+            for (int run = first / rowRun; count > 0 && run <= (first + count - 1) / rowRun; ++run) {
+                masks[run] |= bit;
             }
         }
         // The block's place in the table; past its end the triangles walk their rows themselves.
@@ -317,10 +311,12 @@ void Renderer::setUpShare() {
     }
 }
 
-void Renderer::awaitBlock(const FastList& list, std::size_t index) const {
-    const std::size_t block =
-        (&list == &skyList ? static_cast<std::size_t>(blocksOf(tileList)) : 0) + index / setUpBlock;
-    while (blockReady[block].load(std::memory_order_acquire) != rasterStamp) {
+int Renderer::firstBlock(const FastList& list) const {
+    return &list == &skyList ? blocksOf(tileList) : 0;
+}
+
+void Renderer::awaitBlock(int block) const {
+    while (blockReady[static_cast<std::size_t>(block)].load(std::memory_order_acquire) != rasterStamp) {
         std::this_thread::yield();
     }
 }
@@ -361,60 +357,57 @@ void Renderer::drawFast(std::span<Tile* const> tiles) {
     skyWaiting = false;
 }
 
-template <typename Draw, typename Clear> void Renderer::drawPasses(Draw draw, Clear clear) {
-    if (depthClearWaiting) {
-        clear();
-    }
-    auto drawAll = [&](const FastList& list, bool underClear) {
-        bool wroteClear = false;
-        for (std::size_t i = 0; i < list.triangles.size(); ++i) {
-            wroteClear |= draw(list, i, underClear);
+bool Renderer::drawList(const FastList& list, int run, const RasterTarget& picture, bool underClear) {
+    const int from = run * rowRun;
+    const int to = std::min(height, from + rowRun);
+    const int first = firstBlock(list);
+    const int blocks = blocksOf(list);
+    bool wroteClear = false;
+    for (int block = 0; block < blocks; ++block) {
+        awaitBlock(first + block);
+        unsigned mask = runMasks[static_cast<std::size_t>(first + block) * static_cast<std::size_t>(runCount) +
+                                 static_cast<std::size_t>(run)];
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t i = static_cast<std::size_t>(block) * setUpBlock +
+                                  static_cast<std::size_t>(std::countr_zero(mask));
+            wroteClear |= list.triangles[i].drawRows(picture, from, to, underClear);
         }
-        return wroteClear;
-    };
-    const bool wroteClear = drawAll(tileList, false);
+    }
+    return wroteClear;
+}
+
+void Renderer::drawRun(int run, const RasterTarget& picture) {
+    const int from = run * rowRun;
+    const int to = std::min(height, from + rowRun);
+    if (depthClearWaiting) {
+        clearDepthRows(from, to);
+    }
+    const bool wroteClear = drawList(tileList, run, picture, false);
     if (!skyWaiting) {
         return;
     }
     if (!wroteClear) {
         // The sky where the depth buffer says no tile wrote.
-        drawAll(skyList, true);
+        drawList(skyList, run, picture, true);
         return;
     }
     // A tile wrote the clear value itself, so the depth buffer cannot tell: these rows are drawn
     // again in the first order, sky, cleared depth, tiles.
-    drawAll(skyList, false);
-    clear();
-    drawAll(tileList, false);
+    drawList(skyList, run, picture, false);
+    clearDepthRows(from, to);
+    drawList(tileList, run, picture, false);
 }
 
 void Renderer::rasterizeBand(void* context, int /*worker*/) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
-    if (renderer.threadCount <= 1) {
-        const int rows = renderer.height;
-        renderer.drawPasses(
-            [&](const FastList& list, std::size_t i, bool underClear) {
-                return list.triangles[i].drawRows(picture, 0, rows, underClear);
-            },
-            [&] { renderer.clearDepthRows(0, rows); });
-        return;
-    }
-    // Many workers: first every block of triangles set up and walked, then runs of rows taken in
-    // turn by whichever worker is free, each drawing its rows of every triangle from the walks
-    // (a triangle whose block is still being walked is waited for).
+    // First every block of triangles set up and walked, then runs of rows taken in turn by
+    // whichever worker is free, each drawing its rows of every triangle that reaches them from
+    // the walks (a triangle whose block is still being walked is waited for).
     renderer.setUpShare();
-    const int runs = (renderer.height + rowRun - 1) / rowRun;
-    for (int run = renderer.runNext.fetch_add(1, std::memory_order_relaxed); run < runs;
+    for (int run = renderer.runNext.fetch_add(1, std::memory_order_relaxed); run < renderer.runCount;
          run = renderer.runNext.fetch_add(1, std::memory_order_relaxed)) {
-        const int from = run * rowRun;
-        const int to = std::min(renderer.height, from + rowRun);
-        renderer.drawPasses(
-            [&](const FastList& list, std::size_t i, bool underClear) {
-                renderer.awaitBlock(list, i);
-                return list.triangles[i].drawRows(picture, from, to, underClear);
-            },
-            [&] { renderer.clearDepthRows(from, to); });
+        renderer.drawRun(run, picture);
     }
 }
 
@@ -428,26 +421,31 @@ void Renderer::rasterize() {
     if (tileList.triangles.empty() && !skyWaiting) {
         return;
     }
+    setUpNext.store(0, std::memory_order_relaxed);
+    // A block is ready when its entry holds this rasterize's stamp; the entries are kept and grow
+    // with the most blocks a rasterize has had, as do the run masks.
+    ++rasterStamp;
+    const std::size_t blocks = static_cast<std::size_t>(blocksOf(tileList)) +
+                               static_cast<std::size_t>(skyWaiting ? blocksOf(skyList) : 0);
+    if (blocks > blockCapacity) {
+        blockReady = std::make_unique<std::atomic<std::uint64_t>[]>(blocks);
+        blockCapacity = blocks;
+    }
+    runCount = (height + rowRun - 1) / rowRun;
+    const std::size_t masks = blocks * static_cast<std::size_t>(runCount);
+    if (runMasks.size() < masks) {
+        runMasks.resize(masks);
+    }
+    runNext.store(0, std::memory_order_relaxed);
+    rowsUsed.store(0, std::memory_order_relaxed);
+    // Room for tableHeights picture heights of kept edges, made once for the size.
+    const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;
+    if (rowTable.size() != rows) {
+        rowTable.resize(rows);
+    }
     if (threadCount <= 1) {
         rasterizeBand(this, 0);
     } else {
-        setUpNext.store(0, std::memory_order_relaxed);
-        // A block is ready when its entry holds this rasterize's stamp; the entries are kept and
-        // grow with the most blocks a rasterize has had.
-        ++rasterStamp;
-        const std::size_t blocks = static_cast<std::size_t>(blocksOf(tileList)) +
-                                   static_cast<std::size_t>(skyWaiting ? blocksOf(skyList) : 0);
-        if (blocks > blockCapacity) {
-            blockReady = std::make_unique<std::atomic<std::uint64_t>[]>(blocks);
-            blockCapacity = blocks;
-        }
-        runNext.store(0, std::memory_order_relaxed);
-        rowsUsed.store(0, std::memory_order_relaxed);
-        // Room for tableHeights picture heights of kept edges, made once for the size.
-        const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;
-        if (rowTable.size() != rows) {
-            rowTable.resize(rows);
-        }
         runWorkers(&Renderer::rasterizeBand);
     }
     depthClearWaiting = false;

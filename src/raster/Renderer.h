@@ -134,15 +134,15 @@ private:
     // Fans every tile and counts its triangles in triangleCount; hands each to draw when there is
     // a picture to draw into.
     template <typename Draw> void eachTriangle(std::span<Tile* const> tiles, Draw draw);
-    // A triangle list of the fast path. On one thread each triangle is set up as the list is
-    // made; on many the list is queued, and the workers set up and walk each their share.
+    // A triangle list of the fast path: queued as the list is made, then set up and walked by the
+    // workers, block by block.
     struct QueuedTriangle {
         Triangle triangle;
         const Image* surface; // the surface cache's, found for the triangle
     };
     struct FastList {
         std::vector<RasterTriangle> triangles;
-        std::vector<QueuedTriangle> queued; // many threads: what triangles[i] is set up from
+        std::vector<QueuedTriangle> queued; // what triangles[i] is set up from
         bool depthTest = true;
     };
     // Makes `into` of the tiles' drawable triangles (emptying it first); counts all of them.
@@ -158,21 +158,29 @@ private:
         blockReady;                // per block: the stamp of the rasterize that set it up
     std::size_t blockCapacity = 0; // entries of blockReady
     std::uint64_t rasterStamp = 0; // rasterizes on many workers so far
-    // Returns once the block holding list.triangles[index] is set up and walked.
-    void awaitBlock(const FastList& list, std::size_t index) const;
+    // The first block of the list among all blocks of the rasterize (the sky's follow the tiles').
+    int firstBlock(const FastList& list) const;
+    // Returns once the block is set up and walked.
+    void awaitBlock(int block) const;
+    // Per block and run of rows: bit j set when the block's triangle j reaches the run's rows.
+    // Written by the worker that sets the block up; grows with the most a rasterize has had.
+    std::vector<std::uint8_t> runMasks;
+    int runCount = 0; // runs of rowRun rows in the picture
     std::atomic<int> runNext{0};          // the next run of rows to draw
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
     // Entries of the table in picture heights: over three times what the demo's views keep at
     // 640 x 400 and at 1920 x 1080 (a triangle keeps one entry a run of rows it reaches).
     static constexpr std::size_t tableHeights = 32;
-    // The tile pass on some rows, sky included: draw(list, i, underClear) draws those rows of
-    // list.triangles[i], clear() clears their depth.
-    template <typename Draw, typename Clear> void drawPasses(Draw draw, Clear clear);
+    // The tile pass on the rows of one run, sky included.
+    void drawRun(int run, const RasterTarget& picture);
+    // The triangles of the list that reach the run, drawn in list order on its rows; returns
+    // whether one wrote a depth equal to the clear value.
+    bool drawList(const FastList& list, int run, const RasterTarget& picture, bool underClear);
     // The depth clear of picture rows from .. to - 1.
     void clearDepthRows(int from, int to);
     // A sky still waiting for its tiles is drawn now, everywhere, as the sky pass would have.
     void flushSky();
-    // Draws `triangles` in order on every worker, each on its own rows.
+    // Draws the tile list (and a waiting sky) in order, the rows shared among the workers.
     void rasterize();
     static void rasterizeBand(void* renderer, int worker);
     RasterTarget target();
