@@ -288,22 +288,23 @@ void Renderer::setUpShare() {
             if (!triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
                 continue;
             }
-            rows += static_cast<std::size_t>(triangle.checkpoints(height, rowRun));
+            rows += static_cast<std::size_t>(triangle.checkpoints(height, runRows));
             int first = 0;
             const int count = triangle.pictureRows(height, first);
             const auto bit = static_cast<std::uint8_t>(1u << (k - from));
-            for (int run = first / rowRun; count > 0 && run <= (first + count - 1) / rowRun; ++run) {
+            for (int run = first / runRows; count > 0 && run <= (first + count - 1) / runRows; ++run) {
                 masks[run] |= bit;
             }
         }
-        // The block's place in the table; past its end the triangles walk their rows themselves.
+        // The block's place in the table; past its end (or with the whole picture one run) the
+        // triangles walk their rows themselves.
         const std::size_t at = rowsUsed.fetch_add(rows, std::memory_order_relaxed);
-        if (at <= room && rows <= room - at) {
+        if (runRows < height && at <= room && rows <= room - at) {
             RasterTriangle::RowEdges* place = rowTable.data() + at;
             for (std::size_t k = from; k < to; ++k) {
                 RasterTriangle& triangle = list.triangles[k];
-                const int count = triangle.checkpoints(height, rowRun);
-                triangle.record(place, count, height, rowRun);
+                const int count = triangle.checkpoints(height, runRows);
+                triangle.record(place, count, height, runRows);
                 place += count;
             }
         }
@@ -358,15 +359,16 @@ void Renderer::drawFast(std::span<Tile* const> tiles) {
 }
 
 bool Renderer::drawList(const FastList& list, int run, const RasterTarget& picture, bool underClear) {
-    const int from = run * rowRun;
-    const int to = std::min(height, from + rowRun);
+    const int from = run * runRows;
+    const int to = std::min(height, from + runRows);
     const int first = firstBlock(list);
     const int blocks = blocksOf(list);
     bool wroteClear = false;
     for (int block = 0; block < blocks; ++block) {
         awaitBlock(first + block);
-        unsigned mask = runMasks[static_cast<std::size_t>(first + block) * static_cast<std::size_t>(runCount) +
-                                 static_cast<std::size_t>(run)];
+        unsigned mask =
+            runMasks[static_cast<std::size_t>(first + block) * static_cast<std::size_t>(runCount) +
+                     static_cast<std::size_t>(run)];
         for (; mask != 0; mask &= mask - 1) {
             const std::size_t i = static_cast<std::size_t>(block) * setUpBlock +
                                   static_cast<std::size_t>(std::countr_zero(mask));
@@ -377,8 +379,8 @@ bool Renderer::drawList(const FastList& list, int run, const RasterTarget& pictu
 }
 
 void Renderer::drawRun(int run, const RasterTarget& picture) {
-    const int from = run * rowRun;
-    const int to = std::min(height, from + rowRun);
+    const int from = run * runRows;
+    const int to = std::min(height, from + runRows);
     if (depthClearWaiting) {
         clearDepthRows(from, to);
     }
@@ -431,7 +433,9 @@ void Renderer::rasterize() {
         blockReady = std::make_unique<std::atomic<std::uint64_t>[]>(blocks);
         blockCapacity = blocks;
     }
-    runCount = (height + rowRun - 1) / rowRun;
+    // One worker draws each triangle whole, walked from the top; many take runs of rowRun rows.
+    runRows = threadCount <= 1 ? height : rowRun;
+    runCount = (height + runRows - 1) / runRows;
     const std::size_t masks = blocks * static_cast<std::size_t>(runCount);
     if (runMasks.size() < masks) {
         runMasks.resize(masks);

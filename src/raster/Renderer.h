@@ -152,7 +152,7 @@ private:
     void setUpShare();
     static int blocksOf(const FastList& list);
     static constexpr std::size_t setUpBlock = 8;
-    static constexpr int rowRun = 8; // picture rows a worker draws at a time
+    static constexpr int rowRun = 8; // picture rows a worker draws at a time, when there are many
     std::atomic<int> setUpNext{0};   // the next block of triangles to set up, of this rasterize
     std::unique_ptr<std::atomic<std::uint64_t>[]>
         blockReady;                // per block: the stamp of the rasterize that set it up
@@ -165,7 +165,8 @@ private:
     // Per block and run of rows: bit j set when the block's triangle j reaches the run's rows.
     // Written by the worker that sets the block up; grows with the most a rasterize has had.
     std::vector<std::uint8_t> runMasks;
-    int runCount = 0; // runs of rowRun rows in the picture
+    int runRows = rowRun;                 // picture rows of a run: rowRun, or the whole picture on one worker
+    int runCount = 0;                     // runs of runRows rows in the picture
     std::atomic<int> runNext{0};          // the next run of rows to draw
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
     // Entries of the table in picture heights: over three times what the demo's views keep at
