@@ -12,8 +12,7 @@ namespace {
 constexpr auto spinTime = std::chrono::microseconds(1000);
 
 // Spins until done() or the spin time is up; true when done.
-template <typename Done>
-bool spinFor(Done done) {
+template <typename Done> bool spinFor(Done done) {
     const auto until = std::chrono::steady_clock::now() + spinTime;
     for (int round = 0;; ++round) {
         if (done()) {
@@ -55,16 +54,39 @@ void RasterPool::run(Job job, void* context) {
         std::lock_guard<std::mutex> lock(mutex);
         currentJob = job;
         currentContext = context;
-        pending.store(static_cast<int>(threads.size()), std::memory_order_relaxed);
-        generation.fetch_add(1, std::memory_order_release);
+        const std::uint64_t next = generation.load(std::memory_order_relaxed) + 1;
+        entry.store((next & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
+        generation.store(next, std::memory_order_release);
     }
     wake.notify_all();
     job(context, 0);
-    if (spinFor([this] { return pending.load(std::memory_order_acquire) == 0; })) {
+    // From here no worker joins; those inside are waited for.
+    const auto noneInside = [this] { return (entry.load(std::memory_order_acquire) & insideMask) == 0; };
+    entry.fetch_or(closedBit, std::memory_order_acq_rel);
+    if (spinFor(noneInside)) {
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    finished.wait(lock, [this] { return pending.load(std::memory_order_acquire) == 0; });
+    finished.wait(lock, noneInside);
+}
+
+bool RasterPool::join(std::uint64_t runGeneration) {
+    const std::uint64_t open = (runGeneration & 0xFFFFFFFFu) << 32;
+    std::uint64_t now = entry.load(std::memory_order_relaxed);
+    while ((now & ~insideMask) == open) {
+        if (entry.compare_exchange_weak(now, now + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RasterPool::leave() {
+    const std::uint64_t before = entry.fetch_sub(1, std::memory_order_acq_rel);
+    if ((before & insideMask) == 1 && (before & closedBit) != 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.notify_one();
+    }
 }
 
 void RasterPool::serve(int worker) {
@@ -75,7 +97,9 @@ void RasterPool::serve(int worker) {
         void* context = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this, seen] { return stopping || generation.load(std::memory_order_relaxed) != seen; });
+            wake.wait(lock, [this, seen] {
+                return stopping || generation.load(std::memory_order_relaxed) != seen;
+            });
             if (stopping) {
                 return;
             }
@@ -83,10 +107,9 @@ void RasterPool::serve(int worker) {
             job = currentJob;
             context = currentContext;
         }
-        job(context, worker);
-        if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.notify_one();
+        if (join(seen)) {
+            job(context, worker);
+            leave();
         }
     }
 }

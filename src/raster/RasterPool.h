@@ -1,6 +1,6 @@
-// The renderer's persistent worker threads: runs one job on every worker at once and waits for
-// all of them; nothing is allocated per run. Idle threads look for work a little while before
-// they sleep.
+// The renderer's persistent worker threads: runs one job on the calling thread and on whichever
+// workers join it before the caller's own call is done, and waits for those; nothing is allocated
+// per run. Idle threads look for work a little while before they sleep.
 #pragma once
 
 #include <atomic>
@@ -26,20 +26,30 @@ public:
     RasterPool& operator=(const RasterPool&) = delete;
 
     int size() const { return workerCount; }
-    // The renderer's passes: job(context, i) for every worker i, worker 0 on the calling thread;
-    // returns when every call has returned.
+    // The renderer's passes: job(context, 0) on the calling thread, and job(context, i) on each
+    // worker i that joins while that call runs; returns when every call made has returned. A worker
+    // the system has not run in time is not waited for, so a job takes its work from counters
+    // shared by all its calls, never by worker index.
     void run(Job job, void* context);
 
 private:
     void serve(int worker);
+    // A worker's entry into the run of `generation`: false once that run is closed or over.
+    bool join(std::uint64_t runGeneration);
+    // The worker's call is done.
+    void leave();
 
     int workerCount = 1;
     std::vector<std::thread> threads;
     std::mutex mutex;
-    std::condition_variable wake;     // a new run or the stop
-    std::condition_variable finished; // the last worker of a run is done
+    std::condition_variable wake;             // a new run or the stop
+    std::condition_variable finished;         // the last worker inside a closed run is done
     std::atomic<std::uint64_t> generation{0}; // runs started so far; changed under the mutex
-    std::atomic<int> pending{0};              // threads still working on the current run
+    // The current run: its generation's low 32 bits above the closed bit (set once the caller's
+    // call is done) above the count of workers inside their call.
+    std::atomic<std::uint64_t> entry{0};
+    static constexpr std::uint64_t closedBit = std::uint64_t{1} << 31;
+    static constexpr std::uint64_t insideMask = closedBit - 1;
     bool stopping = false;
     Job currentJob = nullptr;
     void* currentContext = nullptr;

@@ -459,25 +459,35 @@ void Renderer::runWorkers(void (*job)(void*, int)) {
     if (pool == nullptr) {
         pool = std::make_unique<RasterPool>(threadCount);
     }
+    bandNext.store(0, std::memory_order_relaxed);
     pool->run(job, this);
 }
 
-void Renderer::spriteBand(void* context, int worker) {
-    Renderer& renderer = *static_cast<Renderer*>(context);
-    const RowBand band{worker, renderer.threadCount};
-    for (const SpriteMapper::Quad& quad : renderer.quads) {
-        SpriteMapper::drawRows(quad, renderer.frameBuffer, renderer.depthBuffer.data(), renderer.width,
-                               renderer.height, band);
+template <typename Draw> void Renderer::eachBand(Draw draw) {
+    for (int band = bandNext.fetch_add(1, std::memory_order_relaxed); band < threadCount;
+         band = bandNext.fetch_add(1, std::memory_order_relaxed)) {
+        draw(RowBand{band, threadCount});
     }
 }
 
-void Renderer::textBand(void* context, int worker) {
+void Renderer::spriteBand(void* context, int /*worker*/) {
     Renderer& renderer = *static_cast<Renderer*>(context);
-    const RowBand band{worker, renderer.threadCount};
-    for (const auto& line : renderer.overlayText->getLines()) {
-        renderer.textMapper->drawText(renderer.frameBuffer, renderer.width, renderer.height,
-                                      line->text.data(), line->x, line->y, band);
-    }
+    renderer.eachBand([&renderer](RowBand band) {
+        for (const SpriteMapper::Quad& quad : renderer.quads) {
+            SpriteMapper::drawRows(quad, renderer.frameBuffer, renderer.depthBuffer.data(), renderer.width,
+                                   renderer.height, band);
+        }
+    });
+}
+
+void Renderer::textBand(void* context, int /*worker*/) {
+    Renderer& renderer = *static_cast<Renderer*>(context);
+    renderer.eachBand([&renderer](RowBand band) {
+        for (const auto& line : renderer.overlayText->getLines()) {
+            renderer.textMapper->drawText(renderer.frameBuffer, renderer.width, renderer.height,
+                                          line->text.data(), line->x, line->y, band);
+        }
+    });
 }
 
 void Renderer::drawSprites(std::span<Partikel* const> particles) {

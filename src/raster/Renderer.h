@@ -194,9 +194,11 @@ private:
     std::vector<RasterTriangle::RowEdges> rowTable; // the workers' recorded walks; made once per size
     std::vector<SpriteMapper::Quad> quads;          // of the current drawSprites
     const Text* overlayText = nullptr;              // of the current drawTexts
-    // Workers' parts of drawSprites and drawTexts.
+    // Workers' parts of drawSprites and drawTexts: bands of rows taken in turn, one per thread.
     static void spriteBand(void* renderer, int worker);
     static void textBand(void* renderer, int worker);
+    template <typename Draw> void eachBand(Draw draw);
+    std::atomic<int> bandNext{0}; // the next band of a sprite or text run
     // Runs the job on every worker, the pool made when first needed.
     void runWorkers(void (*job)(void*, int));
     bool skyWaiting = false;        // skyList holds faces to draw under the next tiles

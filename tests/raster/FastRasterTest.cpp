@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace quarnel {
@@ -270,25 +273,45 @@ TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
 }
 
 struct PoolContext {
-    std::atomic<int> calls{0};
-    std::atomic<int> workerSum{0};
+    static constexpr int items = 2000;
+    std::atomic<int> next{0};   // the next item to take
+    std::atomic<int> done{0};   // items taken and finished
+    std::atomic<int> inside{0}; // calls not returned yet
+    std::atomic<int> callsOf[64] = {};
+    std::atomic<bool> twice{false};
 };
 
-TEST(RasterPool, RunsTheJobOnceOnEveryWorkerPerRun) {
+// The pool's contract: the caller's call always runs, a worker joins at most once a run, the run
+// returns only after every call that joined has returned, and work taken from a shared counter
+// is all done, however many workers joined in time.
+TEST(RasterPool, EachRunDoesAllSharedWorkAndWaitsForEveryCallThatJoined) {
     for (int workers : {1, 2, 3, Renderer::coreCount()}) {
+        SCOPED_TRACE(workers);
+        ASSERT_LE(workers, 64);
         RasterPool pool(workers);
-        PoolContext context;
         for (int run = 0; run < 50; ++run) {
+            PoolContext context;
             pool.run(
                 [](void* c, int worker) {
                     auto* ctx = static_cast<PoolContext*>(c);
-                    ctx->calls.fetch_add(1);
-                    ctx->workerSum.fetch_add(worker);
+                    ctx->inside.fetch_add(1);
+                    if (ctx->callsOf[worker].fetch_add(1) != 0) {
+                        ctx->twice = true;
+                    }
+                    for (int item = ctx->next.fetch_add(1); item < PoolContext::items;
+                         item = ctx->next.fetch_add(1)) {
+                        ctx->done.fetch_add(1);
+                    }
+                    // A late finisher: the run must still wait for it.
+                    std::this_thread::sleep_for(std::chrono::microseconds(worker == 0 ? 0 : 300));
+                    ctx->inside.fetch_sub(1);
                 },
                 &context);
+            EXPECT_EQ(context.inside.load(), 0);
+            EXPECT_EQ(context.done.load(), PoolContext::items);
+            EXPECT_EQ(context.callsOf[0].load(), 1);
+            EXPECT_FALSE(context.twice.load());
         }
-        EXPECT_EQ(context.calls.load(), 50 * workers);
-        EXPECT_EQ(context.workerSum.load(), 50 * workers * (workers - 1) / 2);
     }
 }
 
