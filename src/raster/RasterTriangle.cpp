@@ -4,6 +4,7 @@
 #include "lighting/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -231,11 +232,18 @@ struct RowSpan {
 #if defined(QUARNEL_WIDE_SPANS)
 #define QUARNEL_WIDE __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-// The frame buffer bytes of the pixels in `pixels`: three a pixel.
-QUARNEL_WIDE inline __mmask32 frameBytes(__mmask8 pixels) {
-    const unsigned first = _pdep_u32(pixels, 0x249249u);
-    return first | first << 1 | first << 2;
-}
+// The frame buffer bytes of each set of pixels of a block: three a pixel.
+constexpr auto frameBytes = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned pixels = 0; pixels < 256; ++pixels) {
+        for (unsigned j = 0; j < 8; ++j) {
+            if ((pixels >> j & 1u) != 0) {
+                table[pixels] |= 7u << (3 * j);
+            }
+        }
+    }
+    return table;
+}();
 
 // Eight vectors of eight lanes turned about their diagonal: lane k of vector j becomes lane j of
 // vector k.
@@ -306,6 +314,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
     // bytes, and 0, 1, 2 added.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, 16, 16, 16, 20, 20, 20, 24,
                                             24, 24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i lastLane = _mm256_set1_epi32(7);
     const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                                 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     int wroteClear = 0;
@@ -352,10 +361,10 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
             if constexpr (Bytes == 3) {
                 // Texels that all lie within 128 bytes of the surface: two loads and one byte
                 // permute give the 24 frame bytes, where a gather takes several times as long.
-                __m256i low = _mm256_mask_mov_epi32(_mm256_set1_epi32(-1), write, offset);
-                low = _mm256_min_epu32(low, _mm256_shuffle_epi32(low, 0x4E));
-                low = _mm256_min_epu32(low, _mm256_shuffle_epi32(low, 0xB1));
-                low = _mm256_min_epu32(low, _mm256_permute4x64_epi64(low, 0x4E));
+                // The window starts at the lower of the first and the eighth pixel's offsets: along
+                // a row the texel offsets rise or fall steadily, whichever pixels are written.
+                const __m256i low = _mm256_min_epu32(_mm256_broadcastd_epi32(_mm256_castsi256_si128(offset)),
+                                                     _mm256_permutexvar_epi32(lastLane, offset));
                 const int base = _mm_cvtsi128_si32(_mm256_castsi256_si128(low));
                 const __m256i within = _mm256_sub_epi32(offset, low);
                 if (base <= src.windowLast &&
@@ -370,7 +379,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
                         _mm256_mask_storeu_ps(depth, write, z[k]);
                         wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
                     }
-                    _mm256_mask_storeu_epi8(out, frameBytes(write), bytes);
+                    _mm256_mask_storeu_epi8(out, frameBytes[write], bytes);
                     continue;
                 }
             }
@@ -397,7 +406,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
                 wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
             }
             const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
-            _mm256_mask_storeu_epi8(out, frameBytes(write), bytes);
+            _mm256_mask_storeu_epi8(out, frameBytes[write], bytes);
         }
     }
     return wroteClear != 0;
