@@ -222,11 +222,13 @@ template <RasterTriangle::Mode M, int Bytes>
     return clearWritten;
 }
 
-// A span the edge walker has found: `count` pixels from `pixel` on, from w, s * w, t * w.
-struct RowSpan {
-    std::ptrdiff_t pixel;
-    int count;
-    float w, sw, tw;
+// Up to eight rows the edge walker has reached, for the wide kernel: each row's edges as the walk
+// has them, side by side, so that the rows' span set-up runs in vector lanes.
+struct RowBatch {
+    alignas(32) float leftX[8];
+    alignas(32) float rightX[8];
+    alignas(32) float attr[3][8]; // w, s * w, t * w on the left edge
+    int y[8];
 };
 
 #if defined(QUARNEL_WIDE_SPANS)
@@ -278,28 +280,51 @@ QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
 // the scalar loop's value (no fused operations; the clamp's maxps and minps pick as its
 // comparisons do, NaN included). Returns whether a depth equal to the clear value was written.
 template <RasterTriangle::Mode M, int Bytes>
-QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* depthBuffer,
-                            const RowSpan* rows, int n) {
+QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, const RowBatch& rows, int n) {
     using Mode = RasterTriangle::Mode;
-    alignas(32) float start[3][8];
-    int counts[8];
-    int longest = 0;
-    for (int k = 0; k < 8; ++k) {
-        const bool used = k < n;
-        start[0][k] = used ? rows[k].w : 1.0f;
-        start[1][k] = used ? rows[k].sw : 0.0f;
-        start[2][k] = used ? rows[k].tw : 0.0f;
-        counts[k] = used ? rows[k].count : 0;
-        longest = std::max(longest, counts[k]);
-    }
-    __m256 w = _mm256_load_ps(start[0]);
-    __m256 sw = _mm256_load_ps(start[1]);
-    __m256 tw = _mm256_load_ps(start[2]);
     const __m256 wStep = _mm256_set1_ps(src.wStep);
     const __m256 swStep = _mm256_set1_ps(src.swStep);
     const __m256 twStep = _mm256_set1_ps(src.twStep);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 zero = _mm256_setzero_ps();
+    // Each row's span as the scalar walker sets it up, a lane a row: the truncated edges, the
+    // attributes at the first pixel centre, the cut at the picture's left and right edges.
+    const __mmask8 used = static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(n)));
+    const __m256 leftX = _mm256_load_ps(rows.leftX);
+    const __m256 xl = _mm256_round_ps(leftX, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 xr = _mm256_round_ps(_mm256_load_ps(rows.rightX), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 q = _mm256_sub_ps(one, _mm256_sub_ps(leftX, xl));
+    __m256 w = _mm256_add_ps(_mm256_load_ps(rows.attr[0]), _mm256_mul_ps(wStep, q));
+    __m256 sw = _mm256_add_ps(_mm256_load_ps(rows.attr[1]), _mm256_mul_ps(swStep, q));
+    __m256 tw = _mm256_add_ps(_mm256_load_ps(rows.attr[2]), _mm256_mul_ps(twStep, q));
+    const __mmask8 cut = _mm256_cmp_ps_mask(xl, zero, _CMP_LT_OQ);
+    const __m256 skipped = _mm256_sub_ps(zero, xl);
+    w = _mm256_mask_add_ps(w, cut, w, _mm256_mul_ps(wStep, skipped));
+    sw = _mm256_mask_add_ps(sw, cut, sw, _mm256_mul_ps(swStep, skipped));
+    tw = _mm256_mask_add_ps(tw, cut, tw, _mm256_mul_ps(twStep, skipped));
+    const __m256 from = _mm256_mask_mov_ps(xl, cut, zero);
+    const __m256 columns = _mm256_set1_ps(static_cast<float>(target.width));
+    const __m256 to = _mm256_mask_mov_ps(xr, _mm256_cmp_ps_mask(xr, columns, _CMP_GT_OQ), columns);
+    const __mmask8 drawn =
+        _mm256_mask_cmp_ps_mask(_mm256_mask_cmp_ps_mask(used, xl, xr, _CMP_LT_OQ), from, to, _CMP_LT_OQ);
+    const __m256i firstColumn = _mm256_maskz_cvttps_epi32(drawn, from);
+    alignas(32) int counts[8];
+    alignas(32) int firsts[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(counts),
+                       _mm256_maskz_sub_epi32(drawn, _mm256_maskz_cvttps_epi32(drawn, to), firstColumn));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firsts), firstColumn);
+    w = _mm256_mask_mov_ps(one, drawn, w);
+    sw = _mm256_mask_mov_ps(zero, drawn, sw);
+    tw = _mm256_mask_mov_ps(zero, drawn, tw);
+    int longest = 0;
+    std::ptrdiff_t pixels[8];
+    for (int k = 0; k < 8; ++k) {
+        longest = std::max(longest, counts[k]);
+        pixels[k] =
+            k < n ? static_cast<std::ptrdiff_t>(target.height - 1 - rows.y[k]) * target.width + firsts[k] : 0;
+    }
+    std::uint8_t* const frame = target.frameBuffer;
+    float* const depthBuffer = target.depthBuffer;
     const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
     const __m256 lastRow = _mm256_set1_ps(src.lastRow);
     const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
@@ -341,7 +366,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, std::uint8_t* frame, float* d
             }
             const __mmask8 valid =
                 static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(std::min(left, 8))));
-            const std::ptrdiff_t at = rows[k].pixel + i;
+            const std::ptrdiff_t at = pixels[k] + i;
             float* depth = depthBuffer + at;
             std::uint8_t* out = frame + 3 * at;
             const __m256i texelIndex = _mm256_castps_si256(index[k]);
@@ -443,8 +468,8 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
     float leftAttr[3] = {0.0f, 0.0f, 0.0f};
     float leftAttrStep[3] = {0.0f, 0.0f, 0.0f};
     bool wroteClear = false;
-    bool batching = wideSpansOn; // spans go to the batch for the wide kernel
-    RowSpan batch[8] = {};       // spans found and not yet drawn; each on its own row
+    bool batching = wideSpansOn; // rows go to the batch for the wide kernel
+    RowBatch batch{};            // rows reached and not yet drawn
     int batched = 0;
 
     void takeLeft(const Edge& edge) {
@@ -468,8 +493,8 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         }
     }
 
-    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; onRow(y) is
-    // called for each row in the picture, and the walk stops after the last of them.
+    // Rows fromRow .. toRow - 1, stepped exactly as the texture mapper steps them; onRow(y, edges)
+    // is called for each row in the picture, and the walk stops after the last of them.
     template <typename OnRow> void walkRows(float fromRow, float toRow, OnRow& onRow) {
         if (!(fromRow < toRow)) {
             return;
@@ -486,20 +511,23 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         if (!(fromRow < toRow)) {
             return;
         }
+        // The edges stepped in a local, which no store to the batch or the frame can change.
+        RowEdges row = edges();
         const int end = static_cast<int>(toRow);
         for (int y = static_cast<int>(fromRow); y < end; ++y) {
-            onRow(y);
-            stepRow();
+            onRow(y, row);
+            stepRow(row);
         }
+        takeEdges(row);
     }
 
     // One row down both edges.
-    void stepRow() {
-        leftX += leftStep;
-        rightX += rightStep;
-        leftAttr[0] += leftAttrStep[0];
-        leftAttr[1] += leftAttrStep[1];
-        leftAttr[2] += leftAttrStep[2];
+    void stepRow(RowEdges& row) const {
+        row.leftX += leftStep;
+        row.rightX += rightStep;
+        row.attr[0] += leftAttrStep[0];
+        row.attr[1] += leftAttrStep[1];
+        row.attr[2] += leftAttrStep[2];
     }
 
     // The edges at the row the walk has reached, as record keeps them and drawRows takes them.
@@ -512,17 +540,32 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         leftAttr[2] = row.attr[2];
     }
 
-    [[gnu::always_inline]] void drawRow(int y) {
-        const float xl = std::trunc(leftX);
-        const float xr = std::trunc(rightX);
+    // Draws picture row y, whose edges the walk has reached.
+    [[gnu::always_inline]] void drawRow(int y, const RowEdges& row) {
+        if (batching) {
+            // The rows of one triangle share no pixel, so drawing them some rows later changes
+            // nothing.
+            batch.leftX[batched] = row.leftX;
+            batch.rightX[batched] = row.rightX;
+            batch.attr[0][batched] = row.attr[0];
+            batch.attr[1][batched] = row.attr[1];
+            batch.attr[2][batched] = row.attr[2];
+            batch.y[batched] = y;
+            if (++batched == 8) {
+                flush();
+            }
+            return;
+        }
+        const float xl = std::trunc(row.leftX);
+        const float xr = std::trunc(row.rightX);
         if (!(xl < xr)) {
             return;
         }
         const float* gradient = triangle.gradientX;
-        const float q = 1.0f - (leftX - xl);
-        float w = leftAttr[W] + gradient[W] * q;
-        float sw = leftAttr[SW] + gradient[SW] * q;
-        float tw = leftAttr[TW] + gradient[TW] * q;
+        const float q = 1.0f - (row.leftX - xl);
+        float w = row.attr[W] + gradient[W] * q;
+        float sw = row.attr[SW] + gradient[SW] * q;
+        float tw = row.attr[TW] + gradient[TW] * q;
         float from = xl;
         float to = xr;
         if (from < 0.0f) {
@@ -542,23 +585,14 @@ template <RasterTriangle::Mode M, int Bytes> struct RasterTriangle::Walker {
         const std::ptrdiff_t pixel =
             static_cast<std::ptrdiff_t>(target.height - 1 - y) * target.width + first;
         const int count = static_cast<int>(to) - first;
-        if (!batching) {
-            wroteClear |=
-                span<M, Bytes>(source, target.frameBuffer, target.depthBuffer, pixel, count, w, sw, tw);
-            return;
-        }
-        // The spans of one triangle share no pixel, so drawing them some rows later changes nothing.
-        batch[batched++] = RowSpan{pixel, count, w, sw, tw};
-        if (batched == 8) {
-            flush();
-        }
+        wroteClear |= span<M, Bytes>(source, target.frameBuffer, target.depthBuffer, pixel, count, w, sw, tw);
     }
 
     // Draws the batched spans; every walk ends with it.
     [[gnu::noinline]] void flush() {
 #if defined(QUARNEL_WIDE_SPANS)
         if (batched > 0) {
-            wroteClear |= wideSpans<M, Bytes>(source, target.frameBuffer, target.depthBuffer, batch, batched);
+            wroteClear |= wideSpans<M, Bytes>(source, target, batch, batched);
         }
 #endif
         batched = 0;
@@ -754,9 +788,9 @@ template <typename Walk, typename OnRow> void RasterTriangle::walkEdges(Walk& wa
 template <RasterTriangle::Mode M, int Bytes>
 bool RasterTriangle::walk(const RasterTarget& target, int fromRow, int toRow) const {
     Walker<M, Bytes> walker{*this, target, spanSource()};
-    walkEdges(walker, [&walker, fromRow, toRow](int y) {
+    walkEdges(walker, [&walker, fromRow, toRow](int y, const RowEdges& row) {
         if (y >= fromRow && y < toRow) {
-            walker.drawRow(y);
+            walker.drawRow(y, row);
         }
     });
     walker.flush();
@@ -803,13 +837,13 @@ void RasterTriangle::record(RowEdges* into, int room, int height, int spacing) {
     int count = 0;
     int first = 0;
     int kept = 0;
-    walkEdges(walker, [&](int y) {
+    walkEdges(walker, [&](int y, const RowEdges& row) {
         if (count == 0) {
             first = y;
         }
         if (count == 0 || y % spacing == 0) {
             if (kept < room) {
-                into[kept] = walker.edges();
+                into[kept] = row;
             }
             ++kept;
         }
@@ -857,20 +891,23 @@ bool RasterTriangle::walkRecorded(const RasterTarget& target, int fromRow, int t
     const int index = start / spacing - recordedFirst / spacing;
     const int kept = index == 0 ? recordedFirst : (recordedFirst / spacing + index) * spacing;
     Walker<M, Bytes> walker{*this, target, spanSource()};
-    walker.takeEdges(edges[index]);
     takeSteps(walker, kept >= switchRow ? 1 : 0);
+    RowEdges row = edges[index];
     for (int y = kept; y < stop; ++y) {
         if (y == switchRow && y > kept) {
+            // The second part's short edge takes over one side; the other keeps its steps.
+            walker.takeEdges(row);
             if (longEdgeLeft) {
                 walker.takeRight(shortEdge[1]);
             } else {
                 walker.takeLeft(shortEdge[1]);
             }
+            row = walker.edges();
         }
         if (y >= start) {
-            walker.drawRow(y);
+            walker.drawRow(y, row);
         }
-        walker.stepRow();
+        walker.stepRow(row);
     }
     walker.flush();
     return walker.wroteClear;
