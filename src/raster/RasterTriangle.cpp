@@ -317,14 +317,17 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
     sw = _mm256_mask_mov_ps(zero, drawn, sw);
     tw = _mm256_mask_mov_ps(zero, drawn, tw);
     int longest = 0;
-    std::ptrdiff_t pixels[8];
+    float* depths[8];        // each row's first pixel in the depth buffer
+    std::uint8_t* frames[8]; // and in the frame buffer
     for (int k = 0; k < 8; ++k) {
         longest = std::max(longest, counts[k]);
-        pixels[k] =
+        const std::ptrdiff_t pixel =
             k < n ? static_cast<std::ptrdiff_t>(target.height - 1 - rows.y[k]) * target.width + firsts[k] : 0;
+        depths[k] = target.depthBuffer + pixel;
+        frames[k] = target.frameBuffer + 3 * pixel;
     }
-    std::uint8_t* const frame = target.frameBuffer;
-    float* const depthBuffer = target.depthBuffer;
+    const std::uint8_t* const texels = src.texels;
+    const int windowLast = src.windowLast;
     const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
     const __m256 lastRow = _mm256_set1_ps(src.lastRow);
     const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
@@ -343,11 +346,17 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
     const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                                 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     int wroteClear = 0;
+    // Any z equal to the clear value, written or not: the caller then redraws in the first order,
+    // which gives the same bytes whether or not it was written.
+    __m256 clearSeen = zero;
     for (int i = 0; i < longest; i += 8) {
         __m256 z[8];
         __m256 index[8];
         for (int j = 0; j < 8; ++j) {
             z[j] = _mm256_div_ps(one, w);
+            if constexpr (M == Mode::Depth || M == Mode::Masked) {
+                clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(z[j], clear, _CMP_EQ_OQ));
+            }
             const __m256 s = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], sw), zero), lastColumn);
             const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], tw), zero), lastRow);
             index[j] = _mm256_castsi256_ps(
@@ -366,9 +375,8 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
             }
             const __mmask8 valid =
                 static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(std::min(left, 8))));
-            const std::ptrdiff_t at = pixels[k] + i;
-            float* depth = depthBuffer + at;
-            std::uint8_t* out = frame + 3 * at;
+            float* depth = depths[k] + i;
+            std::uint8_t* out = frames[k] + 3 * i;
             const __m256i texelIndex = _mm256_castps_si256(index[k]);
             __mmask8 write = valid;
             if constexpr (M == Mode::Depth || M == Mode::Masked) {
@@ -392,9 +400,9 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                                                      _mm256_permutexvar_epi32(lastLane, offset));
                 const int base = _mm_cvtsi128_si32(_mm256_castsi256_si128(low));
                 const __m256i within = _mm256_sub_epi32(offset, low);
-                if (base <= src.windowLast &&
+                if (base <= windowLast &&
                     _mm256_mask_cmpgt_epu32_mask(write, within, _mm256_set1_epi32(125)) == 0) {
-                    const std::uint8_t* window = src.texels + base;
+                    const std::uint8_t* window = texels + base;
                     const __m256i picks =
                         _mm256_add_epi8(_mm256_maskz_permutexvar_epi8(~0u, spread, within), threeBytes);
                     const __m256i bytes = _mm512_castsi512_si256(
@@ -402,7 +410,6 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                                                  _mm512_loadu_si512(window + 64)));
                     if constexpr (M == Mode::Depth) {
                         _mm256_mask_storeu_ps(depth, write, z[k]);
-                        wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
                     }
                     _mm256_mask_storeu_epi8(out, frameBytes[write], bytes);
                     continue;
@@ -411,30 +418,29 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
             if (_mm256_mask_cmpgt_epi32_mask(write, texelIndex, wideLast) != 0) {
                 // A texel whose four bytes would run past the surface: these pixels one by one.
                 alignas(32) float zs[8];
-                alignas(32) int texels[8];
+                alignas(32) int indices[8];
                 _mm256_store_ps(zs, z[k]);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(texels), texelIndex);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(indices), texelIndex);
                 for (int j = 0; j < std::min(left, 8); ++j) {
                     wroteClear |= putPixel<M>(out + 3 * j, depth + j, zs[j],
-                                              src.texels + static_cast<std::ptrdiff_t>(Bytes) * texels[j]);
+                                              texels + static_cast<std::ptrdiff_t>(Bytes) * indices[j]);
                 }
                 continue;
             }
             const __m256i texel =
-                _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), write, offset, src.texels, 1);
+                _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), write, offset, texels, 1);
             if constexpr (M == Mode::Masked) {
                 write =
                     _mm256_mask_cmpeq_epi32_mask(write, _mm256_srli_epi32(texel, 24), _mm256_set1_epi32(1));
             }
             if constexpr (M == Mode::Depth || M == Mode::Masked) {
                 _mm256_mask_storeu_ps(depth, write, z[k]);
-                wroteClear |= _mm256_mask_cmp_ps_mask(write, z[k], clear, _CMP_EQ_OQ);
             }
             const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
             _mm256_mask_storeu_epi8(out, frameBytes[write], bytes);
         }
     }
-    return wroteClear != 0;
+    return wroteClear != 0 || _mm256_movemask_ps(clearSeen) != 0;
 }
 #pragma GCC diagnostic pop
 

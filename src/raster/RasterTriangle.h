@@ -78,8 +78,9 @@ public:
     // above fromRow, stepped on row by row as the walk steps, or walked from the top when nothing
     // was recorded (always on one thread). Nothing after a failed setUp. True when a span wrote a
     // depth equal to clearDepth (so the depth buffer no longer tells which pixels no triangle
-    // wrote). underClear draws a sky box face (Copy) as UnderClear instead, under the tiles
-    // already drawn.
+    // wrote); the wide kernel also says so when it only computed one for a pixel it left, since
+    // the caller's redraw gives the same bytes either way. underClear draws a sky box face (Copy)
+    // as UnderClear instead, under the tiles already drawn.
     bool drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear = false) const;
 
 private:
