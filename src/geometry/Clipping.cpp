@@ -9,6 +9,14 @@ namespace {
 
 Vec scratch[ClipScratchSize]; // the points of the clip in progress
 
+// 1 up to rounding, 0 for an edge of zero length: the parameter range that counts as on the edge.
+// Only a crossing at or after the edge's start needs it, so most edges skip its two roots.
+float parameterRange(const Line& edge) {
+    Vec unit(edge.direction);
+    unit.normalize();
+    return unit.length();
+}
+
 } // namespace
 
 int clipPolygon(Vertex* vertices, int count, const Plane& plane, int capacity) {
@@ -24,17 +32,12 @@ int clipPolygon(Vertex* vertices, int count, const Plane& plane, int capacity) {
     for (int i = 0; i < count; ++i) {
         Line edge;
         edge.set(vertices[i], vertices[i + 1]);
-        // 1 up to rounding, 0 for an edge of zero length: the parameter range that counts as on the edge.
-        Vec unit(edge.direction);
-        unit.normalize();
-        float len = unit.length();
-
         if (plane.classify(vertices[i]) == PlaneSide::Behind && k < ClipScratchSize) {
             scratch[k].assign(vertices[i]);
             ++k;
         }
         float t = 0.0f;
-        if (plane.intersect(edge, t) && t >= 0.0f && t <= len && k < ClipScratchSize) {
+        if (plane.intersect(edge, t) && t >= 0.0f && t <= parameterRange(edge) && k < ClipScratchSize) {
             edge.pointAt(t, scratch[k]);
             ++k;
         }
