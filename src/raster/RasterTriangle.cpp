@@ -794,11 +794,12 @@ template <typename Walk, typename OnRow> void RasterTriangle::walkEdges(Walk& wa
 template <RasterTriangle::Mode M, int Bytes>
 bool RasterTriangle::walk(const RasterTarget& target, int fromRow, int toRow) const {
     Walker<M, Bytes> walker{*this, target, spanSource()};
-    walkEdges(walker, [&walker, fromRow, toRow](int y, const RowEdges& row) {
-        if (y >= fromRow && y < toRow) {
-            walker.drawRow(y, row);
-        }
-    });
+    walkEdges(
+        walker, [&walker, fromRow, toRow ](int y, const RowEdges& row) __attribute__((always_inline)) {
+            if (y >= fromRow && y < toRow) {
+                walker.drawRow(y, row);
+            }
+        });
     walker.flush();
     return walker.wroteClear;
 }
@@ -843,18 +844,19 @@ void RasterTriangle::record(RowEdges* into, int room, int height, int spacing) {
     int count = 0;
     int first = 0;
     int kept = 0;
-    walkEdges(walker, [&](int y, const RowEdges& row) {
-        if (count == 0) {
-            first = y;
-        }
-        if (count == 0 || y % spacing == 0) {
-            if (kept < room) {
-                into[kept] = row;
+    walkEdges(
+        walker, [&](int y, const RowEdges& row) __attribute__((always_inline)) {
+            if (count == 0) {
+                first = y;
             }
-            ++kept;
-        }
-        ++count;
-    });
+            if (count == 0 || y % spacing == 0) {
+                if (kept < room) {
+                    into[kept] = row;
+                }
+                ++kept;
+            }
+            ++count;
+        });
     if (kept > room) {
         return;
     }
