@@ -20,6 +20,9 @@
 #endif
 #include <utility>
 
+// A lambda inlined where it is called.
+#define QUARNEL_INLINED __attribute__((always_inline))
+
 namespace quarnel {
 
 // What a span needs, copied into locals so that the byte stores cannot make the loop reload it.
@@ -794,12 +797,13 @@ template <typename Walk, typename OnRow> void RasterTriangle::walkEdges(Walk& wa
 template <RasterTriangle::Mode M, int Bytes>
 bool RasterTriangle::walk(const RasterTarget& target, int fromRow, int toRow) const {
     Walker<M, Bytes> walker{*this, target, spanSource()};
-    walkEdges(
-        walker, [&walker, fromRow, toRow ](int y, const RowEdges& row) __attribute__((always_inline)) {
-            if (y >= fromRow && y < toRow) {
-                walker.drawRow(y, row);
-            }
-        });
+    // Inlined into the walk, so that the stepped edges stay in registers from row to row.
+    const auto onRow = [&walker, fromRow, toRow](int y, const RowEdges& row) QUARNEL_INLINED {
+        if (y >= fromRow && y < toRow) {
+            walker.drawRow(y, row);
+        }
+    };
+    walkEdges(walker, onRow);
     walker.flush();
     return walker.wroteClear;
 }
@@ -844,19 +848,18 @@ void RasterTriangle::record(RowEdges* into, int room, int height, int spacing) {
     int count = 0;
     int first = 0;
     int kept = 0;
-    walkEdges(
-        walker, [&](int y, const RowEdges& row) __attribute__((always_inline)) {
-            if (count == 0) {
-                first = y;
+    walkEdges(walker, [&](int y, const RowEdges& row) {
+        if (count == 0) {
+            first = y;
+        }
+        if (count == 0 || y % spacing == 0) {
+            if (kept < room) {
+                into[kept] = row;
             }
-            if (count == 0 || y % spacing == 0) {
-                if (kept < room) {
-                    into[kept] = row;
-                }
-                ++kept;
-            }
-            ++count;
-        });
+            ++kept;
+        }
+        ++count;
+    });
     if (kept > room) {
         return;
     }
