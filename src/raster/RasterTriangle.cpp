@@ -330,13 +330,14 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
         frames[k] = target.frameBuffer + 3 * pixel;
     }
     const std::uint8_t* const texels = src.texels;
-    const int windowLast = src.windowLast;
+    const __m256i windowLast = _mm256_set1_epi32(src.windowLast);
     const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
     const __m256 lastRow = _mm256_set1_ps(src.lastRow);
     const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
     const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
     const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
-    const __m256i wideLast = _mm256_set1_epi32(src.wideLast);
+    // The last texel offset whose four bytes lie within the surface.
+    const __m256i wideLast = _mm256_set1_epi32(src.wideLast * Bytes);
     // Each texel's first three bytes together, then the eight pixels' 24 bytes in a row.
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
                                           5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -345,7 +346,6 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
     // bytes, and 0, 1, 2 added.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, 16, 16, 16, 20, 20, 20, 24,
                                             24, 24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i lastLane = _mm256_set1_epi32(7);
     const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                                 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     int wroteClear = 0;
@@ -354,7 +354,9 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
     __m256 clearSeen = zero;
     for (int i = 0; i < longest; i += 8) {
         __m256 z[8];
-        __m256 index[8];
+        __m256 offsets[8]; // of each pixel's texel in the surface's bytes
+        __m256i lowest = _mm256_set1_epi32(-1);
+        __m256i highest = _mm256_setzero_si256();
         for (int j = 0; j < 8; ++j) {
             z[j] = _mm256_div_ps(one, w);
             if constexpr (M == Mode::Depth || M == Mode::Masked) {
@@ -362,15 +364,32 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
             }
             const __m256 s = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], sw), zero), lastColumn);
             const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z[j], tw), zero), lastRow);
-            index[j] = _mm256_castsi256_ps(
-                _mm256_add_epi32(_mm256_sll_epi32(_mm256_cvttps_epi32(t), shift), _mm256_cvttps_epi32(s)));
+            const __m256i index =
+                _mm256_add_epi32(_mm256_sll_epi32(_mm256_cvttps_epi32(t), shift), _mm256_cvttps_epi32(s));
+            const __m256i offset = Bytes == 4 ? _mm256_slli_epi32(index, 2)
+                                              : _mm256_add_epi32(index, _mm256_slli_epi32(index, 1));
+            if constexpr (Bytes == 3) {
+                lowest = _mm256_min_epu32(lowest, offset);
+                highest = _mm256_max_epu32(highest, offset);
+            }
+            offsets[j] = _mm256_castsi256_ps(offset);
             w = _mm256_add_ps(w, wStep);
             sw = _mm256_add_ps(sw, swStep);
             tw = _mm256_add_ps(tw, twStep);
         }
+        // The rows whose eight texels (written or not) all lie within 128 bytes of the surface,
+        // from the lowest: two loads and one byte permute give their 24 frame bytes, where a
+        // gather takes several times as long.
+        alignas(32) int windowStart[8];
+        unsigned windowRows = 0;
+        if constexpr (Bytes == 3) {
+            windowRows = _mm256_cmple_epu32_mask(_mm256_sub_epi32(highest, lowest), _mm256_set1_epi32(125)) &
+                         _mm256_cmple_epi32_mask(lowest, windowLast);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(windowStart), lowest);
+        }
         // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
         transpose8(z);
-        transpose8(index);
+        transpose8(offsets);
         for (int k = 0; k < 8; ++k) {
             const int left = counts[k] - i;
             if (left <= 0) {
@@ -380,7 +399,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                 static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(std::min(left, 8))));
             float* depth = depths[k] + i;
             std::uint8_t* out = frames[k] + 3 * i;
-            const __m256i texelIndex = _mm256_castps_si256(index[k]);
+            const __m256i offset = _mm256_castps_si256(offsets[k]);
             __mmask8 write = valid;
             if constexpr (M == Mode::Depth || M == Mode::Masked) {
                 write = _mm256_mask_cmp_ps_mask(valid, _mm256_maskz_loadu_ps(valid, depth), z[k], _CMP_GE_OQ);
@@ -391,20 +410,10 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
             if (write == 0) {
                 continue;
             }
-            const __m256i offset = Bytes == 4
-                                       ? _mm256_slli_epi32(texelIndex, 2)
-                                       : _mm256_add_epi32(texelIndex, _mm256_slli_epi32(texelIndex, 1));
             if constexpr (Bytes == 3) {
-                // Texels that all lie within 128 bytes of the surface: two loads and one byte
-                // permute give the 24 frame bytes, where a gather takes several times as long.
-                // The window starts at the lower of the first and the eighth pixel's offsets: along
-                // a row the texel offsets rise or fall steadily, whichever pixels are written.
-                const __m256i low = _mm256_min_epu32(_mm256_broadcastd_epi32(_mm256_castsi256_si128(offset)),
-                                                     _mm256_permutexvar_epi32(lastLane, offset));
-                const int base = _mm_cvtsi128_si32(_mm256_castsi256_si128(low));
-                const __m256i within = _mm256_sub_epi32(offset, low);
-                if (base <= windowLast &&
-                    _mm256_mask_cmpgt_epu32_mask(write, within, _mm256_set1_epi32(125)) == 0) {
+                if ((windowRows >> k & 1u) != 0) {
+                    const int base = windowStart[k];
+                    const __m256i within = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
                     const std::uint8_t* window = texels + base;
                     const __m256i picks =
                         _mm256_add_epi8(_mm256_maskz_permutexvar_epi8(~0u, spread, within), threeBytes);
@@ -418,15 +427,14 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                     continue;
                 }
             }
-            if (_mm256_mask_cmpgt_epi32_mask(write, texelIndex, wideLast) != 0) {
+            if (_mm256_mask_cmpgt_epi32_mask(write, offset, wideLast) != 0) {
                 // A texel whose four bytes would run past the surface: these pixels one by one.
                 alignas(32) float zs[8];
-                alignas(32) int indices[8];
+                alignas(32) int texelOffsets[8];
                 _mm256_store_ps(zs, z[k]);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(indices), texelIndex);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(texelOffsets), offset);
                 for (int j = 0; j < std::min(left, 8); ++j) {
-                    wroteClear |= putPixel<M>(out + 3 * j, depth + j, zs[j],
-                                              texels + static_cast<std::ptrdiff_t>(Bytes) * indices[j]);
+                    wroteClear |= putPixel<M>(out + 3 * j, depth + j, zs[j], texels + texelOffsets[j]);
                 }
                 continue;
             }
