@@ -52,8 +52,8 @@ void RasterPool::run(Job job, void* context) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        currentJob = job;
-        currentContext = context;
+        currentJob.store(job, std::memory_order_relaxed);
+        currentContext.store(context, std::memory_order_relaxed);
         const std::uint64_t next = generation.load(std::memory_order_relaxed) + 1;
         entry.store((next & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
         generation.store(next, std::memory_order_release);
@@ -92,10 +92,14 @@ void RasterPool::leave() {
 void RasterPool::serve(int worker) {
     std::uint64_t seen = 0;
     for (;;) {
-        spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; });
         Job job = nullptr;
         void* context = nullptr;
-        {
+        if (spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
+            // A run seen while looking: its job was stored before its generation.
+            seen = generation.load(std::memory_order_acquire);
+            job = currentJob.load(std::memory_order_relaxed);
+            context = currentContext.load(std::memory_order_relaxed);
+        } else {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [this, seen] {
                 return stopping || generation.load(std::memory_order_relaxed) != seen;
@@ -104,9 +108,11 @@ void RasterPool::serve(int worker) {
                 return;
             }
             seen = generation.load(std::memory_order_relaxed);
-            job = currentJob;
-            context = currentContext;
+            job = currentJob.load(std::memory_order_relaxed);
+            context = currentContext.load(std::memory_order_relaxed);
         }
+        // A job read for a newer run than `seen` is never called: that run's entry does not
+        // match, and the next round takes it.
         if (join(seen)) {
             job(context, worker);
             leave();

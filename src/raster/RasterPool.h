@@ -51,8 +51,8 @@ private:
     static constexpr std::uint64_t closedBit = std::uint64_t{1} << 31;
     static constexpr std::uint64_t insideMask = closedBit - 1;
     bool stopping = false;
-    Job currentJob = nullptr;
-    void* currentContext = nullptr;
+    std::atomic<Job> currentJob{nullptr}; // of the current run, stored before its generation
+    std::atomic<void*> currentContext{nullptr};
 };
 
 } // namespace quarnel

@@ -400,16 +400,23 @@ void Renderer::drawRun(int run, const RasterTarget& picture) {
     drawList(tileList, run, picture, false);
 }
 
-void Renderer::rasterizeBand(void* context, int /*worker*/) {
+void Renderer::rasterizeBand(void* context, int worker) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
     // First every block of triangles set up and walked, then runs of rows taken in turn by
     // whichever worker is free, each drawing its rows of every triangle that reaches them from
     // the walks (a triangle whose block is still being walked is waited for).
     renderer.setUpShare();
-    for (int run = renderer.runNext.fetch_add(1, std::memory_order_relaxed); run < renderer.runCount;
-         run = renderer.runNext.fetch_add(1, std::memory_order_relaxed)) {
-        renderer.drawRun(run, picture);
+    // Each worker starts on its own share of the runs, the same rows frame after frame so that
+    // they stay in its cache, then helps with the others' shares.
+    const int shares = renderer.threadCount;
+    for (int turn = 0; turn < shares; ++turn) {
+        const int share = (worker + turn) % shares;
+        const int end = renderer.runCount * (share + 1) / shares;
+        for (int run = renderer.runNext[share].value.fetch_add(1, std::memory_order_relaxed); run < end;
+             run = renderer.runNext[share].value.fetch_add(1, std::memory_order_relaxed)) {
+            renderer.drawRun(run, picture);
+        }
     }
 }
 
@@ -440,7 +447,13 @@ void Renderer::rasterize() {
     if (runMasks.size() < masks) {
         runMasks.resize(masks);
     }
-    runNext.store(0, std::memory_order_relaxed);
+    if (runShares != threadCount) {
+        runNext = std::make_unique<RunShare[]>(static_cast<std::size_t>(threadCount));
+        runShares = threadCount;
+    }
+    for (int share = 0; share < runShares; ++share) {
+        runNext[share].value.store(runCount * share / runShares, std::memory_order_relaxed);
+    }
     rowsUsed.store(0, std::memory_order_relaxed);
     // Room for tableHeights picture heights of kept edges, made once for the size.
     const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;

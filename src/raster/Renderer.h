@@ -165,9 +165,15 @@ private:
     // Per block and run of rows: bit j set when the block's triangle j reaches the run's rows.
     // Written by the worker that sets the block up; grows with the most a rasterize has had.
     std::vector<std::uint8_t> runMasks;
-    int runRows = rowRun;                 // picture rows of a run: rowRun, or the whole picture on one worker
-    int runCount = 0;                     // runs of runRows rows in the picture
-    std::atomic<int> runNext{0};          // the next run of rows to draw
+    int runRows = rowRun; // picture rows of a run: rowRun, or the whole picture on one worker
+    int runCount = 0;     // runs of runRows rows in the picture
+    // Per worker share of the runs (share w is runs runCount * w / threads up to the next share's
+    // first): the next run of it to draw. Each on its own cache line.
+    struct alignas(64) RunShare {
+        std::atomic<int> value{0};
+    };
+    std::unique_ptr<RunShare[]> runNext;
+    int runShares = 0;                    // entries of runNext
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
     // Entries of the table in picture heights: over three times what the demo's views keep at
     // 640 x 400 and at 1920 x 1080 (a triangle keeps one entry a run of rows it reaches).
