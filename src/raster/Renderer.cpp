@@ -266,15 +266,32 @@ void Renderer::setUpTriangles(std::span<Tile* const> tiles, bool depthTest, Fast
     into.triangles.resize(into.queued.size());
 }
 
-void Renderer::setUpShare() {
+void Renderer::startShares(Counter* counters, int total) const {
+    for (int share = 0; share < shareCount; ++share) {
+        counters[share].value.store(total * share / shareCount, std::memory_order_relaxed);
+    }
+}
+
+template <typename Take>
+void Renderer::takeShares(Counter* counters, int total, int worker, Take take) const {
+    for (int turn = 0; turn < shareCount; ++turn) {
+        const int share = (worker + turn) % shareCount;
+        const int end = total * (share + 1) / shareCount;
+        for (int item = counters[share].value.fetch_add(1, std::memory_order_relaxed); item < end;
+             item = counters[share].value.fetch_add(1, std::memory_order_relaxed)) {
+            take(item);
+        }
+    }
+}
+
+void Renderer::setUpShare(int worker) {
     const float distance = frustum != nullptr ? static_cast<float>(frustum->projectionDistance) : 0.0f;
     const int tileBlocks = blocksOf(tileList);
     const int blocks = tileBlocks + (skyWaiting ? blocksOf(skyList) : 0);
     const std::size_t room = rowTable.size();
-    // Blocks of neighbours, taken in turn by whichever worker is free: the walks do not depend
-    // on who makes them, and no two workers write one cache line.
-    for (int block = setUpNext.fetch_add(1, std::memory_order_relaxed); block < blocks;
-         block = setUpNext.fetch_add(1, std::memory_order_relaxed)) {
+    // Blocks of neighbours, taken by shares: the walks do not depend on who makes them, and no
+    // two workers write one cache line.
+    takeShares(setUpNext.get(), blocks, worker, [&](int block) {
         FastList& list = block < tileBlocks ? tileList : skyList;
         const std::size_t from =
             static_cast<std::size_t>(block < tileBlocks ? block : block - tileBlocks) * setUpBlock;
@@ -309,7 +326,7 @@ void Renderer::setUpShare() {
             }
         }
         blockReady[static_cast<std::size_t>(block)].store(rasterStamp, std::memory_order_release);
-    }
+    });
 }
 
 int Renderer::firstBlock(const FastList& list) const {
@@ -403,21 +420,12 @@ void Renderer::drawRun(int run, const RasterTarget& picture) {
 void Renderer::rasterizeBand(void* context, int worker) {
     Renderer& renderer = *static_cast<Renderer*>(context);
     const RasterTarget picture = renderer.target();
-    // First every block of triangles set up and walked, then runs of rows taken in turn by
-    // whichever worker is free, each drawing its rows of every triangle that reaches them from
-    // the walks (a triangle whose block is still being walked is waited for).
-    renderer.setUpShare();
-    // Each worker starts on its own share of the runs, the same rows frame after frame so that
-    // they stay in its cache, then helps with the others' shares.
-    const int shares = renderer.threadCount;
-    for (int turn = 0; turn < shares; ++turn) {
-        const int share = (worker + turn) % shares;
-        const int end = renderer.runCount * (share + 1) / shares;
-        for (int run = renderer.runNext[share].value.fetch_add(1, std::memory_order_relaxed); run < end;
-             run = renderer.runNext[share].value.fetch_add(1, std::memory_order_relaxed)) {
-            renderer.drawRun(run, picture);
-        }
-    }
+    // First every block of triangles set up and walked, then the runs of rows, both taken by
+    // shares; each run draws its rows of every triangle that reaches them from the walks (a
+    // triangle whose block is still being walked is waited for).
+    renderer.setUpShare(worker);
+    renderer.takeShares(renderer.runNext.get(), renderer.runCount, worker,
+                        [&](int run) { renderer.drawRun(run, picture); });
 }
 
 void Renderer::clearDepthRows(int from, int to) {
@@ -430,7 +438,6 @@ void Renderer::rasterize() {
     if (tileList.triangles.empty() && !skyWaiting) {
         return;
     }
-    setUpNext.store(0, std::memory_order_relaxed);
     // A block is ready when its entry holds this rasterize's stamp; the entries are kept and grow
     // with the most blocks a rasterize has had, as do the run masks.
     ++rasterStamp;
@@ -447,13 +454,13 @@ void Renderer::rasterize() {
     if (runMasks.size() < masks) {
         runMasks.resize(masks);
     }
-    if (runShares != threadCount) {
-        runNext = std::make_unique<RunShare[]>(static_cast<std::size_t>(threadCount));
-        runShares = threadCount;
+    if (shareCount != threadCount) {
+        setUpNext = std::make_unique<Counter[]>(static_cast<std::size_t>(threadCount));
+        runNext = std::make_unique<Counter[]>(static_cast<std::size_t>(threadCount));
+        shareCount = threadCount;
     }
-    for (int share = 0; share < runShares; ++share) {
-        runNext[share].value.store(runCount * share / runShares, std::memory_order_relaxed);
-    }
+    startShares(setUpNext.get(), static_cast<int>(blocks));
+    startShares(runNext.get(), runCount);
     rowsUsed.store(0, std::memory_order_relaxed);
     // Room for tableHeights picture heights of kept edges, made once for the size.
     const std::size_t rows = static_cast<std::size_t>(height) * tableHeights;

@@ -149,11 +149,21 @@ private:
     void setUpTriangles(std::span<Tile* const> tiles, bool depthTest, FastList& into);
     // A worker's share of the queued lists: blocks of setUpBlock triangles set up and their rows
     // walked into the row table, until no block is left to take.
-    void setUpShare();
+    void setUpShare(int worker);
     static int blocksOf(const FastList& list);
     static constexpr std::size_t setUpBlock = 8;
     static constexpr int rowRun = 8; // picture rows a worker draws at a time, when there are many
-    std::atomic<int> setUpNext{0};   // the next block of triangles to set up, of this rasterize
+    // Work cut into one share of neighbours per worker, share s counted by entry s from its
+    // first item: a worker takes from its own share first, the same items frame after frame so
+    // that they stay in its cache, then helps with the others'. Each counter on its own line.
+    struct alignas(64) Counter {
+        std::atomic<int> value{0};
+    };
+    void startShares(Counter* counters, int total) const;
+    template <typename Take> void takeShares(Counter* counters, int total, int worker, Take take) const;
+    std::unique_ptr<Counter[]> setUpNext; // per share: the next block of triangles to set up
+    std::unique_ptr<Counter[]> runNext;   // per share: the next run of rows to draw
+    int shareCount = 0;                   // entries of setUpNext and runNext
     std::unique_ptr<std::atomic<std::uint64_t>[]>
         blockReady;                // per block: the stamp of the rasterize that set it up
     std::size_t blockCapacity = 0; // entries of blockReady
@@ -165,15 +175,8 @@ private:
     // Per block and run of rows: bit j set when the block's triangle j reaches the run's rows.
     // Written by the worker that sets the block up; grows with the most a rasterize has had.
     std::vector<std::uint8_t> runMasks;
-    int runRows = rowRun; // picture rows of a run: rowRun, or the whole picture on one worker
-    int runCount = 0;     // runs of runRows rows in the picture
-    // Per worker share of the runs (share w is runs runCount * w / threads up to the next share's
-    // first): the next run of it to draw. Each on its own cache line.
-    struct alignas(64) RunShare {
-        std::atomic<int> value{0};
-    };
-    std::unique_ptr<RunShare[]> runNext;
-    int runShares = 0;                    // entries of runNext
+    int runRows = rowRun;                 // picture rows of a run: rowRun, or the whole picture on one worker
+    int runCount = 0;                     // runs of runRows rows in the picture
     std::atomic<std::size_t> rowsUsed{0}; // entries of rowTable given out
     // Entries of the table in picture heights: over three times what the demo's views keep at
     // 640 x 400 and at 1920 x 1080 (a triangle keeps one entry a run of rows it reaches).
