@@ -21,8 +21,8 @@ struct RasterTarget {
     int height = 0;
 };
 
-// The picture rows one worker draws: groups of rowsPerGroup rows dealt out in turn to `count`
-// workers; worker `index` draws the groups g with g mod count == index.
+// The picture rows of one band of a sprite or text pass: groups of four rows dealt out in turn to
+// `count` bands; band `index` holds the groups g with g mod count == index.
 struct RowBand {
     static constexpr int groupShift = 2; // 4 rows per group
     int index = 0;
@@ -49,7 +49,7 @@ public:
                float projectionDistance);
     Mode getMode() const { return mode; }
 
-    // Whether the processor has the wide span kernel (AVX-512), which the walkers then use for
+    // Whether the processor has the wide span kernel (AVX-512 with VBMI), which the walkers use for
     // eight rows at a time; useWideSpans(false) keeps them to the four-pixel SSE2 spans, for the
     // tests that compare the two. Returns whether the kernel is now in use.
     static bool hasWideSpans();
