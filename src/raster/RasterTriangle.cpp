@@ -272,8 +272,10 @@ QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
 }
 
 // GCC 12's casts between 256- and 512-bit vectors read an undefined vector, which it then warns of.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Up to eight spans of one triangle on different rows (`n` of them) at once, a vector lane for
 // each row: every lane steps its row's w, s * w and t * w one pixel after the other exactly as
@@ -453,7 +455,9 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
     }
     return wroteClear != 0 || _mm256_movemask_ps(clearSeen) != 0;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // Whether this processor runs wideSpans.
 bool processorHasWideSpans() {
