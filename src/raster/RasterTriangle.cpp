@@ -253,22 +253,31 @@ constexpr auto frameBytes = [] {
 // Eight vectors of eight lanes turned about their diagonal: lane k of vector j becomes lane j of
 // vector k.
 QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
-    __m256 t[8];
-    for (int j = 0; j < 8; j += 2) {
-        t[j] = _mm256_unpacklo_ps(v[j], v[j + 1]);
-        t[j + 1] = _mm256_unpackhi_ps(v[j], v[j + 1]);
-    }
-    __m256 u[8];
-    for (int j = 0; j < 8; j += 4) {
-        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], 0x44);
-        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], 0xEE);
-        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0x44);
-        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], 0xEE);
-    }
-    for (int j = 0; j < 4; ++j) {
-        v[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
-        v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
-    }
+    // Named steps rather than arrays, so that the compiler keeps every one in a register.
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44);
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44);
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    v[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    v[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    v[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    v[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    v[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    v[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    v[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
 // GCC 12's casts between 256- and 512-bit vectors read an undefined vector, which it then warns of.
@@ -359,6 +368,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
         __m256 offsets[8]; // of each pixel's texel in the surface's bytes
         __m256i lowest = _mm256_set1_epi32(-1);
         __m256i highest = _mm256_setzero_si256();
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
             z[j] = _mm256_div_ps(one, w);
             if constexpr (M == Mode::Depth || M == Mode::Masked) {
