@@ -55,7 +55,7 @@ void RasterPool::run(Job job, void* context) {
         currentJob.store(job, std::memory_order_relaxed);
         currentContext.store(context, std::memory_order_relaxed);
         const std::uint64_t next = generation.load(std::memory_order_relaxed) + 1;
-        entry.store((next & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
+        entry.store(openEntry(next), std::memory_order_relaxed);
         generation.store(next, std::memory_order_release);
     }
     wake.notify_all();
@@ -71,7 +71,7 @@ void RasterPool::run(Job job, void* context) {
 }
 
 bool RasterPool::join(std::uint64_t runGeneration) {
-    const std::uint64_t open = (runGeneration & 0xFFFFFFFFu) << 32;
+    const std::uint64_t open = openEntry(runGeneration);
     std::uint64_t now = entry.load(std::memory_order_relaxed);
     while ((now & ~insideMask) == open) {
         if (entry.compare_exchange_weak(now, now + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
@@ -94,12 +94,7 @@ void RasterPool::serve(int worker) {
     for (;;) {
         Job job = nullptr;
         void* context = nullptr;
-        if (spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
-            // A run seen while looking: its job was stored before its generation.
-            seen = generation.load(std::memory_order_acquire);
-            job = currentJob.load(std::memory_order_relaxed);
-            context = currentContext.load(std::memory_order_relaxed);
-        } else {
+        if (!spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [this, seen] {
                 return stopping || generation.load(std::memory_order_relaxed) != seen;
@@ -107,10 +102,11 @@ void RasterPool::serve(int worker) {
             if (stopping) {
                 return;
             }
-            seen = generation.load(std::memory_order_relaxed);
-            job = currentJob.load(std::memory_order_relaxed);
-            context = currentContext.load(std::memory_order_relaxed);
         }
+        // The run's job was stored before its generation.
+        seen = generation.load(std::memory_order_acquire);
+        job = currentJob.load(std::memory_order_relaxed);
+        context = currentContext.load(std::memory_order_relaxed);
         // A job read for a newer run than `seen` is never called: that run's entry does not
         // match, and the next round takes it.
         if (join(seen)) {

@@ -50,6 +50,10 @@ private:
     std::atomic<std::uint64_t> entry{0};
     static constexpr std::uint64_t closedBit = std::uint64_t{1} << 31;
     static constexpr std::uint64_t insideMask = closedBit - 1;
+    // The entry of a run just opened: nobody inside yet.
+    static constexpr std::uint64_t openEntry(std::uint64_t runGeneration) {
+        return (runGeneration & 0xFFFFFFFFu) << 32;
+    }
     bool stopping = false;
     std::atomic<Job> currentJob{nullptr}; // of the current run, stored before its generation
     std::atomic<void*> currentContext{nullptr};

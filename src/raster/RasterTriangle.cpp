@@ -289,10 +289,11 @@ QUARNEL_WIDE inline void transpose8(__m256 (&v)[8]) {
 // Up to eight spans of one triangle on different rows (`n` of them) at once, a vector lane for
 // each row: every lane steps its row's w, s * w and t * w one pixel after the other exactly as
 // the scalar loop does, so the rows' dependent additions run side by side. Eight pixels of each
-// row then take their z and texel index from a transpose, and their depth test, texel fetch and
+// row then take their z and texel offset from a transpose, and their depth test, texel fetch and
 // stores under a lane mask, so that no pixel outside a span is read or written. Each lane gives
 // the scalar loop's value (no fused operations; the clamp's maxps and minps pick as its
-// comparisons do, NaN included). Returns whether a depth equal to the clear value was written.
+// comparisons do, NaN included). Returns whether a z equal to the clear value was computed,
+// written or not.
 template <RasterTriangle::Mode M, int Bytes>
 QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, const RowBatch& rows, int n) {
     using Mode = RasterTriangle::Mode;
@@ -359,9 +360,8 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                                             24, 24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                                 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
-    int wroteClear = 0;
-    // Any z equal to the clear value, written or not: the caller then redraws in the first order,
-    // which gives the same bytes whether or not it was written.
+    // Any z equal to the clear value, written or not (the pixel-by-pixel fallback included): the
+    // caller then redraws in the first order, which gives the same bytes whether or not it was.
     __m256 clearSeen = zero;
     for (int i = 0; i < longest; i += 8) {
         __m256 z[8];
@@ -446,7 +446,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
                 _mm256_store_ps(zs, z[k]);
                 _mm256_store_si256(reinterpret_cast<__m256i*>(texelOffsets), offset);
                 for (int j = 0; j < std::min(left, 8); ++j) {
-                    wroteClear |= putPixel<M>(out + 3 * j, depth + j, zs[j], texels + texelOffsets[j]);
+                    putPixel<M>(out + 3 * j, depth + j, zs[j], texels + texelOffsets[j]);
                 }
                 continue;
             }
@@ -463,7 +463,7 @@ QUARNEL_WIDE bool wideSpans(const SpanSource& src, const RasterTarget& target, c
             _mm256_mask_storeu_epi8(out, frameBytes[write], bytes);
         }
     }
-    return wroteClear != 0 || _mm256_movemask_ps(clearSeen) != 0;
+    return _mm256_movemask_ps(clearSeen) != 0;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

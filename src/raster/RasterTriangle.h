@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace quarnel {
 
@@ -64,14 +63,14 @@ public:
         float leftX, rightX;
         float attr[3]; // w, s * w, t * w on the left edge
     };
+    // The picture rows (height of them) the walk reaches after a successful setUp: how many,
+    // from `first` on (0 when none).
+    int pictureRows(int height, int& first) const;
     // The renderer's workers, when many share the picture, after setUp: the triangle's walk over
     // the picture (height rows) made once, keeping the edges at its first row and at every row
     // that is a multiple of `spacing`, from `into` on, when checkpoints() entries fit in `room`.
     // The table is the caller's and must outlive the draws.
     int checkpoints(int height, int spacing) const;
-    // The picture rows (height of them) the walk reaches after a successful setUp: how many,
-    // from `first` on (0 when none).
-    int pictureRows(int height, int& first) const;
     void record(RowEdges* into, int room, int height, int spacing);
     bool isRecorded() const { return recorded != nullptr; }
     // Draws the picture rows fromRow .. toRow - 1 of the triangle: from the kept edges at or

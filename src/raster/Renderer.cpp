@@ -289,6 +289,8 @@ void Renderer::setUpShare(int worker) {
     const int tileBlocks = blocksOf(tileList);
     const int blocks = tileBlocks + (skyWaiting ? blocksOf(skyList) : 0);
     const std::size_t room = rowTable.size();
+    // With the whole picture one run, the triangles walk their rows themselves.
+    const bool recording = runRows < height;
     // Blocks of neighbours, taken by shares: the walks do not depend on who makes them, and no
     // two workers write one cache line.
     takeShares(setUpNext.get(), blocks, worker, [&](int block) {
@@ -297,6 +299,7 @@ void Renderer::setUpShare(int worker) {
             static_cast<std::size_t>(block < tileBlocks ? block : block - tileBlocks) * setUpBlock;
         const std::size_t to = std::min(list.queued.size(), from + setUpBlock);
         std::size_t rows = 0;
+        int kept[setUpBlock] = {}; // entries each triangle keeps in the table
         std::uint8_t* masks = runMasks.data() + static_cast<std::ptrdiff_t>(block) * runCount;
         std::fill(masks, masks + runCount, std::uint8_t{0});
         for (std::size_t k = from; k < to; ++k) {
@@ -305,7 +308,10 @@ void Renderer::setUpShare(int worker) {
             if (!triangle.setUp(queued.triangle, *queued.surface, list.depthTest, width, height, distance)) {
                 continue;
             }
-            rows += static_cast<std::size_t>(triangle.checkpoints(height, runRows));
+            if (recording) {
+                kept[k - from] = triangle.checkpoints(height, runRows);
+                rows += static_cast<std::size_t>(kept[k - from]);
+            }
             int first = 0;
             const int count = triangle.pictureRows(height, first);
             const auto bit = static_cast<std::uint8_t>(1u << (k - from));
@@ -313,16 +319,16 @@ void Renderer::setUpShare(int worker) {
                 masks[run] |= bit;
             }
         }
-        // The block's place in the table; past its end (or with the whole picture one run) the
-        // triangles walk their rows themselves.
-        const std::size_t at = rowsUsed.fetch_add(rows, std::memory_order_relaxed);
-        if (runRows < height && at <= room && rows <= room - at) {
+        // The block's place in the table; past its end the triangles walk their rows themselves.
+        const std::size_t at = recording ? rowsUsed.fetch_add(rows, std::memory_order_relaxed) : 0;
+        if (recording && at <= room && rows <= room - at) {
             RasterTriangle::RowEdges* place = rowTable.data() + at;
+            // Only triangles set up this time: one whose set-up failed keeps nothing.
             for (std::size_t k = from; k < to; ++k) {
-                RasterTriangle& triangle = list.triangles[k];
-                const int count = triangle.checkpoints(height, runRows);
-                triangle.record(place, count, height, runRows);
-                place += count;
+                if (kept[k - from] > 0) {
+                    list.triangles[k].record(place, kept[k - from], height, runRows);
+                    place += kept[k - from];
+                }
             }
         }
         blockReady[static_cast<std::size_t>(block)].store(rasterStamp, std::memory_order_release);

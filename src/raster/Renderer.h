@@ -167,7 +167,7 @@ private:
     std::unique_ptr<std::atomic<std::uint64_t>[]>
         blockReady;                // per block: the stamp of the rasterize that set it up
     std::size_t blockCapacity = 0; // entries of blockReady
-    std::uint64_t rasterStamp = 0; // rasterizes on many workers so far
+    std::uint64_t rasterStamp = 0; // rasterizes so far
     // The first block of the list among all blocks of the rasterize (the sky's follow the tiles').
     int firstBlock(const FastList& list) const;
     // Returns once the block is set up and walked.
@@ -208,7 +208,8 @@ private:
     static void textBand(void* renderer, int worker);
     template <typename Draw> void eachBand(Draw draw);
     std::atomic<int> bandNext{0}; // the next band of a sprite or text run
-    // Runs the job on every worker, the pool made when first needed.
+    // Runs the job on the pool's workers (those that join in time), the pool made when first
+    // needed.
     void runWorkers(void (*job)(void*, int));
     bool skyWaiting = false;        // skyList holds faces to draw under the next tiles
     bool depthClearWaiting = false; // clearDepth's clear not made yet: the next rasterize's workers make it
