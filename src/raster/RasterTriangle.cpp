@@ -835,6 +835,9 @@ int RasterTriangle::pictureRows(int height, int& first) const {
     // one run of rows.
     first = 0;
     int count = 0;
+    if (!drawable) {
+        return 0; // the rows are an older set-up's
+    }
     auto part = [height, &first, &count](float fromRow, float toRow) {
         if (!(fromRow < toRow)) {
             return;

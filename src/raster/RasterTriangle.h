@@ -63,8 +63,8 @@ public:
         float leftX, rightX;
         float attr[3]; // w, s * w, t * w on the left edge
     };
-    // The picture rows (height of them) the walk reaches after a successful setUp: how many,
-    // from `first` on (0 when none).
+    // The picture rows (height of them) the walk reaches: how many, from `first` on (0 when
+    // none, and after a failed setUp).
     int pictureRows(int height, int& first) const;
     // The renderer's workers, when many share the picture, after setUp: the triangle's walk over
     // the picture (height rows) made once, keeping the edges at its first row and at every row

@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -270,6 +269,26 @@ TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
                            size.height, 64.0f));
     std::fill(depth.begin(), depth.end(), RasterTriangle::clearDepth);
     EXPECT_FALSE(fast.drawRows(target, 0, size.height));
+}
+
+// A list entry is set up anew each frame; one whose set-up fails must not count the rows of the
+// triangle it held before, or the workers would keep (and write) table entries nobody made room for.
+TEST_F(FastRasterTest, AFailedSetUpReachesNoRowsWhateverTheEntryHeldBefore) {
+    const PictureSize size{64, 48};
+    Triangle triangle;
+    triangle.corners = {Vec(-10.0f, -10.0f, 64.0f), Vec(10.0f, -10.0f, 64.0f), Vec(0.0f, 10.0f, 64.0f)};
+    triangle.surfaceId = handles[0].id;
+    triangle.surfaceSlot = handles[0].slot;
+    const Surface& surface = *cache->lookup(handles[0].id, handles[0].slot);
+    RasterTriangle fast;
+    ASSERT_TRUE(fast.setUp(triangle, surface, true, size.width, size.height, 64.0f));
+    int first = 0;
+    ASSERT_GT(fast.pictureRows(size.height, first), 0);
+    ASSERT_GT(fast.checkpoints(size.height, 8), 0);
+    triangle.corners[2] = Vec(0.0f, -10.0f, 64.0f); // three corners on a line
+    ASSERT_FALSE(fast.setUp(triangle, surface, true, size.width, size.height, 64.0f));
+    EXPECT_EQ(fast.pictureRows(size.height, first), 0);
+    EXPECT_EQ(fast.checkpoints(size.height, 8), 0);
 }
 
 struct PoolContext {
