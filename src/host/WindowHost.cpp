@@ -1,6 +1,5 @@
 // The window host's event loop. Repaints are requested by events and carried out when the event
-// queue is empty, so a burst of mouse movements or a late tick still gives only one frame. Xlib is
-// used once, through SDL's window information, to ask whether an X window manager runs.
+// queue is empty, so a burst of mouse movements or a late tick still gives only one frame.
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
@@ -11,81 +10,15 @@
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
-#include "host/PngWriter.h"
+#include "host/StopSignals.h"
+#include "host/VideoDriver.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
-#include <csignal>
 #include <cstdio>
 #include <utility>
 
 namespace quarnel {
-
-namespace {
-
-// The signal that asked the window to close, 0 while none has.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onStopSignal(int signal) {
-    stopSignal = signal;
-}
-
-// SIGINT, SIGTERM and SIGHUP end the session as closing the window does: the loop sees the flag
-// at its next event (the tick comes every 10 ms) and the recording and statistics are completed.
-class StopSignals {
-public:
-    StopSignals() {
-        stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < count; ++i) {
-            sigaction(signals[i], &action, &previous[i]);
-        }
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < count; ++i) {
-            sigaction(signals[i], &previous[i], nullptr);
-        }
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    static constexpr std::size_t count = 3;
-    static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[count] {};
-};
-
-// Whether a window manager runs on the window's display (it then owns fullscreen): an X window
-// manager announces itself on the root window; other window systems always have one.
-bool windowManager(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return true;
-    }
-    Display* display = info.info.x11.display;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) {
-        return false;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* value = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &items, &after, &value) == Success &&
-                       value != nullptr && items == 1;
-    if (value != nullptr) {
-        XFree(value);
-    }
-    return found;
-}
-
-} // namespace
 
 WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
     : options(options), levelPath(std::move(levelPath)), err(err) {}
@@ -116,55 +49,6 @@ std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
         }
     }
     return interval;
-}
-
-bool WindowHost::startVideo() {
-    // SIGINT, SIGTERM and SIGHUP are the host's own (see run), not SDL's.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_TIMER) != 0) {
-        err << "quarnel: cannot start SDL (" << SDL_GetError() << ")\n";
-        return false;
-    }
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested != nullptr && *requested != '\0') {
-        // The user's choice, whatever it shows.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            return true;
-        }
-        err << "quarnel: cannot open a display (" << SDL_GetError()
-            << "); use --headless to render without a window\n";
-        return false;
-    }
-    // SDL's own order, without the drivers that show nothing (SDL would fall back to one when no
-    // display exists) and without Wayland when no compositor can be reached (its probe only
-    // prints a complaint).
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string driver = SDL_GetVideoDriver(i) != nullptr ? SDL_GetVideoDriver(i) : "";
-        if (showsNothing(driver) || (driver == "wayland" && !waylandReachable())) {
-            continue;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            return true;
-        }
-    }
-    err << "quarnel: cannot open a display (no X server or Wayland compositor); use --headless to render "
-           "without a window\n";
-    return false;
-}
-
-bool WindowHost::waylandReachable() {
-    // As libwayland finds its compositor: a socket handed over, an absolute path, or a name in
-    // the runtime folder.
-    const char* socket = SDL_getenv("WAYLAND_SOCKET");
-    const char* display = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    return (socket != nullptr && *socket != '\0') || (display != nullptr && display[0] == '/') ||
-           (runtime != nullptr && *runtime != '\0');
-}
-
-bool WindowHost::showsNothing(const std::string& driver) {
-    return driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
 bool WindowHost::openWindow() {
@@ -249,7 +133,7 @@ int WindowHost::run() {
     if (!canvas) {
         return ExitBadLevel;
     }
-    if (!startVideo()) {
+    if (!VideoDriver::start(err)) {
         return ExitFailure;
     }
     std::string error;
@@ -278,12 +162,12 @@ int WindowHost::run() {
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
     SDL_Event event;
-    while (running && stopSignal == 0 && SDL_WaitEvent(&event) == 1) {
+    while (running && StopSignals::received() == 0 && SDL_WaitEvent(&event) == 1) {
         handle(event);
         while (running && SDL_PollEvent(&event) == 1) {
             handle(event);
         }
-        if (stopSignal != 0) {
+        if (StopSignals::received() != 0) {
             break;
         }
         if (running && watcher && watcher->changed(settleMs)) {
@@ -488,7 +372,7 @@ void WindowHost::toggleFullscreen() {
 void WindowHost::setFullscreen(bool on) {
     fullscreen = on;
     repaintRequested = true;
-    if (windowManager(window)) {
+    if (VideoDriver::windowManager(window)) {
         SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         return;
     }
@@ -513,20 +397,12 @@ void WindowHost::saveScreenshot() {
         return;
     }
     std::string path;
-    std::FILE* file = screenshots.createNext(path);
-    if (file == nullptr) {
-        err << "quarnel: cannot make a screenshot file in the working folder\n";
-        return;
-    }
-    // The empty file only holds the number; the picture is renamed over it once complete.
-    std::fclose(file);
     std::string error;
-    const bool written = PngWriter::write(path, canvas->getPicture(), canvas->getPictureWidth(),
-                                          canvas->getPictureHeight(), canvas->getStride(), &error);
-    if (written) {
+    if (screenshots.save(*canvas, path, error)) {
         err << "quarnel: screenshot " << path << "\n";
+    } else if (path.empty()) {
+        err << "quarnel: " << error << "\n";
     } else {
-        std::remove(path.c_str());
         err << "quarnel: screenshot " << path << " failed: " << error << "\n";
     }
 }

@@ -8,8 +8,8 @@
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
 #include "host/LevelWatcher.h"
-#include "host/NumberedFile.h"
 #include "host/Options.h"
+#include "host/Screenshots.h"
 #include "host/StatsWriter.h"
 
 #include <SDL2/SDL_rect.h>
@@ -51,14 +51,7 @@ public:
     // Returns once OK is pressed, or at once with false and SDL's reason when no box can be shown.
     static bool showMessage(const std::string& caption, const std::string& text, std::string* error);
 
-    // Video drivers SDL may fall back to that show no window to anybody.
-    static bool showsNothing(const std::string& driver);
-    // Whether a Wayland compositor could be reached from this environment at all.
-    static bool waylandReachable();
-
 private:
-    // Starts SDL's video and refuses a driver that shows nothing unless the user chose it.
-    bool startVideo();
     bool openWindow();
     void closeWindow();
     void handle(const SDL_Event& event);
@@ -95,7 +88,7 @@ private:
     std::uint32_t framesRendered = 0;
     StatsWriter stats;
     InputRecorder recorder;
-    NumberedFile screenshots{"", "quarnel-", ".png"};
+    Screenshots screenshots;
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
     std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to
