@@ -156,7 +156,15 @@ Action Canvas3D::actionFor(int virtualKey) const {
 }
 
 bool Canvas3D::keyEvent(int virtualKey, bool pressed) {
-    return engine && engine->handleAction(actionFor(virtualKey), pressed);
+    Action action = actionFor(virtualKey);
+    if (virtualKey >= 0 && static_cast<std::size_t>(virtualKey) < heldActions.size()) {
+        Action& held = heldActions[static_cast<std::size_t>(virtualKey)];
+        if (held != Action::None) {
+            action = held; // a repeat or the release of a held key: what its press started
+        }
+        held = pressed ? action : Action::None;
+    }
+    return engine && engine->handleAction(action, pressed);
 }
 
 bool Canvas3D::mouseMove(int dx, int dy) {

@@ -6,6 +6,7 @@
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,9 @@ public:
     void resize(int newClientWidth, int newClientHeight);
     void renderFrame();
     // Hosts, for every key-down (pressed, also auto-repeats) and key-up: maps the virtual-key code
-    // to an action and hands it to the engine; true when the picture should be redrawn now.
+    // to an action and hands it to the engine; true when the picture should be redrawn now. A held
+    // key keeps the action its press started, so its repeats and its release act on that one even
+    // when mouse look was switched in between (A and D turn or strafe by the state at the press).
     bool keyEvent(int virtualKey, bool pressed);
     // The action a key means now (A and D depend on mouse look).
     Action actionFor(int virtualKey) const;
@@ -97,6 +100,8 @@ private:
     std::int32_t chosenWidth = pictureWidthPixels; // the size the next resize builds
     std::int32_t chosenHeight = pictureHeightPixels;
     std::uint8_t mouseLook = 0; // decides whether A and D strafe or turn
+    // The action each held key's press started, by virtual-key code; None while the key is up.
+    std::array<Action, 256> heldActions{};
     std::int32_t offsetX = 0;   // top-left of the picture in the client area; negative when it is smaller
     std::int32_t offsetY = 0;
     std::vector<std::uint8_t> bitmap; // header + rows

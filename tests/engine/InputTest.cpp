@@ -77,13 +77,23 @@ TEST_F(InputTest, HeldKeysSetStatesAndOnlyTheirOwnReleaseClearsThem) {
     canvas->keyEvent(Key::S, false); // releasing S without its press does nothing
     EXPECT_EQ(camera->walkState, 0);
 
-    // A turns while mouse look is off; releasing it under mouse look maps to strafing instead.
+    // A turns while mouse look is off; held across a switch to mouse look, its repeats and its
+    // release still mean the turn its press started.
     canvas->keyEvent(Key::A, true);
     EXPECT_EQ(camera->turnState, Camera::TurnLeft);
     canvas->setMouseLook(true);
-    canvas->keyEvent(Key::A, false);
-    EXPECT_EQ(camera->turnState, Camera::TurnLeft);
+    canvas->keyEvent(Key::A, true);
     EXPECT_EQ(camera->strafeState, 0);
+    canvas->keyEvent(Key::A, false);
+    EXPECT_EQ(camera->turnState, 0);
+    EXPECT_EQ(camera->strafeState, 0);
+    // Pressed again under mouse look it strafes, and ends the strafe after mouse look is off.
+    canvas->keyEvent(Key::A, true);
+    EXPECT_EQ(camera->strafeState, Camera::Left);
+    canvas->setMouseLook(false);
+    canvas->keyEvent(Key::A, false);
+    EXPECT_EQ(camera->strafeState, 0);
+    EXPECT_EQ(camera->turnState, 0);
 }
 
 TEST_F(InputTest, SwitchesActOnPressAndAskForARedraw) {

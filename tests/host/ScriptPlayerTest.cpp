@@ -62,6 +62,52 @@ TEST(ScriptPlayer, DeliversEachFramesEventsBeforeThatFrameOnTickMsSteps) {
     }
 }
 
+// A key's release ends what its press started, whatever mouse look did in between: A and D turn
+// with mouse look off and strafe with it on, and a click while one is held must not leave the
+// turn or the strafe running for ever.
+TEST(ScriptPlayer, AKeysReleaseEndsWhatItsPressStartedAcrossAMouseLookClick) {
+    struct Case {
+        const char* script;
+        bool turns; // the press turned (mouse look off); otherwise it strafed
+    };
+    const Case cases[] = {
+        {"1 A down\n5 click\n10 A up\n30 end\n", true},
+        {"1 D down\n5 click\n10 D up\n30 end\n", true},
+        {"1 click\n2 A down\n5 click\n10 A up\n30 end\n", false},
+        {"1 click\n2 D down\n5 click\n10 D up\n30 end\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+        canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+        const Camera& camera = *canvas->getEngine()->getCamera();
+        const Vec startHeading = camera.heading;
+        const Vec startPosition = camera.position;
+        ScriptPlayer player(parsed(c.script), 10);
+        Vec heading;
+        Vec position;
+        for (int frame = 1; frame <= 30; ++frame) {
+            player.beginFrame(*canvas);
+            canvas->renderFrame();
+            if (frame == 10) {
+                // The key did its work while held ...
+                EXPECT_NE(camera.heading.x == startHeading.x && camera.heading.z == startHeading.z, c.turns);
+                EXPECT_NE(camera.position.x == startPosition.x && camera.position.z == startPosition.z, !c.turns);
+                heading = camera.heading;
+                position = camera.position;
+            } else if (frame > 10) {
+                // ... and nothing after its release.
+                EXPECT_EQ(camera.turnState, Camera::Idle) << "frame " << frame;
+                EXPECT_EQ(camera.strafeState, Camera::Idle) << "frame " << frame;
+                EXPECT_EQ(camera.heading.x, heading.x) << "frame " << frame;
+                EXPECT_EQ(camera.heading.z, heading.z) << "frame " << frame;
+                EXPECT_EQ(camera.position.x, position.x) << "frame " << frame;
+                EXPECT_EQ(camera.position.z, position.z) << "frame " << frame;
+            }
+        }
+    }
+}
+
 TEST(ScriptPlayer, PutsBackTheClockSourceInstalledBeforeIt) {
     VirtualTimeSource page(77);
     Clock::setSource(&page);
