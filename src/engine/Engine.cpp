@@ -10,6 +10,7 @@
 #include "engine/EngineIO.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
+#include "lighting/Surface.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
 #include "raster/Renderer.h"
@@ -264,23 +265,19 @@ void Engine::tilePass() {
             }
             const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
             SurfaceHandle handle{tile->surfaceId, tile->surfaceSlot};
-            if (surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot) == nullptr) {
+            const Surface* surface = surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot);
+            if (surface == nullptr) {
                 handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
-            } else if (tile->shiftMode != 0) {
-                // A shifting texture's surface is made again every frame, always with its light map
-                // and both levels, whatever the switches say.
-                handle = surfaceCache->rebuildLitSurface(
-                    texture, tile->lightMap.get(), levelByte(tile->directionalLevel + tile->ambientLevel),
-                    tile->surfaceId, tile->surfaceSlot);
-            } else if (texture != tile->surfaceTexture) {
-                // The material's flip-book has turned to another texture: the surface is made again
-                // from it, under the same handle and the same light.
+            } else if (texture != nullptr && (surface->madeFrom != texture ||
+                                              surface->madeFromRevision != texture->getRevision())) {
+                // The texture has changed since the surface was made (the material's flip-book
+                // turned, or a tile shifted it, this one or another showing it): made again from
+                // it under the same handle, at the light the switches give, as a new one would be.
                 handle = surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile->surfaceId,
                                                          tile->surfaceSlot);
             }
             tile->surfaceId = handle.id;
             tile->surfaceSlot = handle.slot;
-            tile->surfaceTexture = texture;
         }
         computeTexelCoordinates(*tile);
     }

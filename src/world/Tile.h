@@ -17,7 +17,6 @@
 namespace quarnel {
 
 class DataInputStream;
-class Texture;
 
 // The tile kinds of the level file, by their numbers there; a tile keeps any other number it reads.
 enum class TileKind : std::int32_t { Floor = 1, Wall = 2, Portal = 3 };
@@ -77,7 +76,6 @@ public:
 
     std::int32_t surfaceId = -1; // surface-cache handle with surfaceSlot; -1 names no surface
     std::int32_t surfaceSlot = 0;
-    const Texture* surfaceTexture = nullptr; // the texture the surface was made from; compared, never read
     TileKind kind = TileKind{0};             // Floor, Wall or Portal; unknown kinds as read
     std::int32_t materialId = 0;             // position in the material manager; a portal with 0 is not drawn
     std::int32_t zoneId = 0;                 // zone the tile belongs to
