@@ -1,4 +1,5 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
+# `make check` is the native build and its tests alone: no emscripten, Chromium or npm.
 BUILD ?= build
 WEB_BUILD ?= build-wasm
 WEB_SITE ?= build-web
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup web-setup browser-setup configure build install web run test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
+.PHONY: all setup web-setup browser-setup configure build install web run check test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -49,6 +50,11 @@ run: build
 # for packaging).
 install: build
 	DESTDIR='$(subst ','\'',$(DESTDIR))' cmake --install $(BUILD) --prefix '$(subst ','\'',$(PREFIX))'
+
+# Every test of the native build; the browser test (label browser) is left out, so nothing of the
+# web's toolchain is needed.
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE browser
 
 # The suite includes the browser test, which drives the web page in Chromium.
 test: build web browser-setup

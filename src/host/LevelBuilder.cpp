@@ -3,9 +3,7 @@
 
 #include "io/LevelSource.h"
 #include "levelfile/MapWriter.h"
-#include "mapc/level/LevelCompiler.h"
-#include "mapc/pictures/PictureCache.h"
-#include "mapc/source/Diagnostics.h"
+#include "mapc/Compiler.h"
 
 #include <cerrno>
 #include <cstring>

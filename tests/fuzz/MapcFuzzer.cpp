@@ -2,9 +2,9 @@
 // every other input is compiled as a level description (TOML) in a folder that holds a small font
 // atlas and a palette PNG. Inputs that ask for more generated pixels than a fuzz run can paint in
 // a moment are only parsed; the font is the atlas unless the input names one itself.
+#include "mapc/core/Diagnostics.h"
 #include "mapc/level/LevelCompiler.h"
 #include "mapc/pictures/PngFile.h"
-#include "mapc/source/Diagnostics.h"
 
 #include <toml++/toml.h>
 

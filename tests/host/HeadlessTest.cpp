@@ -2,8 +2,8 @@
 // input scripts, repeatability, the benchmark and level sources compiled as they load.
 #include "host/ExitStatus.h"
 #include "host/HeadlessRunner.h"
+#include "mapc/core/Diagnostics.h"
 #include "mapc/level/LevelCompiler.h"
-#include "mapc/source/Diagnostics.h"
 
 #include "HostTestSupport.h"
 #include "support/HostileLevels.h"

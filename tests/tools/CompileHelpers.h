@@ -3,9 +3,9 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
+#include "mapc/core/Diagnostics.h"
+#include "mapc/core/Geometry.h"
 #include "mapc/level/LevelCompiler.h"
-#include "mapc/source/Diagnostics.h"
-#include "mapc/source/Geometry.h"
 
 #include <string>
 #include <vector>

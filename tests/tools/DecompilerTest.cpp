@@ -1,5 +1,5 @@
 #include "mapc/level/Decompiler.h"
-#include "mapc/source/TomlTable.h"
+#include "mapc/core/TomlTable.h"
 
 #include "CompileHelpers.h"
 #include "levelfile/LevelReader.h"

@@ -4,9 +4,7 @@
 #include "io/OutputFolder.h"
 #include "levelfile/LevelReader.h"
 #include "levelfile/MapWriter.h"
-#include "mapc/level/Decompiler.h"
-#include "mapc/level/LevelCompiler.h"
-#include "mapc/source/Diagnostics.h"
+#include "mapc/Compiler.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // places of the tiles for messages, and the camera standing in its zone.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
-#include "mapc/source/LevelPlan.h"
-#include "mapc/source/TomlTable.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/LevelPlan.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/source/ZoneReader.h"
 
 #include <cstdint>

@@ -1,17 +1,17 @@
 #include "mapc/level/LevelCompiler.h"
 
-#include "mapc/level/CompileContext.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/level/LayoutChecker.h"
 #include "mapc/level/LevelAssembler.h"
 #include "mapc/level/LevelChecker.h"
-#include "mapc/level/MaterialTable.h"
 #include "mapc/pictures/PictureReader.h"
 #include "mapc/source/LightReader.h"
+#include "mapc/source/MaterialTable.h"
 #include "mapc/source/OpeningReader.h"
-#include "mapc/source/TomlTable.h"
 #include "mapc/source/ZoneReader.h"
 
-#include "mapc/source/SourceFile.h"
+#include "mapc/core/SourceFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
-#include "mapc/source/Diagnostics.h"
+#include "mapc/core/Diagnostics.h"
 
 #include <string>
 #include <vector>

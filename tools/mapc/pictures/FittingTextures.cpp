@@ -1,7 +1,7 @@
 #include "mapc/pictures/FittingTextures.h"
 
+#include "mapc/core/Geometry.h"
 #include "mapc/pictures/SeededRandom.h"
-#include "mapc/source/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

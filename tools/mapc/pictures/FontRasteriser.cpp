@@ -1,6 +1,6 @@
 #include "mapc/pictures/FontRasteriser.h"
 
-#include "mapc/source/SourceFile.h"
+#include "mapc/core/SourceFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,7 +3,7 @@
 // default; what was given but never asked for, or given in the wrong form, is reported.
 #pragma once
 
-#include "mapc/source/Diagnostics.h"
+#include "mapc/core/Diagnostics.h"
 
 #include <map>
 #include <string>

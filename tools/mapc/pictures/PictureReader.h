@@ -2,11 +2,11 @@
 // generators, reduced to the level's palettes, and the names the rest of the description uses.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/pictures/GeneratorParams.h"
 #include "mapc/pictures/Picture.h"
 #include "mapc/pictures/PngFile.h"
-#include "mapc/source/TomlTable.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "mapc/pictures/PngFile.h"
 
-#include "mapc/source/SourceFile.h"
+#include "mapc/core/SourceFile.h"
 
 #include <png.h>
 
@@ -216,8 +216,8 @@ bool PngFile::read(std::FILE* file, const std::string& path, Contents& contents,
         png_destroy_read_struct(&png, &info, nullptr);
         setError(error, path + " is " + std::to_string(contents.picture.width) + " x " +
                             std::to_string(contents.picture.height) + "; " + limits.what + " is at most " +
-                            std::to_string(limits.maxWidth) + " wide and " + std::to_string(limits.maxHeight) +
-                            " high");
+                            std::to_string(limits.maxWidth) + " wide and " +
+                            std::to_string(limits.maxHeight) + " high");
         contents = Contents();
         return false;
     }

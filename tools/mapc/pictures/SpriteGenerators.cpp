@@ -1,9 +1,9 @@
 #include "mapc/pictures/SpriteGenerators.h"
 
+#include "mapc/core/Geometry.h"
 #include "mapc/pictures/GeneratorTable.h"
 #include "mapc/pictures/Noise.h"
 #include "mapc/pictures/Paint.h"
-#include "mapc/source/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // check animated tiles: read from the engine's own program table, so the two never disagree.
 #pragma once
 
-#include "mapc/source/Geometry.h"
+#include "mapc/core/Geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // leaves or lift its gate, and where the leaves hang. RoomBuilder turns the leaves into tiles.
 #pragma once
 
-#include "mapc/source/Diagnostics.h"
-#include "mapc/source/Geometry.h"
-#include "mapc/source/LevelPlan.h"
+#include "mapc/core/Diagnostics.h"
+#include "mapc/core/Geometry.h"
+#include "mapc/core/LevelPlan.h"
 
 #include <cstdint>
 #include <functional>

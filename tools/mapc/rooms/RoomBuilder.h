@@ -5,10 +5,10 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
+#include "mapc/core/Diagnostics.h"
+#include "mapc/core/LevelPlan.h"
 #include "mapc/rooms/FacePainter.h"
 #include "mapc/rooms/SurfaceTiler.h"
-#include "mapc/source/Diagnostics.h"
-#include "mapc/source/LevelPlan.h"
 
 #include <cstdint>
 #include <functional>

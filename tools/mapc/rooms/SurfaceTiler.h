@@ -5,7 +5,7 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
-#include "mapc/source/Geometry.h"
+#include "mapc/core/Geometry.h"
 
 #include <cstddef>
 #include <vector>

@@ -2,10 +2,10 @@
 // top-level [[lighting]] and [[particles]] tables that name their zone.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/LevelPlan.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/pictures/PictureReader.h"
-#include "mapc/source/LevelPlan.h"
-#include "mapc/source/TomlTable.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // door that fills them.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
-#include "mapc/level/MaterialTable.h"
-#include "mapc/source/LevelPlan.h"
-#include "mapc/source/TomlTable.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/LevelPlan.h"
+#include "mapc/core/TomlTable.h"
+#include "mapc/source/MaterialTable.h"
 #include "mapc/source/ZoneReader.h"
 
 #include <vector>

@@ -2,10 +2,10 @@
 // made counter-clockwise and checked convex, and the slopes of floors and block tops.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
-#include "mapc/source/Geometry.h"
-#include "mapc/source/LevelPlan.h"
-#include "mapc/source/TomlTable.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/Geometry.h"
+#include "mapc/core/LevelPlan.h"
+#include "mapc/core/TomlTable.h"
 
 #include <string>
 #include <vector>

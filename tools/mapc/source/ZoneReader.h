@@ -3,12 +3,12 @@
 // written inside a zone. Also resolves zones named elsewhere in the description.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
-#include "mapc/level/MaterialTable.h"
-#include "mapc/source/LevelPlan.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/LevelPlan.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/source/LightReader.h"
+#include "mapc/source/MaterialTable.h"
 #include "mapc/source/ShapeReader.h"
-#include "mapc/source/TomlTable.h"
 
 #include <cstdint>
 #include <map>

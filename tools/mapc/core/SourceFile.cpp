@@ -1,4 +1,4 @@
-#include "mapc/source/SourceFile.h"
+#include "mapc/core/SourceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +28,8 @@ SourceFile::Handle SourceFile::open(const std::string& path, std::string& error)
         return nullptr;
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+    std::FILE* file =
+        flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
     if (file == nullptr) {
         ::close(fd);
         error = "cannot open " + path;

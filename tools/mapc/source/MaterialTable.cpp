@@ -1,4 +1,4 @@
-#include "mapc/level/MaterialTable.h"
+#include "mapc/source/MaterialTable.h"
 
 namespace quarnel::mapc {
 
@@ -39,7 +39,8 @@ void MaterialTable::readMaterials(TomlTable& top) {
                     failed = true; // the texture could not be made, which is reported
                 }
             } else if (const auto* i = reference->as_integer()) {
-                material.textureIndices.push_back(TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "textures"));
+                material.textureIndices.push_back(
+                    TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "textures"));
             } else {
                 context.diag.error(context.placeOf(*reference),
                                    "a texture is named by its name or its position");

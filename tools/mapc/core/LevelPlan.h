@@ -3,8 +3,8 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
-#include "mapc/source/Diagnostics.h"
-#include "mapc/source/Geometry.h"
+#include "mapc/core/Diagnostics.h"
+#include "mapc/core/Geometry.h"
 
 #include <cstdint>
 #include <string>

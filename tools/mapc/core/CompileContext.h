@@ -3,8 +3,8 @@
 #pragma once
 
 #include "levelfile/LevelData.h"
-#include "mapc/level/LevelChecker.h"
-#include "mapc/source/Diagnostics.h"
+#include "mapc/core/Diagnostics.h"
+#include "mapc/core/LevelPlaces.h"
 
 #include <toml++/toml.h>
 

@@ -3,7 +3,7 @@
 // asked for (usually a misspelling).
 #pragma once
 
-#include "mapc/source/Diagnostics.h"
+#include "mapc/core/Diagnostics.h"
 
 #include <toml++/toml.h>
 
@@ -17,8 +17,8 @@
 namespace quarnel::mapc {
 
 // The values a number of the description may take, both ends included; every real must also be
-// finite (except where the engine ignores the value). The ranges keep all later arithmetic of the compiler and the engine's 32-bit floats in
-// bounds (docs/level-format.md lists them).
+// finite (except where the engine ignores the value). The ranges keep all later arithmetic of the compiler
+// and the engine's 32-bit floats in bounds (docs/level-format.md lists them).
 struct NumberRange {
     double low;
     double high;
@@ -36,7 +36,8 @@ constexpr NumberRange Pitch{-90.0, 90.0};
 constexpr NumberRange Share{0.0, 1000.0};
 constexpr NumberRange Attenuation{0.0, 1e6};
 // Reals the engine reads and ignores: any bits, so that a decompiled level compiles back to the same bytes.
-constexpr NumberRange Ignored{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+constexpr NumberRange Ignored{-std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity()};
 } // namespace ranges
 
 class TomlTable {
@@ -71,7 +72,8 @@ public:
     std::optional<std::string> text(const std::string& key);
     std::optional<bool> flag(const std::string& key);
     // An array of exactly count reals (count 0: any length ≥ 1), each inside range.
-    std::optional<std::vector<double>> reals(const std::string& key, std::size_t count, const NumberRange& range);
+    std::optional<std::vector<double>> reals(const std::string& key, std::size_t count,
+                                             const NumberRange& range);
     const toml::array* array(const std::string& key);
     const toml::table* table(const std::string& key);
     // The tables of an array of tables (a missing key gives none).

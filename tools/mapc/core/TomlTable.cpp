@@ -1,4 +1,4 @@
-#include "mapc/source/TomlTable.h"
+#include "mapc/core/TomlTable.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,8 +70,8 @@ bool TomlTable::checkRange(Diagnostics& diagnostics, const SourcePlace& place, c
     if (ignored || (std::isfinite(value) && value >= range.low && value <= range.high)) {
         return true;
     }
-    diagnostics.error(place, "'" + key + "' of " + what + " must be a finite number from " + number(range.low) +
-                                 " to " + number(range.high) + ", not " + number(value));
+    diagnostics.error(place, "'" + key + "' of " + what + " must be a finite number from " +
+                                 number(range.low) + " to " + number(range.high) + ", not " + number(value));
     return false;
 }
 
@@ -80,8 +80,9 @@ bool TomlTable::checkRange(Diagnostics& diagnostics, const SourcePlace& place, c
     if (value >= low && value <= high) {
         return true;
     }
-    diagnostics.error(place, "'" + key + "' of " + what + " must be a whole number from " + std::to_string(low) +
-                                 " to " + std::to_string(high) + ", not " + std::to_string(value));
+    diagnostics.error(place, "'" + key + "' of " + what + " must be a whole number from " +
+                                 std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                                 std::to_string(value));
     return false;
 }
 
@@ -89,7 +90,8 @@ std::int32_t TomlTable::int32Of(const toml::value<std::int64_t>& value, Diagnost
                                 const SourcePlace& place, const std::string& key) {
     const std::int64_t v = value.get();
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-        diagnostics.error(place, "'" + key + "' must be a whole number that fits 32 bits, not " + std::to_string(v));
+        diagnostics.error(place,
+                          "'" + key + "' must be a whole number that fits 32 bits, not " + std::to_string(v));
         return 0;
     }
     return std::int32_t(v);

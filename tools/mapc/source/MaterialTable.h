@@ -2,9 +2,9 @@
 // refer to them, and materials made on the spot for a texture named where a material is wanted.
 #pragma once
 
-#include "mapc/level/CompileContext.h"
+#include "mapc/core/CompileContext.h"
+#include "mapc/core/TomlTable.h"
 #include "mapc/pictures/PictureReader.h"
-#include "mapc/source/TomlTable.h"
 
 #include <cstdint>
 #include <map>

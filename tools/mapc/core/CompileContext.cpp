@@ -1,4 +1,4 @@
-#include "mapc/level/CompileContext.h"
+#include "mapc/core/CompileContext.h"
 
 namespace quarnel::mapc {
 

@@ -1,4 +1,4 @@
-#include "mapc/source/Diagnostics.h"
+#include "mapc/core/Diagnostics.h"
 
 #include <cstdio>
 
