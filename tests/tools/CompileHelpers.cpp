@@ -1,6 +1,6 @@
 #include "CompileHelpers.h"
 
-#include "mapc/level/LevelChecker.h"
+#include "mapc/level/LevelGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ std::string lines(const std::string& more) {
 void expectWithinTexture(const LevelData& level, const TileRecord& tile) {
     const TextureRecord& texture =
         level.textures[std::size_t(level.materials[std::size_t(tile.materialId)].textureIndices[0])];
-    const mapc::LevelChecker::TexelSpan span =
-        mapc::LevelChecker::texelSpan(tile, texture.width, texture.height);
+    const mapc::LevelGeometry::TexelSpan span =
+        mapc::LevelGeometry::texelSpan(tile, texture.width, texture.height);
     EXPECT_TRUE(span.consistent);
     EXPECT_GE(span.minS, -1e-6);
     EXPECT_LE(span.maxS, texture.width + 1e-6);

@@ -23,10 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace quarnel::test {
 namespace {
@@ -335,8 +335,9 @@ TEST(DemoHeadless, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
         for (std::size_t m = 0; m < modes.size(); ++m) {
             folders.push_back(dir.file("mode" + std::to_string(m)));
             const std::string command = std::string(QUARNEL_PROGRAM) + " --headless --input " +
-                                        entry.path().string() + " --screenshot-every 20 " + folders.back().string() +
-                                        " " + modes[m] + " " + QUARNEL_DEMO_MAP + " > /dev/null 2>&1";
+                                        entry.path().string() + " --screenshot-every 20 " +
+                                        folders.back().string() + " " + modes[m] + " " + QUARNEL_DEMO_MAP +
+                                        " > /dev/null 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
         int pictures = 0;
@@ -345,7 +346,8 @@ TEST(DemoHeadless, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
             const std::string reference = contents(shot.path());
             for (std::size_t m = 1; m < modes.size(); ++m) {
                 EXPECT_EQ(contents(folders[m] / shot.path().filename()), reference)
-                    << entry.path().filename() << " " << shot.path().filename() << " with '" << modes[m] << "'";
+                    << entry.path().filename() << " " << shot.path().filename() << " with '" << modes[m]
+                    << "'";
             }
         }
         EXPECT_GT(pictures, 0) << entry.path();

@@ -2,6 +2,7 @@
 
 #include "levelfile/MapWriter.h"
 #include "mapc/level/LevelChecker.h"
+#include "mapc/level/LevelGeometry.h"
 #include "mapc/rooms/AnimationKinds.h"
 #include "support/TempDir.h"
 
@@ -238,8 +239,8 @@ position = [100, 100]
     ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
     for (int step = 0; step < 4; ++step) {
         const V3 eye{200.0 + 32.0 * step + 16.0, 200.0, 200.0};
-        mapc::LevelChecker::FloorHit hit;
-        ASSERT_TRUE(mapc::LevelChecker::floorFollowed(compiled.level, 1, eye, 100, hit));
+        mapc::LevelGeometry::FloorHit hit;
+        ASSERT_TRUE(mapc::LevelGeometry::floorFollowed(compiled.level, 1, eye, 100, hit));
         EXPECT_DOUBLE_EQ(hit.height, 16.0 * (step + 1));
     }
     EXPECT_DOUBLE_EQ(compiled.level.camera.position.y, 64.0);

@@ -80,14 +80,29 @@ pitch = {pitch}
 size = {font_size}
 )";
 
-const std::map<std::string, std::string> Defaults = {
-    {"size", "[32, 32]"},      {"seed", "3"},           {"color_key", "-1"},   {"brick", "[16, 8]"},
-    {"color", "[200, 90, 40]"}, {"box", "[0, 0, 64, 64]"}, {"floor", "0"},       {"ceiling", "64"},
-    {"ambient", "0.5"},        {"light", "[16, 16, 16]"}, {"falloff", "radius = 100"},
-    {"block_radius", "8"},     {"block_height", "16"},  {"particles", "[16, 8, 16]"},
-    {"tile_material", "0"},    {"tile_z", "64"},        {"corner", "64"},      {"eye", "32"},
-    {"yaw", "0"},              {"pitch", "0"},          {"font_size", "0"},    {"density", "1"},
-    {"octaves", "5"}};
+const std::map<std::string, std::string> Defaults = {{"size", "[32, 32]"},
+                                                     {"seed", "3"},
+                                                     {"color_key", "-1"},
+                                                     {"brick", "[16, 8]"},
+                                                     {"color", "[200, 90, 40]"},
+                                                     {"box", "[0, 0, 64, 64]"},
+                                                     {"floor", "0"},
+                                                     {"ceiling", "64"},
+                                                     {"ambient", "0.5"},
+                                                     {"light", "[16, 16, 16]"},
+                                                     {"falloff", "radius = 100"},
+                                                     {"block_radius", "8"},
+                                                     {"block_height", "16"},
+                                                     {"particles", "[16, 8, 16]"},
+                                                     {"tile_material", "0"},
+                                                     {"tile_z", "64"},
+                                                     {"corner", "64"},
+                                                     {"eye", "32"},
+                                                     {"yaw", "0"},
+                                                     {"pitch", "0"},
+                                                     {"font_size", "0"},
+                                                     {"density", "1"},
+                                                     {"octaves", "5"}};
 
 struct Spoilt {
     std::string text;
@@ -147,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadNumber{"box", "[0, 0, nan, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not nan"},
         BadNumber{"box", "[nan, 0, 64, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not nan"},
         BadNumber{"box", "[0, 0, 1e308, 64]", "'box' of zone 'hall' must be " + Coordinates + ", not 1e+308"},
-        BadNumber{"box", "[-1e7, -1e7, 1e7, 1e7]", "'box' of zone 'hall' must be " + Coordinates + ", not -1e+07"},
+        BadNumber{"box", "[-1e7, -1e7, 1e7, 1e7]",
+                  "'box' of zone 'hall' must be " + Coordinates + ", not -1e+07"},
         BadNumber{"ceiling", "inf", "'ceiling' of zone 'hall' must be " + Coordinates + ", not inf"},
         BadNumber{"ceiling", "1e300", "'ceiling' of zone 'hall' must be " + Coordinates + ", not 1e+300"},
         BadNumber{"floor", "-inf", "'floor' of zone 'hall' must be " + Coordinates + ", not -inf"},
@@ -169,18 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "'height' of a block of zone 'hall' must be " + Coordinates + ", not inf"},
         BadNumber{"particles", "[0, inf, 0]",
                   "'position' of particles of zone 'hall' must be " + Coordinates + ", not inf"},
-        BadNumber{"tile_z", "nan", "'vertices' of a tile of zone 'hall' must be " + Coordinates + ", not nan"},
+        BadNumber{"tile_z", "nan",
+                  "'vertices' of a tile of zone 'hall' must be " + Coordinates + ", not nan"},
         BadNumber{"tile_material", "4294967296",
                   "'material' must be a whole number that fits 32 bits, not 4294967296"},
         BadNumber{"size", "[nan, 32]", "'size' of texture must be " + Coordinates + ", not nan"},
         BadNumber{"seed", "-1", "'seed' of texture must be a whole number from 0 to 4294967295, not -1"},
-        BadNumber{"color_key", "300", "'color_key' of texture must be a whole number from -1 to 255, not 300"},
+        BadNumber{"color_key", "300",
+                  "'color_key' of texture must be a whole number from -1 to 255, not 300"},
         BadNumber{"brick", "[nan, 8]", "'brick' of texture must be " + Coordinates + ", not nan"},
         BadNumber{"color", "[300, 0, 0]",
                   "'color' must be a colour: \"#rrggbb\" or [red, green, blue] of 0 to 255"},
         BadNumber{"density", "1e6", "'density' must be a number from 0 to 16"},
         BadNumber{"octaves", "100", "'octaves' must be a whole number from 1 to 16"},
-        BadNumber{"font_size", "100000", "'size' of the font must be a whole number from 0 to 64, not 100000"}));
+        BadNumber{"font_size", "100000",
+                  "'size' of the font must be a whole number from 0 to 64, not 100000"}));
 
 // Rooms of 64-texel textures: a floor and a ceiling of (side / 64)² tiles each.
 std::string bigRooms(int count, int side) {
@@ -196,8 +215,9 @@ textures = ["plain"]
 )";
     for (int i = 0; i < count; ++i) {
         const int x = i * side;
-        text += "\n[[zones]]\nname = \"room" + std::to_string(i) + "\"\nbox = [" + std::to_string(x) + ", 0, " +
-                std::to_string(x + side) + ", " + std::to_string(side) + "]\nceiling = 64\nmaterial = \"plain\"\n";
+        text += "\n[[zones]]\nname = \"room" + std::to_string(i) + "\"\nbox = [" + std::to_string(x) +
+                ", 0, " + std::to_string(x + side) + ", " + std::to_string(side) +
+                "]\nceiling = 64\nmaterial = \"plain\"\n";
     }
     text += "\n[camera]\nzone = \"room0\"\nposition = [32, 32]\n";
     return text;
@@ -208,9 +228,10 @@ TEST(TileCap, ARoomOfMoreTilesThanALevelMayHoldIsRefusedBeforeItIsCut) {
     const Compiled huge = compileText(bigRooms(1, 1000000));
     EXPECT_FALSE(huge.ok);
     ASSERT_EQ(huge.errors().size(), 1u) << huge.diagnostics.format();
-    EXPECT_EQ(huge.errors()[0], "test.toml:11:1: error: zone 'room0' would make the level's tiles more than " +
-                                    std::to_string(mapc::TileBudget::MaxLevelTiles) +
-                                    ", the most a level may hold; give it larger textures or make it smaller");
+    EXPECT_EQ(huge.errors()[0],
+              "test.toml:11:1: error: zone 'room0' would make the level's tiles more than " +
+                  std::to_string(mapc::TileBudget::MaxLevelTiles) +
+                  ", the most a level may hold; give it larger textures or make it smaller");
 }
 
 TEST(TileCap, CountsTheTilesOfTheWholeLevel) {
@@ -273,7 +294,8 @@ void writePngHeader(const std::string& path, std::uint32_t width, std::uint32_t 
 
 // A level of one room whose description also holds the picture tables given.
 std::string levelReading(const std::string& pictures) {
-    return basicTextures() + pictures + zoneSection("a", "[0, 0, 256, 256]") + cameraSection("a", "[128, 128]");
+    return basicTextures() + pictures + zoneSection("a", "[0, 0, 256, 256]") +
+           cameraSection("a", "[128, 128]");
 }
 
 TEST(PngSize, IsCheckedFromTheHeaderBeforeThePictureIsDecoded) {

@@ -1,6 +1,6 @@
 #include "mapc/level/LevelAssembler.h"
 
-#include "mapc/level/LevelChecker.h"
+#include "mapc/level/LevelGeometry.h"
 #include "mapc/rooms/RoomBuilder.h"
 
 #include <algorithm>
@@ -14,8 +14,8 @@ LevelAssembler::LevelAssembler(CompileContext& compile) : context(compile) {}
 std::int32_t LevelAssembler::peekEyeHeight(const toml::table& root) {
     if (const toml::table* camera = root["camera"].as_table()) {
         // Out of range, it is reported when the camera is read.
-        if (const auto* eye = (*camera)["eye_height"].as_integer(); eye != nullptr && eye->get() >= 0 &&
-                                                                     eye->get() <= 1000000) {
+        if (const auto* eye = (*camera)["eye_height"].as_integer();
+            eye != nullptr && eye->get() >= 0 && eye->get() <= 1000000) {
             return std::int32_t(eye->get());
         }
     }
@@ -40,7 +40,8 @@ void LevelAssembler::readAnimations(TomlTable& top) {
                         context.diag.error(context.placeOf(*reserved->get(i)),
                                            "reserved holds 7 whole numbers");
                     } else {
-                        animation.reserved[i] = TomlTable::int32Of(*value, context.diag, context.placeOf(*value), "reserved");
+                        animation.reserved[i] =
+                            TomlTable::int32Of(*value, context.diag, context.placeOf(*value), "reserved");
                     }
                 }
             }
@@ -66,7 +67,7 @@ void LevelAssembler::build(const std::vector<ZonePlan>& zones, const std::vector
         }
     }
     auto textureSize = [this](std::int32_t material, int& width, int& height) {
-        return LevelChecker::textureSize(context.level, material, width, height);
+        return LevelGeometry::textureSize(context.level, material, width, height);
     };
     RoomBuilder builder(textureSize, context.diag, eyeHeight, reserved);
     std::vector<std::int32_t> kinds;
@@ -124,10 +125,10 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
         camera.position = {values[0], values[1], values[2]};
     } else if (values.size() == 2 && list->size() == 2) {
         // On the floor of its zone, the eye height above it.
-        LevelChecker::FloorHit hit;
+        LevelGeometry::FloorHit hit;
         const V3 high{values[0], 1e9, values[1]};
         if (!context.diag.hasErrors() &&
-            LevelChecker::floorBelow(context.level, camera.currentZone, high, hit)) {
+            LevelGeometry::floorBelow(context.level, camera.currentZone, high, hit)) {
             camera.position = {values[0], hit.height + camera.eyeHeight, values[1]};
         } else if (!context.diag.hasErrors()) {
             context.diag.error(t.placeOf("position"), "no floor of the camera's zone lies at (" +

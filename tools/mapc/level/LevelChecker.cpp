@@ -1,5 +1,6 @@
 #include "mapc/level/LevelChecker.h"
 
+#include "mapc/level/LevelGeometry.h"
 #include "mapc/rooms/AnimationKinds.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@
 
 namespace quarnel::mapc {
 namespace {
-
-V3 position(const VertexRecord& v) {
-    return {v.x, v.y, v.z};
-}
 
 SourcePlace pick(const std::vector<SourcePlace>& places, std::size_t i, const std::string& file) {
     return i < places.size() ? places[i] : SourcePlace{file, 0, 0};
@@ -28,39 +25,6 @@ const ZoneRecord* findZone(const LevelData& level, std::int32_t id) {
     return nullptr;
 }
 
-// Height of the tile's plane above (x, z), if the vertical through it crosses the tile.
-bool heightAt(const TileRecord& tile, double x, double z, double& height) {
-    const std::size_t n = tile.vertices.size();
-    if (n < 3) {
-        return false;
-    }
-    double sign = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const VertexRecord& a = tile.vertices[i];
-        const VertexRecord& b = tile.vertices[(i + 1) % n];
-        const double c = (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
-        if (std::fabs(c) < 1e-9) {
-            continue;
-        }
-        if (sign == 0.0) {
-            sign = c;
-        } else if ((c > 0.0) != (sign > 0.0)) {
-            return false;
-        }
-    }
-    const V3 p0 = position(tile.vertices[0]);
-    const V3 normal = cross(position(tile.vertices[2]) - p0, position(tile.vertices[1]) - p0);
-    if (std::fabs(normal.y) < 1e-12) {
-        return false;
-    }
-    // Seen from above: the plane's normal points down, away from the viewer.
-    if (normal.y >= 0.0) {
-        return false;
-    }
-    height = p0.y - (normal.x * (x - p0.x) + normal.z * (z - p0.z)) / normal.y;
-    return true;
-}
-
 bool samePolygon(const TileRecord& a, const TileRecord& b) {
     if (a.vertices.size() != b.vertices.size()) {
         return false;
@@ -68,7 +32,7 @@ bool samePolygon(const TileRecord& a, const TileRecord& b) {
     for (const VertexRecord& va : a.vertices) {
         bool found = false;
         for (const VertexRecord& vb : b.vertices) {
-            found = found || length(position(va) - position(vb)) < 1e-6;
+            found = found || length(LevelGeometry::position(va) - LevelGeometry::position(vb)) < 1e-6;
         }
         if (!found) {
             return false;
@@ -114,88 +78,6 @@ std::set<std::int32_t> kindsOf(const LevelData& level) {
 
 } // namespace
 
-bool LevelChecker::floorBelow(const LevelData& level, std::int32_t zoneId, const V3& point, FloorHit& hit) {
-    bool found = false;
-    for (std::size_t z = 0; z < level.zones.size(); ++z) {
-        const ZoneRecord& zone = level.zones[z];
-        for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
-            const TileRecord& tile = zone.tiles[t];
-            if (tile.kind != 1 || (zoneId != -1 && tile.zoneId != zoneId)) {
-                continue;
-            }
-            double height = 0.0;
-            if (heightAt(tile, point.x, point.z, height) && height <= point.y + 1e-6 &&
-                (!found || height > hit.height)) {
-                hit = {z, t, height};
-                found = true;
-            }
-        }
-    }
-    return found;
-}
-
-bool LevelChecker::floorFollowed(const LevelData& level, std::int32_t zoneId, const V3& point,
-                                 std::int32_t eyeHeight, FloorHit& hit) {
-    const double lowest = point.y - 2.0 * eyeHeight;
-    for (std::size_t z = 0; z < level.zones.size(); ++z) {
-        const ZoneRecord& zone = level.zones[z];
-        for (std::size_t t = 0; t < zone.tiles.size(); ++t) {
-            const TileRecord& tile = zone.tiles[t];
-            if (tile.kind != 1 || tile.zoneId != zoneId) {
-                continue;
-            }
-            double height = 0.0;
-            if (heightAt(tile, point.x, point.z, height) && height <= point.y && height >= lowest) {
-                hit = {z, t, height};
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-LevelChecker::TexelSpan LevelChecker::texelSpan(const TileRecord& tile, int width, int height) {
-    TexelSpan span;
-    if (tile.vertices.size() < 3) {
-        span.consistent = false;
-        return span;
-    }
-    const VertexRecord* v = tile.vertices.data();
-    double U[3], Vt[3];
-    for (int k = 0; k < 3; ++k) {
-        U[k] = v[k].u * width;
-        Vt[k] = v[k].v * height;
-    }
-    double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    for (int axis = 0; axis < 3; ++axis) {
-        auto coord = [axis](const VertexRecord& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-        const V3 f{coord(v[1]) - coord(v[0]), U[1] - U[0], Vt[1] - Vt[0]};
-        const V3 g{coord(v[2]) - coord(v[0]), U[2] - U[0], Vt[2] - Vt[0]};
-        const V3 n = cross(f, g);
-        if (n.x != 0.0) {
-            c[axis] = -n.y / n.x;
-            d[axis] = -n.z / n.x;
-        }
-    }
-    const V3 C = normalized(V3{c[0], c[1], c[2]});
-    const V3 D = normalized(V3{d[0], d[1], d[2]});
-    const V3 p0 = position(v[0]);
-    span.minS = span.minT = 1e300;
-    span.maxS = span.maxT = -1e300;
-    for (const VertexRecord& q : tile.vertices) {
-        const double s = dot(C, position(q) - p0) + U[0];
-        const double t = dot(D, position(q) - p0) + Vt[0];
-        span.minS = std::min(span.minS, s);
-        span.maxS = std::max(span.maxS, s);
-        span.minT = std::min(span.minT, t);
-        span.maxT = std::max(span.maxT, t);
-        if (std::fabs(s - q.u * width) > 0.05 || std::fabs(t - q.v * height) > 0.05) {
-            span.consistent = false;
-        }
-    }
-    return span;
-}
-
 void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
     checkTextures(level, places, diagnostics);
     checkMaterials(level, places, diagnostics);
@@ -209,20 +91,6 @@ void LevelChecker::check(const LevelData& level, const LevelPlaces& places, Diag
         diagnostics.warning(places.font,
                             "the font is smaller than the 144 x 122 glyph atlas; no text is drawn");
     }
-}
-
-bool LevelChecker::textureSize(const LevelData& level, std::int32_t material, int& width, int& height) {
-    if (material < 0 || material >= std::int32_t(level.materials.size())) {
-        return false;
-    }
-    const MaterialRecord& record = level.materials[std::size_t(material)];
-    if (record.textureIndices.empty() || record.textureIndices[0] < 0 ||
-        record.textureIndices[0] >= std::int32_t(level.textures.size())) {
-        return false;
-    }
-    width = level.textures[std::size_t(record.textureIndices[0])].width;
-    height = level.textures[std::size_t(record.textureIndices[0])].height;
-    return true;
 }
 
 // Textures: widths the engine can draw.
@@ -323,14 +191,14 @@ void LevelChecker::checkZones(const LevelData& level, const LevelPlaces& places,
                                              ", which the level does not hold");
             }
             int width = 0, height = 0;
-            if (!textureSize(level, tile.materialId, width, height)) {
+            if (!LevelGeometry::textureSize(level, tile.materialId, width, height)) {
                 diagnostics.error(place, what + " names " + materialName(places, tile.materialId) +
                                              ", which does not exist or shows no texture");
                 continue;
             }
             const bool drawn = !(tile.kind == 3 && tile.materialId == 0);
             if (drawn) {
-                const TexelSpan span = texelSpan(tile, width, height);
+                const LevelGeometry::TexelSpan span = LevelGeometry::texelSpan(tile, width, height);
                 const bool inside = span.consistent && span.minS >= -0.5 && span.maxS <= width + 0.5 &&
                                     span.minT >= -0.5 && span.maxT <= height + 0.5;
                 if (!inside) {
@@ -393,9 +261,9 @@ void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places
             const LightRecord& light = entry.lights[l];
             const SourcePlace lightPlace =
                 e < places.lights.size() && l < places.lights[e].size() ? places.lights[e][l] : place;
-            FloorHit hit;
+            LevelGeometry::FloorHit hit;
             const V3 p{light.position.x, light.position.y, light.position.z};
-            if (!floorBelow(level, -1, p, hit) || level.zones[hit.zone].id != entry.zoneId) {
+            if (!LevelGeometry::floorBelow(level, -1, p, hit) || level.zones[hit.zone].id != entry.zoneId) {
                 diagnostics.warning(lightPlace, "light at (" + number(p.x) + ", " + number(p.y) + ", " +
                                                     number(p.z) + ") lies outside " +
                                                     zoneName(level, places, entry.zoneId) +
@@ -419,7 +287,8 @@ void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, D
             diagnostics.error(places.sky, "sky face " + std::to_string(f) + " names " +
                                               materialName(places, level.skyBoxMaterials[f]) +
                                               ", which does not exist");
-        } else if (skyShown && !clampingSky && textureSize(level, level.skyBoxMaterials[f], width, height) &&
+        } else if (skyShown && !clampingSky &&
+                   LevelGeometry::textureSize(level, level.skyBoxMaterials[f], width, height) &&
                    (width < 512 || height < 512)) {
             // The faces are 512 units wide and the engine lays one texel per unit.
             diagnostics.warning(places.sky, "sky face " + std::to_string(f) + " shows a " +
@@ -451,10 +320,10 @@ void LevelChecker::checkParticles(const LevelData& level, const LevelPlaces& pla
             diagnostics.warning(place, "particle kind " + std::to_string(system.kind) +
                                            " is not 2 to 7; the system has no particles");
         }
-        FloorHit hit;
+        LevelGeometry::FloorHit hit;
         const V3 at{system.position.x, system.position.y, system.position.z};
         if (findZone(level, system.zone) != nullptr &&
-            (!floorBelow(level, -1, at, hit) || level.zones[hit.zone].id != system.zone)) {
+            (!LevelGeometry::floorBelow(level, -1, at, hit) || level.zones[hit.zone].id != system.zone)) {
             diagnostics.warning(place, "particle system at (" + number(at.x) + ", " + number(at.y) + ", " +
                                            number(at.z) + ") lies outside " +
                                            zoneName(level, places, system.zone) +
@@ -484,8 +353,8 @@ void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places
         diagnostics.error(places.camera,
                           "the camera's zone " + std::to_string(camera.currentZone) + " does not exist");
     } else {
-        FloorHit inside;
-        if (!floorBelow(level, -1, eye, inside)) {
+        LevelGeometry::FloorHit inside;
+        if (!LevelGeometry::floorBelow(level, -1, eye, inside)) {
             diagnostics.error(places.camera, "the camera at " + where + " lies outside every zone");
         } else if (level.zones[inside.zone].id != camera.currentZone) {
             diagnostics.error(places.camera, "the camera at " + where + " stands in " +
@@ -495,8 +364,8 @@ void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places
         } else if (camera.eyeHeight <= 0) {
             diagnostics.error(places.camera, "eye height must be positive");
         } else {
-            FloorHit followed;
-            if (!floorFollowed(level, camera.currentZone, eye, camera.eyeHeight, followed)) {
+            LevelGeometry::FloorHit followed;
+            if (!LevelGeometry::floorFollowed(level, camera.currentZone, eye, camera.eyeHeight, followed)) {
                 diagnostics.error(places.camera,
                                   "eye height " + std::to_string(camera.eyeHeight) +
                                       " cannot reach the floor " + number(eye.y - inside.height) +

@@ -84,7 +84,8 @@ Colour GeneratorParams::colour(const std::string& key, Colour fallback) {
     }
     if (!value->isText) {
         const std::vector<double>& n = value->numbers;
-        if (n.size() == 3 && std::all_of(n.begin(), n.end(), [](double c) { return c >= 0.0 && c <= 255.0; })) {
+        if (n.size() == 3 &&
+            std::all_of(n.begin(), n.end(), [](double c) { return c >= 0.0 && c <= 255.0; })) {
             return {n[0], n[1], n[2]};
         }
         problem(*value, "'" + key + "' must be a colour: \"#rrggbb\" or [red, green, blue] of 0 to 255");

@@ -8,14 +8,10 @@
 #include "mapc/pictures/TextureGenerators.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -30,62 +26,15 @@ const std::set<std::string>& pictureKeys() {
     return keys;
 }
 
-// The largest PNG of each use, checked before it is decoded: textures are at most 512 wide (the
-// widest the engine draws), sprites as large as generated ones, the font's atlas as large as the
-// engine's text mapper could use.
-constexpr PngFile::Limits TextureLimits{512, 8192, "a texture"};
-constexpr PngFile::Limits SpriteLimits{1024, 1024, "a sprite"};
-constexpr PngFile::Limits FontLimits{4096, 4096, "the font's atlas"};
-
 // A colour key: a palette index, or -1 for none.
 std::optional<std::int32_t> colorKeyOf(TomlTable& t) {
     const std::optional<std::int64_t> key = t.integer("color_key", -1, 255);
     return key ? std::optional<std::int32_t>(std::int32_t(*key)) : std::nullopt;
 }
 
-// Edit distance of two names: letters inserted, deleted, replaced or two neighbours swapped.
-std::size_t distance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The name of the file beside path whose name is nearest to path's, when it is near enough to be
-// a slip of the keyboard (at most one edit in four letters, two at most); empty when none is.
-std::string nearestFileName(const std::filesystem::path& path) {
-    const std::string wanted = path.filename().string();
-    const std::size_t allowed = std::min<std::size_t>(2, std::max<std::size_t>(1, wanted.size() / 4));
-    std::string best;
-    std::size_t bestDistance = allowed + 1;
-    std::error_code error;
-    std::filesystem::directory_iterator it(path.parent_path(), error), end;
-    for (; !error && it != end; it.increment(error)) {
-        const std::string candidate = it->path().filename().string();
-        const std::size_t d = distance(wanted, candidate);
-        if (d < bestDistance || (d == bestDistance && !best.empty() && candidate < best)) {
-            best = candidate;
-            bestDistance = d;
-        }
-    }
-    return bestDistance <= allowed ? best : std::string();
-}
-
 } // namespace
 
-PictureReader::PictureReader(CompileContext& compile) : context(compile) {}
+PictureReader::PictureReader(CompileContext& compile) : context(compile), files(compile) {}
 
 // Hands the keys of a picture table that the compiler does not know itself to a generator.
 void PictureReader::collectParams(const toml::table& table, TomlTable& reader, GeneratorParams& params) {
@@ -145,74 +94,6 @@ void PictureReader::reportParams(const GeneratorParams& params, const std::strin
     }
 }
 
-TextureRecord PictureReader::textureFrom(const IndexedPicture& picture, std::int32_t colorKey) {
-    TextureRecord texture;
-    texture.width = picture.width;
-    texture.height = picture.height;
-    texture.colorKey = colorKey;
-    for (int i = 0; i < 256; ++i) {
-        texture.setColor(i, picture.palette[std::size_t(3 * i)], picture.palette[std::size_t(3 * i + 1)],
-                         picture.palette[std::size_t(3 * i + 2)]);
-    }
-    texture.pixels = picture.indices;
-    return texture;
-}
-
-// A PNG named in the description; false after reporting why it cannot be read.
-bool PictureReader::readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
-                            PngFile::Contents& contents) {
-    const std::string path = context.resolvePath(name);
-    // access() asks without opening, which would wait for ever on a FIFO; the reader refuses those.
-    if (::access(path.c_str(), R_OK) != 0) {
-        const int reason = errno;
-        std::error_code ignored;
-        const std::filesystem::path full = std::filesystem::absolute(path, ignored).lexically_normal();
-        std::string message = "cannot open '" + name + "' (" + full.string() + "): " + std::strerror(reason);
-        const std::string near = nearestFileName(full);
-        if (!near.empty()) {
-            message += "; did you mean '" + near + "'?";
-        }
-        context.diag.error(place, message);
-        return false;
-    }
-    std::string error;
-    if (!PngFile::read(path, contents, &error, limits)) {
-        context.diag.error(place, error);
-        return false;
-    }
-    return true;
-}
-
-// A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
-bool PictureReader::textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
-                                    const SourcePlace& place, const PngFile::Limits& limits,
-                                    TextureRecord& texture) {
-    PngFile::Contents contents;
-    if (!readPng(name, place, limits, contents)) {
-        return false;
-    }
-    if (contents.isIndexed) {
-        std::int32_t key = -1;
-        for (int i = 0; i < 256 && key < 0; ++i) {
-            if (contents.indexed.alpha[std::size_t(i)] == 0) {
-                key = i;
-            }
-        }
-        texture = textureFrom(contents.indexed, colorKey.value_or(key));
-        for (std::uint8_t index : contents.indexed.indices) {
-            if (int(index) >= contents.indexed.used && contents.indexed.used > 0) {
-                context.diag.warning(place,
-                                     name + " uses palette entries it does not define; they are black");
-                break;
-            }
-        }
-    } else {
-        const Quantiser::Result reduced = Quantiser::quantise(contents.picture, true);
-        texture = textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey));
-    }
-    return true;
-}
-
 // Paints the frames of a generated texture or sprite and hands each picture to add; stops at the
 // first frame the generator refuses. The table's other keys are the generator's parameters.
 template <typename Generators>
@@ -232,28 +113,6 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
         add(picture);
     }
     reportParams(params, generator, t.place());
-}
-
-// A sprite from a PNG, palette entries expanded to colour and opacity.
-bool PictureReader::spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture) {
-    PngFile::Contents contents;
-    if (!readPng(name, place, SpriteLimits, contents)) {
-        return false;
-    }
-    if (contents.isIndexed) {
-        const IndexedPicture& in = contents.indexed;
-        contents.picture = Picture(in.width, in.height);
-        for (std::size_t i = 0; i < in.indices.size(); ++i) {
-            const std::size_t e = in.indices[i];
-            std::uint8_t* p = &contents.picture.rgba[i * 4];
-            p[0] = in.palette[3 * e];
-            p[1] = in.palette[3 * e + 1];
-            p[2] = in.palette[3 * e + 2];
-            p[3] = in.alpha[e];
-        }
-    }
-    picture = std::move(contents.picture);
-    return true;
 }
 
 void PictureReader::readTextures(TomlTable& top) {
@@ -278,7 +137,8 @@ void PictureReader::readTextures(TomlTable& top) {
                 context.diag.error(t.placeOf("frames"), "a texture from a file has one frame");
             }
             TextureRecord texture;
-            if (textureFromFile(*path, colorKey, t.placeOf("file"), TextureLimits, texture)) {
+            if (files.textureFromFile(*path, colorKey, t.placeOf("file"), PictureFiles::TextureLimits,
+                                      texture)) {
                 if (size && (int((*size)[0]) != texture.width || int((*size)[1]) != texture.height)) {
                     context.diag.error(t.placeOf("size"), *path + " is " + std::to_string(texture.width) +
                                                               "x" + std::to_string(texture.height) +
@@ -341,7 +201,8 @@ void PictureReader::generateTexture(const toml::table& table, TomlTable& t, cons
     std::vector<TextureRecord> made;
     generateFrames<TextureGenerators>(table, t, generator, size, frames, seed, [&](const Picture& picture) {
         const Quantiser::Result reduced = Quantiser::quantise(picture, true);
-        TextureRecord texture = textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey));
+        TextureRecord texture =
+            PictureFiles::textureFrom(reduced.picture, colorKey.value_or(reduced.colorKey));
         if (context.pictureCache != nullptr) {
             made.push_back(texture);
         }
@@ -415,7 +276,7 @@ void PictureReader::readSprites(TomlTable& top) {
             context.diag.error(t.place(), "sprite '" + name + "' has both a file and a generator");
         } else if (path) {
             Picture picture;
-            if (spriteFromFile(*path, t.placeOf("file"), picture)) {
+            if (files.spriteFromFile(*path, t.placeOf("file"), picture)) {
                 add(picture);
             }
         } else if (generator) {
@@ -485,7 +346,8 @@ void PictureReader::readFont(TomlTable& top) {
         TomlTable t(*table, "the font", context.file, context.diag);
         if (const std::optional<std::string> texture = t.text("texture")) {
             TextureRecord font;
-            if (textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), FontLimits, font)) {
+            if (files.textureFromFile(*texture, colorKeyOf(t), t.placeOf("texture"), PictureFiles::FontLimits,
+                                      font)) {
                 context.level.font = std::move(font);
             }
             t.finish();

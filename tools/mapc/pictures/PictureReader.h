@@ -6,6 +6,7 @@
 #include "mapc/core/TomlTable.h"
 #include "mapc/pictures/GeneratorParams.h"
 #include "mapc/pictures/Picture.h"
+#include "mapc/pictures/PictureFiles.h"
 #include "mapc/pictures/PngFile.h"
 
 #include <cstdint>
@@ -54,17 +55,10 @@ private:
                          const std::vector<double>& size, std::int32_t frames, std::uint32_t seed,
                          std::optional<std::int32_t> colorKey, std::size_t messagesBefore,
                          const std::string& name, TextureEntry& entry);
-    bool readPng(const std::string& name, const SourcePlace& place, const PngFile::Limits& limits,
-                 PngFile::Contents& contents);
-    bool spriteFromFile(const std::string& name, const SourcePlace& place, Picture& picture);
-    static TextureRecord textureFrom(const IndexedPicture& picture, std::int32_t colorKey);
-    // A texture from a PNG: palette PNGs as they are, others reduced to 256 colours.
-    // limits: a texture's, or the font's.
-    bool textureFromFile(const std::string& name, std::optional<std::int32_t> colorKey,
-                         const SourcePlace& place, const PngFile::Limits& limits, TextureRecord& texture);
     std::int32_t addTexture(TextureRecord texture, const SourcePlace& place, const std::string& name);
 
     CompileContext& context;
+    PictureFiles files;
     std::map<std::string, TextureEntry> textureNames;
     std::string leftOut; // the first texture left out for its name
     std::map<std::string, std::vector<std::int32_t>> spriteNames;

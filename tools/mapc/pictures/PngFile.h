@@ -32,7 +32,8 @@ public:
 
     // The level compiler, for textures, sprites and the font: a regular file only. False with a
     // reason on failure.
-    static bool read(const std::string& path, Contents& contents, std::string* error, const Limits& limits = PngLimits{});
+    static bool read(const std::string& path, Contents& contents, std::string* error,
+                     const Limits& limits = PngLimits{});
     // The same from an open file (the fuzz target reads from memory); name is used in messages.
     static bool read(std::FILE* file, const std::string& name, Contents& contents, std::string* error,
                      const Limits& limits);

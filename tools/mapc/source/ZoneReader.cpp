@@ -5,7 +5,8 @@
 namespace quarnel::mapc {
 
 ZoneReader::ZoneReader(CompileContext& compile, MaterialTable& materialTable, LightReader& lightReader)
-    : context(compile), materials(materialTable), lights(lightReader), shapes(compile) {}
+    : context(compile), materials(materialTable), lights(lightReader), shapes(compile),
+      faces(compile, materialTable), fixtures(compile, faces, shapes) {}
 
 void ZoneReader::readZoneNames(TomlTable& top) {
     zoneTables = top.tables("zones");
@@ -73,199 +74,6 @@ bool ZoneReader::resolveZoneIndex(const toml::node& node, std::size_t& index) {
     return false;
 }
 
-std::int32_t ZoneReader::shiftOf(const toml::node& node) {
-    if (const auto* i = node.as_integer()) {
-        return TomlTable::int32Of(*i, context.diag, context.placeOf(*i), "shift");
-    }
-    if (const auto* s = node.as_string()) {
-        static const std::map<std::string, std::int32_t> modes = {
-            {"none", 0}, {"left", 1}, {"right", 2}, {"up", 3}};
-        const auto it = modes.find(s->get());
-        if (it != modes.end()) {
-            return it->second;
-        }
-    }
-    context.diag.error(context.placeOf(node),
-                       "shift is \"none\", \"left\", \"right\", \"up\" or a mode number");
-    return 0;
-}
-
-// A face: a material name or position, or a table {material, shift, flip_u, flip_v}.
-bool ZoneReader::readFace(TomlTable& owner, const std::string& key, FacePlan& face) {
-    const toml::node* node = owner.node(key);
-    if (node == nullptr) {
-        return false;
-    }
-    face.place = context.placeOf(*node);
-    if (const toml::table* table = node->as_table()) {
-        TomlTable t(*table, "'" + key + "' of " + owner.name(), context.file, context.diag);
-        if (const toml::node* material = t.node("material")) {
-            face.unresolved = !materials.resolveMaterial(*material, face.material);
-        } else {
-            context.diag.error(t.place(), "'" + key + "' needs a material");
-            face.unresolved = true;
-        }
-        if (const toml::node* shift = t.node("shift")) {
-            face.shift = shiftOf(*shift);
-        }
-        face.flipU = t.flag("flip_u").value_or(false);
-        face.flipV = t.flag("flip_v").value_or(false);
-        t.finish();
-    } else {
-        face.unresolved = !materials.resolveMaterial(*node, face.material);
-    }
-    return true;
-}
-
-// Face options written beside a material in the same table (decals): shift, flip_u, flip_v.
-void ZoneReader::readFaceOptions(TomlTable& t, FacePlan& face) {
-    if (const toml::node* shift = t.node("shift")) {
-        face.shift = shiftOf(*shift);
-    }
-    face.flipU = t.flag("flip_u").value_or(face.flipU);
-    face.flipV = t.flag("flip_v").value_or(face.flipV);
-}
-
-// What a block or stairs are made of unless they say: the room's first wall's material.
-FacePlan ZoneReader::wallFaceOf(const ZonePlan& zone) {
-    FacePlan face;
-    if (!zone.wallFaces.empty()) {
-        face.material = zone.wallFaces[0].material;
-        face.unresolved = zone.wallFaces[0].unresolved;
-    }
-    return face;
-}
-
-void ZoneReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop) {
-    bool reversed = false;
-    if (!t.has("box") && !t.has("polygon") && !t.has("center")) {
-        context.diag.error(t.place(), "a block needs box, polygon or center with radius");
-        return;
-    }
-    if (!shapes.readFootprint(t, block.footprint, reversed, true)) {
-        return;
-    }
-    block.place = t.place();
-    double lowestFloor = 1e300;
-    for (V2 p : block.footprint) {
-        lowestFloor = std::min(lowestFloor, zone.floor.at(p));
-    }
-    const std::optional<double> bottom = t.real("bottom", ranges::Coordinate);
-    block.bottomOnFloor = !bottom;
-    block.bottom = bottom.value_or(lowestFloor);
-    if (readTop) {
-        const std::optional<double> top = t.real("top", ranges::Coordinate);
-        const std::optional<double> height = t.real("height", ranges::Coordinate);
-        if (top && height) {
-            context.diag.error(t.placeOf("height"), "give top or height, not both");
-        }
-        block.topAtCeiling = !top && !height;
-        const double topValue = top.value_or(block.bottom + height.value_or(0.0));
-        shapes.readSlope(t, ShapeReader::extentOf(block.footprint), topValue, block.top);
-    }
-    FacePlan all = wallFaceOf(zone);
-    readFace(t, "material", all);
-    block.topFace = block.sideFace = block.bottomFace = all;
-    readFace(t, "top_material", block.topFace);
-    readFace(t, "side_material", block.sideFace);
-    readFace(t, "bottom_material", block.bottomFace);
-    block.animation = t.int32("animation").value_or(-1);
-    if (block.animation == -1) {
-        checkInside(t, zone, block.footprint, "the block");
-        if (!block.topAtCeiling) {
-            double highest = -1e300;
-            for (V2 p : block.footprint) {
-                highest = std::max(highest, block.top.at(p));
-            }
-            checkBelowCeiling(t, zone, highest, "the block");
-        }
-    }
-}
-
-// A fixture in a room with a ceiling must stay below it.
-void ZoneReader::checkBelowCeiling(TomlTable& t, const ZonePlan& zone, double top, const std::string& what) {
-    if (zone.isRoom && !zone.open && top > zone.ceiling + 1e-6) {
-        context.diag.error(t.place(), what + " rise" + (what == "the stairs" ? "" : "s") + " to " +
-                                          number(top) + ", through the ceiling (" + number(zone.ceiling) +
-                                          ") of zone '" + zone.name + "'");
-    }
-}
-
-// A fixture standing still must lie within its room's walls (on a wall still counts as inside).
-void ZoneReader::checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
-                             const std::string& what) {
-    if (!zone.isRoom) {
-        return;
-    }
-    for (V2 p : footprint) {
-        bool inside = true;
-        for (std::size_t i = 0; i < zone.footprint.size(); ++i) {
-            const V2 a = zone.footprint[i];
-            const V2 b = zone.footprint[(i + 1) % zone.footprint.size()];
-            inside = inside && cross(b - a, p - a) / length(b - a) >= -1e-6;
-        }
-        if (!inside) {
-            context.diag.error(t.place(), what + " reach" + (what == "the stairs" ? "" : "es") +
-                                              " outside zone '" + zone.name + "' at (" + number(p.x) + ", " +
-                                              number(p.z) + ")");
-            return;
-        }
-    }
-}
-
-void ZoneReader::readStairs(TomlTable& t, ZonePlan& zone) {
-    const std::optional<std::vector<double>> box = t.reals("box", 4, ranges::Coordinate);
-    const std::string towards = t.text("towards").value_or("");
-    const std::int32_t steps = t.int32("steps").value_or(0);
-    const std::optional<double> rise = t.real("rise", ranges::Coordinate);
-    const std::optional<double> bottomGiven = t.real("bottom", ranges::Coordinate);
-    FacePlan all = wallFaceOf(zone);
-    readFace(t, "material", all);
-    FacePlan top = all, side = all;
-    readFace(t, "top_material", top);
-    readFace(t, "side_material", side);
-    if (!box || steps < 1 || steps > 64 || !rise ||
-        (towards != "+x" && towards != "-x" && towards != "+z" && towards != "-z")) {
-        context.diag.error(t.place(),
-                           "stairs need box = [x0, z0, x1, z1], towards = \"+x\" (\"-x\", \"+z\", \"-z\"), "
-                           "steps = 1 to 64 and the total rise");
-        return;
-    }
-    const double x0 = std::min((*box)[0], (*box)[2]), x1 = std::max((*box)[0], (*box)[2]);
-    const double z0 = std::min((*box)[1], (*box)[3]), z1 = std::max((*box)[1], (*box)[3]);
-    double lowest = 1e300;
-    for (V2 p : {V2{x0, z0}, V2{x1, z0}, V2{x1, z1}, V2{x0, z1}}) {
-        lowest = std::min(lowest, zone.floor.at(p));
-    }
-    checkInside(t, zone, {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}, "the stairs");
-    const double bottom = bottomGiven.value_or(lowest);
-    checkBelowCeiling(t, zone, bottom + *rise, "the stairs");
-    for (int k = 0; k < steps; ++k) {
-        // Step k covers the k-th slice of the box, counted from the low end.
-        double a0 = double(k) / steps, a1 = double(k + 1) / steps;
-        double sx0 = x0, sx1 = x1, sz0 = z0, sz1 = z1;
-        if (towards == "+x") {
-            sx0 = x0 + (x1 - x0) * a0, sx1 = x0 + (x1 - x0) * a1;
-        } else if (towards == "-x") {
-            sx1 = x1 - (x1 - x0) * a0, sx0 = x1 - (x1 - x0) * a1;
-        } else if (towards == "+z") {
-            sz0 = z0 + (z1 - z0) * a0, sz1 = z0 + (z1 - z0) * a1;
-        } else {
-            sz1 = z1 - (z1 - z0) * a0, sz0 = z1 - (z1 - z0) * a1;
-        }
-        BlockPlan block;
-        block.footprint = {{sx0, sz0}, {sx1, sz0}, {sx1, sz1}, {sx0, sz1}};
-        block.bottom = bottom;
-        block.bottomOnFloor = !bottomGiven;
-        block.top = HeightField{bottom + *rise * (k + 1) / steps, 0.0, 0.0};
-        block.topFace = top;
-        block.sideFace = side;
-        block.bottomFace = side;
-        block.place = t.place();
-        zone.blocks.push_back(block);
-    }
-}
-
 TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
     TileRecord tile;
     tile.zoneId = zone.id;
@@ -300,7 +108,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
         resolveZone(*target, tile.targetZone);
     }
     if (const toml::node* shift = t.node("shift")) {
-        tile.shiftMode = shiftOf(*shift);
+        tile.shiftMode = faces.shiftOf(*shift);
     }
     tile.animationId = t.int32("animation").value_or(-1);
     if (const toml::array* vertices = t.array("vertices")) {
@@ -340,8 +148,8 @@ void ZoneReader::readZones() {
         if (zone.isRoom) {
             readHeights(t, zone);
             readSurfaces(t, zone, reversed);
-            readBlocks(t, zone);
-            readDecals(t, zone);
+            fixtures.readBlocks(t, zone);
+            fixtures.readDecals(t, zone);
         } else {
             rejectRoomKeys(t, t.has("box") || t.has("polygon"));
         }
@@ -375,12 +183,12 @@ void ZoneReader::readHeights(TomlTable& t, ZonePlan& zone) {
 // Faces of floor, ceiling and walls; reversed: the footprint was written clockwise.
 void ZoneReader::readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed) {
     FacePlan all;
-    readFace(t, "material", all);
+    faces.read(t, "material", all);
     zone.floorFace = zone.ceilingFace = all;
-    readFace(t, "floor_material", zone.floorFace);
-    readFace(t, "ceiling_material", zone.ceilingFace);
+    faces.read(t, "floor_material", zone.floorFace);
+    faces.read(t, "ceiling_material", zone.ceilingFace);
     FacePlan wall = all;
-    readFace(t, "wall_material", wall);
+    faces.read(t, "wall_material", wall);
     zone.wallFaces.assign(zone.footprint.size(), wall);
     if (const toml::array* list = t.array("wall_materials")) {
         const std::size_t n = zone.footprint.size();
@@ -406,54 +214,10 @@ void ZoneReader::readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed) {
             TomlTable w(*walls, "the walls of zone '" + zone.name + "'", context.file, context.diag);
             const char* sides[4] = {"south", "east", "north", "west"};
             for (int i = 0; i < 4; ++i) {
-                readFace(w, sides[i], zone.wallFaces[std::size_t(i)]);
+                faces.read(w, sides[i], zone.wallFaces[std::size_t(i)]);
             }
             w.finish();
         }
-    }
-}
-
-// Blocks and stairs standing in the room.
-void ZoneReader::readBlocks(TomlTable& t, ZonePlan& zone) {
-    for (const toml::table* table : t.tables("blocks")) {
-        TomlTable b(*table, "a block of zone '" + zone.name + "'", context.file, context.diag);
-        BlockPlan block;
-        readBlock(b, zone, block, true);
-        b.finish();
-        if (!block.footprint.empty()) {
-            zone.blocks.push_back(block);
-        }
-    }
-    for (const toml::table* table : t.tables("stairs")) {
-        TomlTable s(*table, "stairs of zone '" + zone.name + "'", context.file, context.diag);
-        readStairs(s, zone);
-        s.finish();
-    }
-}
-
-// Decals on the walls.
-void ZoneReader::readDecals(TomlTable& t, ZonePlan& zone) {
-    for (const toml::table* table : t.tables("decals")) {
-        TomlTable d(*table, "a decal of zone '" + zone.name + "'", context.file, context.diag);
-        DecalPlan decal;
-        decal.place = d.place();
-        const std::optional<std::vector<double>> at = d.reals("at", 2, ranges::Coordinate);
-        decal.width = d.real("width", ranges::Coordinate, 0.0);
-        decal.bottom = d.real("bottom", ranges::Coordinate, 0.0);
-        const std::optional<double> top = d.real("top", ranges::Coordinate);
-        const std::optional<double> height = d.real("height", ranges::Coordinate);
-        decal.top = top.value_or(decal.bottom + height.value_or(0.0));
-        if (!readFace(d, "material", decal.face)) {
-            context.diag.error(d.place(), "a decal needs a material");
-        }
-        readFaceOptions(d, decal.face);
-        if (!at || decal.width <= 0.0) {
-            context.diag.error(d.place(), "a decal needs at = [x, z] on a wall and a positive width");
-        } else {
-            decal.at = {(*at)[0], (*at)[1]};
-            zone.decals.push_back(decal);
-        }
-        d.finish();
     }
 }
 

@@ -1,11 +1,14 @@
 // Reads the [[zones]] of a level description into plans for RoomBuilder: footprint, floor and
-// ceiling, the faces of walls, blocks, stairs, decals, raw tiles, and the lights and particles
-// written inside a zone. Also resolves zones named elsewhere in the description.
+// ceiling, the faces of floor, ceiling and walls, raw tiles, and the lights and particles written
+// inside a zone (blocks, stairs and decals are FixtureReader's). Also resolves zones named
+// elsewhere in the description.
 #pragma once
 
 #include "mapc/core/CompileContext.h"
 #include "mapc/core/LevelPlan.h"
 #include "mapc/core/TomlTable.h"
+#include "mapc/source/FaceReader.h"
+#include "mapc/source/FixtureReader.h"
 #include "mapc/source/LightReader.h"
 #include "mapc/source/MaterialTable.h"
 #include "mapc/source/ShapeReader.h"
@@ -38,25 +41,10 @@ public:
     const std::vector<ZoneExtras>& extras() const { return zoneExtras; }
 
 private:
-    std::int32_t shiftOf(const toml::node& node);
-    // A face: a material name or position, or a table {material, shift, flip_u, flip_v}.
-    bool readFace(TomlTable& owner, const std::string& key, FacePlan& face);
-    // Face options written beside a material in the same table (decals): shift, flip_u, flip_v.
-    void readFaceOptions(TomlTable& t, FacePlan& face);
-    static FacePlan wallFaceOf(const ZonePlan& zone);
-    void readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop);
-    void readStairs(TomlTable& t, ZonePlan& zone);
-    // Reports at t a fixture of footprint that reaches outside the room's walls.
-    void checkInside(TomlTable& t, const ZonePlan& zone, const std::vector<V2>& footprint,
-                     const std::string& what);
-    // Reports at t a fixture whose top, at height top, goes through the room's ceiling.
-    void checkBelowCeiling(TomlTable& t, const ZonePlan& zone, double top, const std::string& what);
     TileRecord readRawTile(TomlTable& t, const ZonePlan& zone);
     // The steps of readZones, in the order they read a zone's table.
     void readHeights(TomlTable& t, ZonePlan& zone);
     void readSurfaces(TomlTable& t, ZonePlan& zone, bool reversed);
-    void readBlocks(TomlTable& t, ZonePlan& zone);
-    void readDecals(TomlTable& t, ZonePlan& zone);
     void rejectRoomKeys(TomlTable& t, bool footprintRefused);
     void readRawTiles(TomlTable& t, ZonePlan& zone);
     void readZoneLights(TomlTable& t, const ZonePlan& zone, ZoneExtras& extra);
@@ -66,6 +54,8 @@ private:
     MaterialTable& materials;
     LightReader& lights;
     ShapeReader shapes;
+    FaceReader faces;
+    FixtureReader fixtures; // uses shapes and faces
     std::vector<const toml::table*> zoneTables;
     std::vector<ZonePlan> zones;
     std::vector<ZoneExtras> zoneExtras; // one per zone, in the same order
