@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "effects/Random.h"
 #include "engine/Canvas3D.h"
+#include "engine/Engine.h"
 #include "host/InputScript.h"
 #include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
@@ -32,7 +33,7 @@ bool writeLevel(const std::uint8_t* data, std::size_t size) {
 
 } // namespace
 
-WebHost::WebHost() {
+WebHost::WebHost() : chosenWidth(Canvas3D::pictureWidthPixels), chosenHeight(Canvas3D::pictureHeightPixels) {
     Clock::setSource(&pageClock);
     log.install();
     // A page has one thread: the bake runs on it (the result is the same for any thread count).
@@ -86,8 +87,31 @@ bool WebHost::load(const std::uint8_t* data, std::size_t size, const std::string
         return false;
     }
     std::remove(levelFile); // read in one pass; the engine keeps nothing open
-    canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
+    // The client area is the picture itself, as in the headless mode.
+    canvas->setPictureSize(chosenWidth, chosenHeight);
+    canvas->resize(chosenWidth, chosenHeight);
     return true;
+}
+
+bool WebHost::setPictureSize(int width, int height) {
+    if (!Canvas3D::isPictureSize(width, height)) {
+        return false;
+    }
+    chosenWidth = width;
+    chosenHeight = height;
+    if (canvas && (canvas->getPictureWidth() != width || canvas->getPictureHeight() != height)) {
+        canvas->setPictureSize(width, height);
+        canvas->resize(width, height);
+    }
+    return true;
+}
+
+int WebHost::stride() const {
+    return canvas ? canvas->getStride() : 0;
+}
+
+bool WebHost::isStatisticsOn() const {
+    return canvas && canvas->getEngine() != nullptr && canvas->getEngine()->isStatisticsOn();
 }
 
 bool WebHost::key(int virtualKey, bool pressed) {

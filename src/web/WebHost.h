@@ -39,6 +39,17 @@ public:
     void setMouseLook(bool on);
     bool isMouseLook() const;
 
+    // The picture size the page fits to its room (640 x 400 unless the room is smaller): kept for
+    // the next load, and applied at once to the level playing. False (nothing changes) when the
+    // engine cannot make a picture of that size.
+    bool setPictureSize(int width, int height);
+    int pictureWidth() const { return chosenWidth; }
+    int pictureHeight() const { return chosenHeight; }
+    // Bytes from one pixel row of the frame buffer to the next (0 without a level).
+    int stride() const;
+    // Whether the engine's statistics overlay is on (F1).
+    bool isStatisticsOn() const;
+
     // One frame; with a script, its next frame (false once the script is over). False without a level.
     bool renderFrame();
     // Frames the script has left to play (0 without a script).
@@ -46,7 +57,7 @@ public:
     // Frames rendered since the level was loaded.
     std::uint32_t framesRendered() const { return frames; }
 
-    // The frame buffer's first pixel (rows of Canvas3D::stride bytes, blue, green, red), or
+    // The frame buffer's first pixel (rows of stride() bytes, blue, green, red), or
     // nullptr without a level.
     const std::uint8_t* pixels() const;
     // The headless mode's --stats line for the last frame (empty without a level).
@@ -61,6 +72,8 @@ private:
     std::uint32_t scriptLength = 0;
     std::unique_ptr<Canvas3D> canvas;
     std::uint32_t frames = 0;
+    int chosenWidth;  // the picture size of the next load and of the level playing
+    int chosenHeight;
 };
 
 } // namespace quarnel

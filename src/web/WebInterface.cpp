@@ -1,7 +1,6 @@
 // The C functions the page's script calls (exported from the WebAssembly module). They keep one
 // web host for the life of the page; strings returned stay valid until the next call of the same
 // function.
-#include "engine/Canvas3D.h"
 #include "host/ScriptPlayer.h"
 #include "web/WebHost.h"
 
@@ -69,14 +68,33 @@ EMSCRIPTEN_KEEPALIVE int quarnel_frames_rendered() {
     return static_cast<int>(host().framesRendered());
 }
 
-// The frame buffer: 400 rows of quarnel_stride() bytes, three per pixel (blue, green, red),
-// top row first; 0 without a level.
+// The frame buffer: quarnel_picture_height() rows of quarnel_stride() bytes, three per pixel
+// (blue, green, red), top row first; 0 without a level.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quarnel_pixels() {
     return host().pixels();
 }
 
 EMSCRIPTEN_KEEPALIVE int quarnel_stride() {
-    return quarnel::Canvas3D::stride;
+    return host().stride();
+}
+
+// The picture size for the page's room: width (a multiple of 4) and height; 1 when taken, 0 when
+// the engine cannot make it. It applies to the level playing and to every later load.
+EMSCRIPTEN_KEEPALIVE int quarnel_set_picture_size(int width, int height) {
+    return host().setPictureSize(width, height) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_picture_width() {
+    return host().pictureWidth();
+}
+
+EMSCRIPTEN_KEEPALIVE int quarnel_picture_height() {
+    return host().pictureHeight();
+}
+
+// 1 while the engine's statistics overlay is on (F1), 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int quarnel_statistics_on() {
+    return host().isStatisticsOn() ? 1 : 0;
 }
 
 // The headless mode's statistics line (JSON) for the last frame; empty without a level.
