@@ -13,7 +13,7 @@ if (!isWebBuild(options.site)) {
 const site = await serve(options.site);
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage();
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } }); // room for 640 x 400
   await page.goto(site.url + "index.html?bench");
   await waitForPage(page, "s.bench && s.bench !== 'running'", 120000);
   const { bench, loadMs } = await page.evaluate(() => ({ bench: window.quarnelPage.bench, loadMs: window.quarnelPage.loadMs }));

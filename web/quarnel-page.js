@@ -1,21 +1,31 @@
-// The page's host: loads the engine module and a level, paces frames on the window's 10 ms tick,
-// turns keys and pointer-locked mouse movement into the engine's input and shows each frame.
-// Query parameters: level=URL (default Map.dat), script=URL (play an input script on the
-// headless mode's virtual clock instead of live input), bench (time the built-in camera path).
+// The page's host: loads the engine module and a level, fits the picture to the room it has, runs
+// one engine frame per 10 ms tick of the page's clock (several per display refresh when needed, as
+// many as the window renders), turns keys, pointer-locked mouse movement and touches into the
+// engine's input and shows the last frame. Query parameters: level=URL (default Map.dat),
+// script=URL (play an input script on the headless mode's virtual clock instead of live input),
+// bench (time the built-in camera path).
 "use strict";
 
 (() => {
-  const WIDTH = 640;
+  const WIDTH = 640; // the picture, at whole scales where it fits
   const HEIGHT = 400;
-  const TICK_MS = 10; // the window's frame tick: at most one frame per tick
+  const TICK_MS = 10;         // the window's frame tick: one frame per whole tick
+  const MOST_TICKS_PER_REFRESH = 8; // later ticks are dropped, as the window drops ticks it is late for
+  const ENGINE_KEYS = { W: 0x57, S: 0x53, LEFT: 0x25, RIGHT: 0x27, PAGE_UP: 0x21, PAGE_DOWN: 0x22, F1: 0x70 };
 
   const params = new URLSearchParams(location.search);
+  const root = document.documentElement;
+  const stage = document.getElementById("stage");
   const canvas = document.getElementById("picture");
   const context = canvas.getContext("2d");
-  const image = context.createImageData(WIDTH, HEIGHT);
+  let image = context.createImageData(WIDTH, HEIGHT);
   const statusLine = document.getElementById("status");
-  const statsLine = document.getElementById("stats");
+  const statsPanel = document.getElementById("stats");
+  const statsButton = document.getElementById("statistics");
+  const fullscreenButton = document.getElementById("fullscreen");
   const fileInput = document.getElementById("file");
+  // A test may pace the page itself: it then hands the page its refreshes and their times.
+  const requestRefresh = window.quarnelTestRefresh || ((callback) => requestAnimationFrame(callback));
 
   // What the page is doing, also read by the browser test.
   const state = {
@@ -25,10 +35,12 @@
     scripted: false, // a script plays instead of live input
     scriptDone: false,
     framesShown: 0,
-    frameMs: [],     // render times of the last frames, for the statistics line
+    frameMs: [],     // render times of the last frames, for the statistics
     bench: null,     // the benchmark's figures once it has run
     problems: "",    // the engine's error lines of the last load
     loadMs: 0,       // time the last load and light-map bake took
+    scale: 1,        // device pixels per picture pixel
+    touch: false,    // the touch controls are shown
   };
   window.quarnelPage = state;
 
@@ -61,15 +73,41 @@
     statusLine.classList.toggle("problem", !!problem);
   }
 
-  // Integer scale with square pixels: whole device pixels per picture pixel.
+  // --- the picture's size -----------------------------------------------------------------
+  // The picture is 640 x 400 at the largest whole number of device pixels per picture pixel that
+  // fits the stage; where even one does not fit, the engine renders a smaller picture of the same
+  // 16:10 shape (its width a multiple of 8, so the height is whole too) at one device pixel each.
+  let lastProblem = null; // the lines of a failed load, redrawn when the picture changes size
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = canvas.parentElement.getBoundingClientRect();
-    const width = Math.max(room.width, 1) * ratio;
-    const height = Math.max(window.innerHeight - canvas.getBoundingClientRect().top - 90, 1) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    canvas.style.width = (WIDTH * scale) / ratio + "px";
-    canvas.style.height = (HEIGHT * scale) / ratio + "px";
+    const roomWidth = Math.floor(stage.clientWidth * ratio);
+    const roomHeight = Math.floor(stage.clientHeight * ratio);
+    let width = WIDTH;
+    let height = HEIGHT;
+    let scale = Math.floor(Math.min(roomWidth / WIDTH, roomHeight / HEIGHT));
+    if (scale < 1) {
+      scale = 1;
+      width = Math.max(32, Math.floor(Math.min(roomWidth, (roomHeight * 16) / 10) / 8) * 8);
+      height = (width * 10) / 16;
+    }
+    state.scale = scale;
+    if (state.engine && !state.engine._quarnel_set_picture_size(width, height)) {
+      width = state.engine._quarnel_picture_width();
+      height = state.engine._quarnel_picture_height();
+    }
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+      if (state.playing) {
+        dirty = true;
+      } else if (lastProblem) {
+        showProblemPicture(lastProblem);
+      }
+    }
+    canvas.style.width = (width * scale) / ratio + "px";
+    canvas.style.height = (height * scale) / ratio + "px";
   }
 
   // The frame buffer (rows of blue, green, red) onto the canvas.
@@ -77,13 +115,16 @@
     const engine = state.engine;
     const at = engine._quarnel_pixels();
     if (!at) return;
+    const width = engine._quarnel_picture_width();
+    const height = engine._quarnel_picture_height();
+    if (width !== canvas.width || height !== canvas.height) return; // fit() changes both at once
     const stride = engine._quarnel_stride();
     const source = engine.HEAPU8;
     const target = image.data;
-    for (let y = 0; y < HEIGHT; ++y) {
+    for (let y = 0; y < height; ++y) {
       let from = at + y * stride;
-      let to = y * WIDTH * 4;
-      for (let x = 0; x < WIDTH; ++x, from += 3, to += 4) {
+      let to = y * width * 4;
+      for (let x = 0; x < width; ++x, from += 3, to += 4) {
         target[to] = source[from + 2];
         target[to + 1] = source[from + 1];
         target[to + 2] = source[from];
@@ -95,35 +136,40 @@
   }
 
   // A load that failed: its problems on the picture too, so it is never just blank. The verdict
-  // (the last line) comes first, then the engine's lines, repeats counted, long ones wrapped.
+  // (the first line) leads, then the engine's lines, repeats counted, long ones wrapped.
   function showProblemPicture(lines) {
-    const verdict = lines.pop();
+    lastProblem = lines;
+    const [verdict, ...rest] = lines;
     const counted = [];
-    for (const line of lines) {
+    for (const line of rest) {
       const last = counted[counted.length - 1];
       if (last && last.text === line) last.count += 1;
       else counted.push({ text: line, count: 1 });
     }
+    const width = canvas.width;
+    const height = canvas.height;
+    const columns = Math.max(20, Math.floor((width - 24) / 8));
     const rows = [];
-    const columns = 74;
     for (const { text, count } of counted) {
-      let rest = text + (count > 1 ? ` (${count} times)` : "");
-      while (rest.length > columns) {
-        const cut = rest.lastIndexOf(" ", columns) > 20 ? rest.lastIndexOf(" ", columns) : columns;
-        rows.push(rest.slice(0, cut));
-        rest = "    " + rest.slice(cut).trimStart();
+      let left = text + (count > 1 ? ` (${count} times)` : "");
+      while (left.length > columns) {
+        const space = left.lastIndexOf(" ", columns);
+        const cut = space > 20 ? space : columns;
+        rows.push(left.slice(0, cut));
+        left = "    " + left.slice(cut).trimStart();
       }
-      rows.push(rest);
+      rows.push(left);
     }
+    const fits = Math.max(1, Math.floor((height - 72) / 16));
     context.fillStyle = "#201010";
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    context.fillRect(0, 0, width, height);
     context.font = "bold 15px monospace";
     context.fillStyle = "#ffffff";
-    context.fillText(verdict, 12, 28, WIDTH - 24);
+    context.fillText(verdict, 12, 28, width - 24);
     context.font = "13px monospace";
     context.fillStyle = "#ff8d8d";
-    rows.slice(0, 21).forEach((row, i) => context.fillText(row, 12, 56 + 16 * i));
-    if (rows.length > 21) context.fillText(`… ${rows.length - 21} more lines below the picture`, 12, 56 + 16 * 21);
+    rows.slice(0, fits).forEach((row, i) => context.fillText(row, 12, 56 + 16 * i));
+    if (rows.length > fits) context.fillText(`… ${rows.length - fits} more lines below the picture`, 12, 56 + 16 * fits);
   }
 
   function withString(text, use) {
@@ -139,8 +185,9 @@
     }
   }
 
-  // Plays the level in bytes (with an input script's text, or null for live play).
-  function playLevel(bytes, name, script) {
+  // Plays the level in bytes (with an input script's text, or null for live play); note, when
+  // given, is why a script that was asked for does not play.
+  function playLevel(bytes, name, script, note) {
     const engine = state.engine;
     releaseInput();
     const data = engine._malloc(Math.max(bytes.length, 1));
@@ -160,39 +207,64 @@
     state.scripted = state.playing && script !== null;
     state.scriptDone = false;
     state.frameMs = [];
+    root.classList.toggle("playing", state.playing);
+    statsButton.disabled = !state.playing || state.scripted;
+    showStats(0, true);
     const problems = state.problems.trim();
     if (!state.playing) {
-      // The verdict is the last line; it leads on the page.
+      // The verdict is the engine's last line; it leads on the page.
       const lines = (problems || "Level could not be loaded: " + name).split("\n");
-      setStatus([lines[lines.length - 1], ...lines.slice(0, -1)].join("\n"), true);
-      showProblemPicture(lines);
+      const ordered = [lines[lines.length - 1], ...lines.slice(0, -1)];
+      setStatus(ordered.join("\n"), true);
+      showProblemPicture(ordered);
       return false;
     }
+    lastProblem = null;
     if (problems) {
       setStatus(name + " plays, with problems:\n" + problems, true);
+    } else if (note) {
+      setStatus(note + " " + name + " plays live instead.", true);
     } else {
-      setStatus(name + (state.scripted ? " plays its input script" : " plays") +
-        ". Click the picture for mouse look.", false);
+      const how = state.scripted ? " plays its input script." :
+        state.touch ? " plays. Use the stick and drag on the right to look around." :
+          " plays. Click the picture for mouse look.";
+      setStatus(name + how, false);
     }
     dirty = true;
     return true;
   }
 
-  async function fetchBytes(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
-    return new Uint8Array(await response.arrayBuffer());
+  // The file at url, or an Error whose message names what was asked for, the URL and the reply.
+  async function fetchFile(what, url, read) {
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (error) {
+      throw new Error(`The ${what} ${url} could not be fetched (${error.message}).`);
+    }
+    if (!response.ok) {
+      throw new Error(`The ${what} ${url} could not be fetched: HTTP ${response.status}` +
+        (response.statusText ? " " + response.statusText : "") + ".");
+    }
+    return read(response);
   }
 
-  async function fetchText(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
-    return response.text();
+  // A level source (TOML) is not a level file: says how to compile it, and the level playing stays.
+  function isLevelSource(name) {
+    return /\.toml$/i.test(name);
+  }
+  function levelSourceMessage(name) {
+    const base = name.split("/").pop();
+    const stem = base.replace(/\.toml$/i, "");
+    const quoted = (text) => (/^[\w.\/+-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") + "'");
+    return `${base} is a level source. This page plays compiled level files: compile it with\n` +
+      `  quarnel-mapc ${quoted(base)} -o ${quoted(stem + ".dat")}\nand open or drop ${stem}.dat here.`;
   }
 
   // --- frames -----------------------------------------------------------------------------
-  let dirty = true;
-  let lastTick = 0;
+  let dirty = true;     // an event asks for a frame before the next tick
+  let tickOrigin = null; // the refresh time the ticks are counted from; null until a level plays
+  let ticksDone = 0;    // whole ticks since tickOrigin that have had their frame
   let lastStats = 0;
 
   function renderOne() {
@@ -206,30 +278,59 @@
     return true;
   }
 
+  function readable(value) {
+    if (Array.isArray(value)) return value.map(readable).join(", ");
+    if (typeof value === "number" && !Number.isInteger(value)) return String(+value.toFixed(Math.abs(value) < 10 ? 3 : 1));
+    return String(value);
+  }
+
+  // The statistics panel, while the engine's statistics overlay is on (F1 or the button).
   function showStats(now, always) {
+    const engine = state.engine;
+    const on = !!engine && state.playing && engine._quarnel_statistics_on() === 1;
+    statsPanel.hidden = !on;
+    statsButton.setAttribute("aria-pressed", String(on));
+    if (!on) {
+      statsPanel.textContent = "";
+      return;
+    }
     if (!always && now - lastStats < 250) return;
     lastStats = now;
     const times = state.frameMs;
     const mean = times.length ? times.reduce((a, b) => a + b, 0) / times.length : 0;
     // A scripted run shows only what the virtual clock decides, so its page looks the same every time.
-    const timing = times.length && !state.scripted ? "frame " + mean.toFixed(2) + " ms  " : "";
-    statsLine.textContent = timing +
-      state.engine.UTF8ToString(state.engine._quarnel_stats());
+    const lines = times.length && !state.scripted ? ["render " + mean.toFixed(2) + " ms a frame"] : [];
+    const text = engine.UTF8ToString(engine._quarnel_stats());
+    try {
+      for (const [name, value] of Object.entries(JSON.parse(text))) lines.push(name + " " + readable(value));
+    } catch {
+      lines.push(text);
+    }
+    statsPanel.textContent = lines.join("\n");
   }
 
+  // Each refresh renders one frame for every whole 10 ms tick since the last refresh (an input
+  // event between ticks asks for one at the next refresh), and shows the last of them.
   function animate(now) {
-    requestAnimationFrame(animate);
-    if (!state.playing || state.bench === "running") return;
-    // The tick: each whole 10 ms since the last one asks for a frame, as the window's timer does.
-    if (now - lastTick >= TICK_MS) {
-      dirty = true;
-      lastTick = now - ((now - lastTick) % TICK_MS);
+    requestRefresh(animate);
+    if (!state.playing || state.bench === "running") {
+      tickOrigin = null;
+      return;
     }
-    if (!dirty || state.scriptDone) return;
+    if (tickOrigin === null) {
+      tickOrigin = now;
+      ticksDone = 0;
+    }
+    const ticks = Math.floor((now - tickOrigin) / TICK_MS);
+    let due = Math.min(ticks - ticksDone, MOST_TICKS_PER_REFRESH);
+    ticksDone = ticks;
+    if (due <= 0) due = dirty ? 1 : 0;
     dirty = false;
-    if (renderOne()) {
-      present();
-    } else if (state.scripted) {
+    if (due === 0 || state.scriptDone) return;
+    let rendered = 0;
+    while (rendered < due && renderOne()) ++rendered;
+    if (rendered > 0) present();
+    if (rendered < due && state.scripted) {
       state.scriptDone = true;
       setStatus(state.level + ": the input script has played (" +
         state.engine._quarnel_frames_rendered() + " frames).", false);
@@ -269,9 +370,9 @@
     setTimeout(step, 0);
   }
 
-  // --- input ------------------------------------------------------------------------------
+  // --- keys and mouse ---------------------------------------------------------------------
   const held = new Set(); // virtual keys down, released when the page loses the focus
-  let restX = 0;          // fractions of pixels of pointer movement not yet passed on
+  let restX = 0;          // fractions of pixels of pointer or touch movement not yet passed on
   let restY = 0;
 
   function key(event, pressed) {
@@ -289,6 +390,25 @@
     if (pressed) held.add(code);
     else held.delete(code);
     if (state.engine._quarnel_key(code, pressed ? 1 : 0)) dirty = true;
+    if (code === ENGINE_KEYS.F1 && pressed) showStats(performance.now(), true);
+  }
+
+  // A key the touch controls hold, passed on only when it changes.
+  function holdKey(code, down) {
+    if (held.has(code) === down || !state.playing) return;
+    if (down) held.add(code);
+    else held.delete(code);
+    if (state.engine._quarnel_key(code, down ? 1 : 0)) dirty = true;
+  }
+
+  function look(dx, dy) {
+    restX += dx;
+    restY += dy;
+    const x = Math.trunc(restX);
+    const y = Math.trunc(restY);
+    restX -= x;
+    restY -= y;
+    if ((x !== 0 || y !== 0) && state.engine._quarnel_mouse_move(x, y)) dirty = true;
   }
 
   function releaseInput() {
@@ -296,6 +416,7 @@
       for (const code of held) state.engine._quarnel_key(code, 0);
     }
     held.clear();
+    endTouches();
     if (document.pointerLockElement === canvas) document.exitPointerLock();
   }
 
@@ -320,24 +441,175 @@
   document.addEventListener("pointerlockchange", () => {
     if (!state.engine) return;
     const on = document.pointerLockElement === canvas;
-    state.engine._quarnel_set_mouse_look(on ? 1 : 0);
+    state.engine._quarnel_set_mouse_look(on || lookTouch !== null ? 1 : 0);
     restX = 0;
     restY = 0;
   });
   document.addEventListener("mousemove", (event) => {
     if (document.pointerLockElement !== canvas || !state.playing) return;
-    restX += event.movementX;
-    restY += event.movementY;
-    const dx = Math.trunc(restX);
-    const dy = Math.trunc(restY);
-    restX -= dx;
-    restY -= dy;
-    if ((dx !== 0 || dy !== 0) && state.engine._quarnel_mouse_move(dx, dy)) dirty = true;
+    look(event.movementX, event.movementY);
   });
 
-  // --- files ------------------------------------------------------------------------------
+  // --- touch ------------------------------------------------------------------------------
+  // A touch on the stage's left half is the stick's: the stick centres where it lands, and how far
+  // the finger goes from there walks (W, S) and strafes (the arrows). A touch on the right half
+  // turns and tilts as the mouse does under mouse look. The climb buttons hold Page Up / Down.
+  const touchLayer = document.getElementById("touch");
+  const stick = document.getElementById("stick");
+  const knob = document.getElementById("knob");
+  const STICK_REACH = 40; // CSS pixels from the centre to the knob's farthest place
+  const STICK_DEAD = 0.3; // share of the reach before a direction counts
+  let stickTouch = null;  // { id, x, y }: the stick's finger and centre
+  let lookTouch = null;   // { id, x, y }: the turning finger and its last place
+
+  function showTouch() {
+    if (state.touch) return;
+    state.touch = true;
+    touchLayer.hidden = false;
+    placeStick(null);
+  }
+  if (navigator.maxTouchPoints > 0) showTouch();
+
+  // The stick at rest in the stage's lower left corner, or centred at (x, y) in the stage.
+  function placeStick(at) {
+    const x = at ? at.x : 80;
+    const y = at ? at.y : stage.clientHeight - 80;
+    stick.style.left = x + "px";
+    stick.style.top = y + "px";
+    knob.style.transform = "";
+  }
+
+  function stageXY(event) {
+    const box = stage.getBoundingClientRect();
+    return { x: event.clientX - box.left, y: event.clientY - box.top };
+  }
+
+  function moveStick(event) {
+    const at = stageXY(event);
+    let dx = at.x - stickTouch.x;
+    let dy = at.y - stickTouch.y;
+    const length = Math.hypot(dx, dy);
+    if (length > STICK_REACH) {
+      dx = (dx * STICK_REACH) / length;
+      dy = (dy * STICK_REACH) / length;
+    }
+    knob.style.transform = `translate(${dx}px, ${dy}px)`;
+    const dead = STICK_DEAD * STICK_REACH;
+    holdKey(ENGINE_KEYS.W, dy < -dead);
+    holdKey(ENGINE_KEYS.S, dy > dead);
+    holdKey(ENGINE_KEYS.LEFT, dx < -dead);
+    holdKey(ENGINE_KEYS.RIGHT, dx > dead);
+  }
+
+  function endStick() {
+    if (!stickTouch) return;
+    stickTouch = null;
+    for (const code of [ENGINE_KEYS.W, ENGINE_KEYS.S, ENGINE_KEYS.LEFT, ENGINE_KEYS.RIGHT]) holdKey(code, false);
+    placeStick(null);
+  }
+  function endLook() {
+    if (!lookTouch) return;
+    lookTouch = null;
+    if (state.engine && document.pointerLockElement !== canvas) state.engine._quarnel_set_mouse_look(0);
+  }
+  function endTouches() {
+    endStick();
+    endLook();
+  }
+
+  stage.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "touch") return;
+    event.preventDefault();
+    showTouch();
+    if (!state.playing || state.scripted) return;
+    const at = stageXY(event);
+    if (at.x < stage.clientWidth / 2) {
+      if (stickTouch) return;
+      stickTouch = { id: event.pointerId, x: at.x, y: at.y };
+      placeStick(at);
+    } else {
+      if (lookTouch) return;
+      lookTouch = { id: event.pointerId, x: at.x, y: at.y };
+      state.engine._quarnel_set_mouse_look(1);
+      restX = 0;
+      restY = 0;
+    }
+    stage.setPointerCapture(event.pointerId);
+  });
+  stage.addEventListener("pointermove", (event) => {
+    if (stickTouch && event.pointerId === stickTouch.id) {
+      moveStick(event);
+    } else if (lookTouch && event.pointerId === lookTouch.id) {
+      const at = stageXY(event);
+      look(at.x - lookTouch.x, at.y - lookTouch.y);
+      lookTouch.x = at.x;
+      lookTouch.y = at.y;
+    }
+  });
+  const touchEnds = (event) => {
+    if (stickTouch && event.pointerId === stickTouch.id) endStick();
+    else if (lookTouch && event.pointerId === lookTouch.id) endLook();
+  };
+  stage.addEventListener("pointerup", touchEnds);
+  stage.addEventListener("pointercancel", touchEnds);
+
+  for (const [id, code] of [["climb-up", ENGINE_KEYS.PAGE_UP], ["climb-down", ENGINE_KEYS.PAGE_DOWN]]) {
+    const button = document.getElementById(id);
+    const release = () => {
+      button.classList.remove("held");
+      holdKey(code, false);
+    };
+    button.addEventListener("pointerdown", (event) => {
+      event.stopPropagation();
+      event.preventDefault();
+      if (!state.playing || state.scripted) return;
+      button.setPointerCapture(event.pointerId);
+      button.classList.add("held");
+      holdKey(code, true);
+    });
+    button.addEventListener("pointerup", release);
+    button.addEventListener("pointercancel", release);
+    button.addEventListener("contextmenu", (event) => event.preventDefault());
+  }
+
+  // --- fullscreen -------------------------------------------------------------------------
+  // The stage alone fills the screen; where the browser has no fullscreen for it (phones' Safari)
+  // the stage fills the page instead. Either way the picture is fitted again.
+  function isFull() {
+    return document.fullscreenElement === stage || root.classList.contains("filled");
+  }
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (root.classList.contains("filled")) {
+      root.classList.remove("filled");
+      fullscreenChanged();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {
+        root.classList.add("filled");
+        fullscreenChanged();
+      });
+    } else {
+      root.classList.add("filled");
+      fullscreenChanged();
+    }
+  }
+  function fullscreenChanged() {
+    fullscreenButton.setAttribute("aria-pressed", String(isFull()));
+    fullscreenButton.textContent = isFull() ? "Leave fullscreen" : "Fullscreen";
+    fit();
+  }
+  fullscreenButton.addEventListener("click", toggleFullscreen);
+  canvas.addEventListener("dblclick", toggleFullscreen);
+  document.addEventListener("fullscreenchange", fullscreenChanged);
+
+  // --- files and buttons ------------------------------------------------------------------
   async function playFile(file) {
     if (!state.engine) return;
+    if (isLevelSource(file.name)) {
+      setStatus(levelSourceMessage(file.name), true);
+      return;
+    }
     try {
       playLevel(new Uint8Array(await file.arrayBuffer()), file.name, null);
     } catch (error) {
@@ -362,6 +634,13 @@
     if (files && files.length > 0) playFile(files[0]);
   });
 
+  statsButton.addEventListener("click", () => {
+    if (!state.playing || state.scripted) return;
+    if (state.engine._quarnel_key(ENGINE_KEYS.F1, 1)) dirty = true;
+    state.engine._quarnel_key(ENGINE_KEYS.F1, 0);
+    showStats(performance.now(), true);
+  });
+
   let screenshots = 0;
   document.getElementById("screenshot").addEventListener("click", () => {
     canvas.toBlob((blob) => {
@@ -375,7 +654,11 @@
     }, "image/png");
   });
 
+  // The controls are unfolded where there is room for them.
+  const controls = document.getElementById("controls");
+  controls.open = window.innerWidth >= 900 && window.innerHeight >= 700;
   window.addEventListener("resize", fit);
+  new ResizeObserver(fit).observe(stage);
   fit();
 
   // --- start ------------------------------------------------------------------------------
@@ -390,22 +673,37 @@
       setStatus("The engine could not start in this browser: " + error, true);
       return;
     }
+    fit();
     const levelUrl = params.get("level") || "Map.dat";
-    let bytes;
-    let script = null;
-    try {
-      bytes = await fetchBytes(levelUrl);
-      if (params.has("script")) script = await fetchText(params.get("script"));
-      else if (params.has("bench")) script = state.engine.UTF8ToString(state.engine._quarnel_bench_path());
-    } catch (error) {
-      setStatus("Cannot fetch " + error.message + ". Open or drop a Map.dat.", true);
+    if (isLevelSource(levelUrl)) {
+      setStatus(levelSourceMessage(levelUrl), true);
       return;
+    }
+    let bytes;
+    try {
+      bytes = await fetchFile("level", levelUrl, async (response) => new Uint8Array(await response.arrayBuffer()));
+    } catch (error) {
+      setStatus(error.message + " Open a compiled level file (.dat) or drop one on the page.", true);
+      return;
+    }
+    let script = null;
+    let note = "";
+    if (params.has("script")) {
+      try {
+        script = await fetchFile("input script", params.get("script"), (response) => response.text());
+      } catch (error) {
+        note = error.message;
+      }
+    } else if (params.has("bench")) {
+      script = state.engine.UTF8ToString(state.engine._quarnel_bench_path());
     }
     setStatus("Loading " + levelUrl + " and baking its light maps…", false);
     await new Promise((resolve) => setTimeout(resolve, 0)); // let the status show first
     const name = levelUrl.split("/").pop();
-    if (playLevel(bytes, name, script) && params.has("bench") && !params.has("script")) runBench();
-    requestAnimationFrame(animate);
+    if (playLevel(bytes, name, script, note) && params.has("bench") && script !== null && !params.has("script")) {
+      runBench();
+    }
+    requestRefresh(animate);
   }
   start();
 })();

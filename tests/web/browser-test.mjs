@@ -1,8 +1,10 @@
-// The web page in Debian's headless Chromium against the native program: the page plays an input
-// script and its canvas must equal `quarnel --headless` on the same script byte for byte; a
-// damaged level dropped on the page must show the engine's own problem lines.
+// The web page in Debian's headless Chromium against the native program: the page fits its picture
+// to three screens (a phone with touch, two desktops) and plays an input script whose frame must
+// equal `quarnel --headless` at the same picture size byte for byte; its walking speed follows the
+// 10 ms tick at any display refresh; touches walk and turn; a damaged level dropped on the page
+// shows the engine's own problem lines, and a missing file or a level source says what was asked.
 // node browser-test.mjs --site build-web --quarnel build/quarnel --script levels/demo/views/hall.txt
-//   --work DIR [--page-screenshot docs/web-demo.png]
+//   --work DIR [--page-screenshots docs]
 // The native program plays the site's own Map.dat, the level the page loads.
 // Ends with status 77 (skipped) when the site folder holds no web build.
 import assert from "node:assert/strict";
@@ -10,8 +12,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { basename, join } from "node:path";
 import {
-  HEIGHT, WIDTH, canvasRgb, isWebBuild, launchBrowser, parseArguments, readPngRgb, runHeadless,
-  serve, waitForPage,
+  canvasRgb, isWebBuild, launchBrowser, parseArguments, readPngRgb, runHeadless, serve, waitForPage,
 } from "./PageDriver.mjs";
 
 const options = parseArguments(process.argv.slice(2));
@@ -28,17 +29,18 @@ if (!isWebBuild(options.site)) {
 mkdirSync(options.work, { recursive: true });
 const demoLevel = join(options.site, "Map.dat");
 
-// Where two RGB pictures differ: the count of differing pixels and the first one.
-function difference(a, b) {
+// Where two RGB pictures of the same size differ: the count of differing pixels and the first one.
+function difference(a, b, width) {
+  assert.equal(a.length, b.length, "the pictures differ in size");
   let count = 0;
   let first = -1;
-  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+  for (let i = 0; i < a.length / 3; ++i) {
     if (a[3 * i] !== b[3 * i] || a[3 * i + 1] !== b[3 * i + 1] || a[3 * i + 2] !== b[3 * i + 2]) {
       if (first < 0) first = i;
       ++count;
     }
   }
-  return { count, first: first < 0 ? null : { x: first % WIDTH, y: Math.floor(first / WIDTH) } };
+  return { count, first: first < 0 ? null : { x: first % width, y: Math.floor(first / width) } };
 }
 
 // The problem lines the native program prints for a level: the engine's ERROR lines and, for a
@@ -50,113 +52,333 @@ function nativeProblems(level) {
   return { status: run.status, lines };
 }
 
+// The last frame's statistics of the page (the headless mode's --stats line), parsed.
+async function camera(page) {
+  return JSON.parse(await page.evaluate(() =>
+    window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats())));
+}
+
+async function framesLater(page, count) {
+  const now = await page.evaluate(() => window.quarnelPage.framesShown);
+  await waitForPage(page, `s.framesShown >= ${now + count}`);
+}
+
+// A drag of one finger through the browser's own touch input: from the first point through the rest.
+async function touchDrag(page, points, { hold } = {}) {
+  const session = await page.context().newCDPSession(page);
+  const [first, ...rest] = points;
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ ...first, id: 1 }] });
+  for (const point of rest) {
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ ...point, id: 1 }] });
+  }
+  if (hold) await hold();
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await session.detach();
+}
+
+// A level file dropped on the page: a DataTransfer holding it, dispatched as a real drop.
+async function dropFile(page, name, bytes) {
+  const transfer = await page.evaluateHandle(({ name, base64 }) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name,
+      { type: "application/octet-stream" }));
+    return data;
+  }, { name, base64: Buffer.from(bytes).toString("base64") });
+  await page.dispatchEvent("body", "dragover", { dataTransfer: transfer });
+  await page.dispatchEvent("body", "drop", { dataTransfer: transfer });
+}
+
 let site;
 let browser;
-let page;
 const consoleLines = [];
+const contexts = [];
+
+// A fresh page in its own browser context: viewport width x height, touch on a touch screen, and
+// with pace set the test hands the page its display refreshes (window.quarnelRefreshAt(ms)).
+async function openPage(url, { width = 1280, height = 800, touch = false, paced = false } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch });
+  contexts.push(context);
+  if (paced) {
+    await context.addInitScript(() => {
+      let waiting = [];
+      window.quarnelTestRefresh = (callback) => waiting.push(callback);
+      window.quarnelRefreshesWaiting = () => waiting.length;
+      window.quarnelRefreshAt = (time) => {
+        const now = waiting;
+        waiting = [];
+        for (const callback of now) callback(time);
+      };
+    });
+  }
+  const page = await context.newPage();
+  page.on("console", (message) => consoleLines.push(message.text()));
+  page.on("pageerror", (error) => consoleLines.push("page error: " + error.message));
+  await page.goto(site.url + url);
+  return page;
+}
 
 before(async () => {
   site = await serve(options.site);
   browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
-  page.on("console", (message) => consoleLines.push(message.text()));
-  page.on("pageerror", (error) => consoleLines.push("page error: " + error.message));
 });
 
 after(async () => {
+  for (const context of contexts) await context.close();
   if (browser) await browser.close();
   if (site) site.server.close();
 });
 
 describe("the web page", () => {
-  // The script the command line names (the hall), and the overlay's, whose statistics text comes
-  // from the frame timer on the virtual clock.
-  const scripts = [
-    { path: options.script, screenshot: options["page-screenshot"] },
-    { path: join(options.site, "views", "overlay.txt") },
+  // Each screen: its viewport, and how the picture must fit it (a whole scale of the 640 x 400
+  // picture, or a smaller picture rendered at its own size where 640 x 400 does not fit).
+  const screens = [
+    { name: "phone", width: 390, height: 844, touch: true, scale: "native" },
+    { name: "laptop", width: 1280, height: 800, touch: false, scale: 1 },
+    { name: "desktop", width: 1920, height: 1080, touch: false, scale: 2 },
   ];
-  for (const script of scripts) {
-    const name = basename(script.path);
-    test(`plays the demo's ${name} script with the same frame as the headless program`, async () => {
-      const picture = join(options.work, name + "-native.png");
-      const stats = join(options.work, name + "-native.jsonl");
-      const native = runHeadless(options.quarnel,
-        ["--input", script.path, "--screenshot", picture, "--stats", stats, demoLevel]);
-      assert.equal(native.status, 0, "headless run failed: " + native.stderr);
-      const expected = readPngRgb(picture);
-      assert.equal(expected.width, WIDTH);
-      assert.equal(expected.height, HEIGHT);
+  for (const screen of screens) {
+    const size = `${screen.width}x${screen.height}`;
+    test(`fits the picture to a ${screen.name} screen of ${size} and plays the hall script as the headless program`,
+      async () => {
+        const page = await openPage("index.html?script=" + encodeURIComponent("views/" + basename(options.script)),
+          screen);
+        await waitForPage(page, "s.scriptDone");
+        const shown = await page.evaluate(() => {
+          const canvas = document.getElementById("picture");
+          const box = canvas.getBoundingClientRect();
+          const stage = document.getElementById("stage");
+          return {
+            width: canvas.width, height: canvas.height, ratio: window.devicePixelRatio,
+            box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+            room: { width: stage.clientWidth, height: stage.clientHeight },
+            level: window.quarnelPage.level, problems: window.quarnelPage.problems, touch: window.quarnelPage.touch,
+          };
+        });
+        assert.equal(shown.level, "Map.dat");
+        assert.equal(shown.problems, "", "the demo level loaded with problems");
+        assert.equal(shown.touch, screen.touch, "the touch controls show only on a touch screen");
+        // Wholly inside the viewport, with square pixels at a whole scale.
+        assert.ok(shown.box.left >= 0 && shown.box.top >= 0 && shown.box.right <= screen.width &&
+          shown.box.bottom <= screen.height, "the canvas leaves the viewport: " + JSON.stringify(shown.box));
+        const scale = (shown.box.width * shown.ratio) / shown.width;
+        assert.equal(scale, (shown.box.height * shown.ratio) / shown.height, "the pixels are not square");
+        assert.ok(Number.isInteger(scale), `scale ${scale} is not whole`);
+        const room = { width: shown.room.width * shown.ratio, height: shown.room.height * shown.ratio };
+        if (screen.scale === "native") {
+          // 640 x 400 does not fit: the largest 16:10 picture that does, at one pixel each.
+          assert.ok(640 > room.width || 400 > room.height);
+          assert.equal(scale, 1);
+          assert.equal(shown.width % 4, 0);
+          assert.equal(shown.width * 10, shown.height * 16, "the picture is not 16:10");
+          assert.ok(shown.width + 8 > room.width || ((shown.width + 8) * 10) / 16 > room.height,
+            `a ${shown.width + 8} wide picture would fit too`);
+          assert.ok(shown.width >= screen.width - 16, "the picture does not use the screen's width");
+        } else {
+          assert.deepEqual([shown.width, shown.height], [640, 400]);
+          assert.equal(scale, screen.scale);
+          assert.ok((scale + 1) * 640 > room.width || (scale + 1) * 400 > room.height, "a larger scale fits");
+        }
 
-      await page.goto(site.url + "index.html?script=" + encodeURIComponent("views/" + name));
-      await waitForPage(page, "s.framesShown >= 1");
-      await waitForPage(page, "s.scriptDone");
-      const state = await page.evaluate(() => ({
-        level: window.quarnelPage.level,
-        problems: window.quarnelPage.problems,
-        stats: window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats()),
-      }));
-      assert.equal(state.level, "Map.dat");
-      assert.equal(state.problems, "", "the demo level loaded with problems");
+        const pictureSize = `${shown.width}x${shown.height}`;
+        const picture = join(options.work, `hall-${pictureSize}-native.png`);
+        const stats = join(options.work, `hall-${pictureSize}-native.jsonl`);
+        const native = runHeadless(options.quarnel, ["--input", options.script, "--size", pictureSize,
+          "--screenshot", picture, "--stats", stats, demoLevel]);
+        assert.equal(native.status, 0, "headless run failed: " + native.stderr);
+        const expected = readPngRgb(picture);
+        assert.deepEqual([expected.width, expected.height], [shown.width, shown.height]);
+        const nativeLines = readFileSync(stats, "utf8").trim().split("\n");
+        const pageStats = await page.evaluate(() =>
+          window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats()));
+        assert.equal(pageStats, nativeLines[nativeLines.length - 1], "the last frame's statistics differ");
+        const differs = difference(await canvasRgb(page), expected.rgb, shown.width);
+        assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
 
-      const nativeLines = readFileSync(stats, "utf8").trim().split("\n");
-      assert.equal(state.stats, nativeLines[nativeLines.length - 1], "the last frame's statistics differ");
-      const shown = await canvasRgb(page);
-      const differs = difference(shown, expected.rgb);
-      assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
-
-      if (script.screenshot) {
         // The page's own screenshot button saves the same frame as a PNG.
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#screenshot")]);
-        const saved = join(options.work, name + "-page.png");
+        const saved = join(options.work, `hall-${pictureSize}-page.png`);
         await download.saveAs(saved);
         assert.match(download.suggestedFilename(), /^quarnel-\d{4}\.png$/);
-        const button = difference(readPngRgb(saved).rgb, expected.rgb);
+        const button = difference(readPngRgb(saved).rgb, expected.rgb, shown.width);
         assert.equal(button.count, 0, `the saved screenshot differs in ${button.count} pixels`);
-        await page.screenshot({ path: script.screenshot });
-      }
-    });
+        if (options["page-screenshots"]) {
+          await page.screenshot({ path: join(options["page-screenshots"], `web-${size}.png`) });
+        }
+      });
   }
+
+  test("plays the overlay script, whose statistics come from the virtual clock, as the headless program",
+    async () => {
+      const script = join(options.site, "views", "overlay.txt");
+      const picture = join(options.work, "overlay-native.png");
+      const native = runHeadless(options.quarnel, ["--input", script, "--screenshot", picture, demoLevel]);
+      assert.equal(native.status, 0, "headless run failed: " + native.stderr);
+      const page = await openPage("index.html?script=views/overlay.txt");
+      await waitForPage(page, "s.scriptDone");
+      const differs = difference(await canvasRgb(page), readPngRgb(picture).rgb, 640);
+      assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
+    });
+
+  // The page's refreshes come from the test at each rate: a quarter of a second of W must walk 25
+  // ticks of 20 units at every rate, 2,000 units a second as in the window.
+  test("walks 2,000 units a second at any display refresh rate", async () => {
+    const walked = {};
+    for (const rate of [60, 100, 144, 240]) {
+      const page = await openPage("index.html", { paced: true });
+      await waitForPage(page, "s.playing && window.quarnelRefreshesWaiting() > 0");
+      const refresh = (time) => page.evaluate((at) => window.quarnelRefreshAt(at), time);
+      await refresh(0);
+      const start = await camera(page);
+      await page.keyboard.down("KeyW");
+      const refreshes = rate / 4;
+      for (let k = 1; k <= refreshes; ++k) await refresh((k * 1000) / rate);
+      const end = await camera(page);
+      await page.keyboard.up("KeyW");
+      walked[rate] = {
+        frames: end.frame - start.frame,
+        distance: Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]),
+      };
+    }
+    for (const [rate, { frames, distance }] of Object.entries(walked)) {
+      assert.equal(frames, 25, `at ${rate} Hz a quarter of a second rendered ${frames} frames`);
+      assert.ok(Math.abs(distance - 500) < 0.01, `at ${rate} Hz a quarter of a second walked ${distance} units`);
+    }
+  });
+
+  test("walks by the left stick as W does and turns by a drag on the right as the mouse does", async () => {
+    const phone = { width: 390, height: 844, touch: true };
+    const page = await openPage("index.html", phone);
+    await waitForPage(page, "s.framesShown >= 1");
+    const stage = await page.evaluate(() => {
+      const box = document.getElementById("stage").getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height };
+    });
+    const below = stage.top + stage.height - 100; // on the stage, under the picture
+    const start = await camera(page);
+    let walking;
+    await touchDrag(page, [{ x: stage.left + 80, y: below }, { x: stage.left + 80, y: below - 60 }], {
+      hold: async () => {
+        await framesLater(page, 5);
+        walking = await camera(page);
+      },
+    });
+    const moved = [walking.position[0] - start.position[0], walking.position[2] - start.position[2]];
+    const length = Math.hypot(moved[0], moved[1]);
+    assert.ok(length >= 20 * 4, `the stick walked ${length} units in 5 frames`);
+    assert.ok((moved[0] * start.heading[0] + moved[1] * start.heading[2]) / length > 0.999,
+      "the stick did not walk straight ahead");
+    assert.deepEqual(walking.heading, start.heading, "the stick turned the camera");
+    // Letting go stops the camera.
+    await framesLater(page, 2);
+    const stopped = await camera(page);
+    await framesLater(page, 5);
+    assert.deepEqual((await camera(page)).position, stopped.position, "the camera walks on after the stick is let go");
+
+    // The same turn and tilt by touch on one fresh page and by the mouse on another.
+    const turned = {};
+    for (const by of ["touch", "mouse"]) {
+      const fresh = await openPage("index.html", phone);
+      await waitForPage(fresh, "s.framesShown >= 1");
+      const x = stage.left + stage.width * 0.75;
+      if (by === "touch") {
+        await touchDrag(fresh, [{ x, y: below }, { x: x + 40, y: below - 20 }], {
+          hold: () => framesLater(fresh, 2),
+        });
+      } else {
+        await fresh.mouse.click(stage.left + stage.width / 2, stage.top + stage.height / 2);
+        await waitForPage(fresh, "document.pointerLockElement !== null && s.engine._quarnel_mouse_look() === 1");
+        await fresh.mouse.move(stage.left + stage.width / 2 + 40, stage.top + stage.height / 2 - 20);
+        await framesLater(fresh, 2);
+      }
+      const after = await camera(fresh);
+      turned[by] = { heading: after.heading, viewDirection: after.viewDirection };
+      assert.notDeepEqual(after.heading, start.heading, `the ${by} did not turn the camera`);
+    }
+    assert.deepEqual(turned.touch, turned.mouse, "a touch drag turns unlike the same mouse movement");
+  });
 
   test("takes live keys by their place, mouse look under pointer lock, and lets go on Escape and blur",
     async () => {
-      await page.goto(site.url + "index.html");
+      const page = await openPage("index.html");
       await waitForPage(page, "s.framesShown >= 1");
-      const camera = async () => JSON.parse(await page.evaluate(() =>
-        window.quarnelPage.engine.UTF8ToString(window.quarnelPage.engine._quarnel_stats())));
-      const framesLater = async (count) => {
-        const now = await page.evaluate(() => window.quarnelPage.framesShown);
-        await waitForPage(page, `s.framesShown >= ${now + count}`);
-      };
-      const start = await camera();
+      const start = await camera(page);
 
       await page.keyboard.down("KeyW");
-      await framesLater(3);
-      const walked = await camera();
+      await framesLater(page, 3);
+      const walked = await camera(page);
       assert.notDeepEqual(walked.position, start.position, "W did not walk");
       // Losing the focus releases held keys, as the window does: the camera stops.
       await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-      await framesLater(2);
-      const stopped = await camera();
-      await framesLater(5);
-      assert.deepEqual((await camera()).position, stopped.position, "the camera walks on after blur");
+      await framesLater(page, 2);
+      const stopped = await camera(page);
+      await framesLater(page, 5);
+      assert.deepEqual((await camera(page)).position, stopped.position, "the camera walks on after blur");
       await page.keyboard.up("KeyW");
 
-      // F1 switches the overlay on, which measures the frame rate (0 until its first 10 frames).
+      // The statistics show only when asked: F1 switches the overlay and the panel on, which
+      // measures the frame rate (0 until its first 10 frames); the button switches both off.
       assert.equal(stopped.framesPerSecond, 0);
+      assert.ok(await page.isHidden("#stats"), "the statistics show before F1");
       await page.keyboard.press("F1");
-      await framesLater(12);
-      assert.ok((await camera()).framesPerSecond > 0, "F1 did not switch the statistics overlay on");
+      await framesLater(page, 12);
+      assert.ok((await camera(page)).framesPerSecond > 0, "F1 did not switch the statistics overlay on");
+      await waitForPage(page, "/position/.test(document.getElementById('stats').textContent)");
+      assert.ok(await page.isVisible("#stats"), "F1 did not show the statistics");
+      await page.click("#statistics");
+      assert.ok(await page.isHidden("#stats"), "the button did not hide the statistics");
 
       await page.click("#picture", { position: { x: 320, y: 200 } });
       // The pointer is locked and the engine told (the change event follows the lock).
       await waitForPage(page, "document.pointerLockElement !== null && s.engine._quarnel_mouse_look() === 1");
+      const before = await camera(page);
       await page.mouse.move(400, 200); // right: turns as D does
-      await framesLater(2);
-      const looked = await camera();
-      assert.notDeepEqual(looked.heading, stopped.heading, "mouse look did not turn the camera");
+      await framesLater(page, 2);
+      assert.notDeepEqual((await camera(page)).heading, before.heading, "mouse look did not turn the camera");
       await page.keyboard.press("Escape");
       await waitForPage(page, "document.pointerLockElement === null && s.engine._quarnel_mouse_look() === 0");
     });
+
+  test("fills the screen by the button and by a double-click, fitting the picture again", async () => {
+    const page = await openPage("index.html");
+    await waitForPage(page, "s.framesShown >= 1");
+    assert.equal(await page.evaluate(() => window.quarnelPage.scale), 1);
+    for (const how of ["button", "double-click"]) {
+      if (how === "button") await page.click("#fullscreen");
+      else await page.dblclick("#picture");
+      await waitForPage(page, "document.fullscreenElement === document.getElementById('stage') && s.scale === 2");
+      const box = await page.evaluate(() => document.getElementById("picture").getBoundingClientRect().toJSON());
+      assert.deepEqual([box.width, box.height], [1280, 800], "the picture does not fill the screen");
+      await page.evaluate(() => document.exitFullscreen());
+      await waitForPage(page, "document.fullscreenElement === null && s.scale === 1");
+    }
+  });
+
+  // What the page says when what was asked for is not there: the URL and the server's answer.
+  const missing = [
+    { url: "index.html?script=views/nothing.txt", says: "The input script views/nothing.txt could not be fetched: HTTP 404",
+      plays: true },
+    { url: "index.html?level=nothing.dat", says: "The level nothing.dat could not be fetched: HTTP 404", plays: false },
+  ];
+  for (const asked of missing) {
+    test(`names what it could not fetch (${asked.url})`, async () => {
+      const page = await openPage(asked.url);
+      await waitForPage(page, "/could not be fetched/.test(document.getElementById('status').textContent)");
+      assert.ok((await page.textContent("#status")).includes(asked.says), await page.textContent("#status"));
+      if (asked.plays) await waitForPage(page, "s.playing && !s.scripted && s.framesShown >= 1");
+      else assert.equal(await page.evaluate(() => window.quarnelPage.playing), false);
+    });
+  }
+
+  test("says how to compile a level source dropped on it, and plays on", async () => {
+    const page = await openPage("index.html");
+    await waitForPage(page, "s.framesShown >= 1");
+    await dropFile(page, "my hall.toml", Buffer.from("[camera]\nposition = [0, 0, 0]\n"));
+    await waitForPage(page, "/quarnel-mapc/.test(document.getElementById('status').textContent)");
+    const status = await page.textContent("#status");
+    assert.ok(status.includes("compiled level files"), status);
+    assert.ok(status.includes("quarnel-mapc 'my hall.toml' -o 'my hall.dat'"), status);
+    assert.equal(await page.evaluate(() => window.quarnelPage.level), "Map.dat", "the demo stopped playing");
+  });
 
   // A table of damaged levels made from the demo: one cut short near its end still loads with
   // problems, one cut at a third does not load, one with a wrong header does not load.
@@ -175,18 +397,12 @@ describe("the web page", () => {
       assert.equal(native.status === 0, level.loads, "the native program's verdict: " + native.status);
       if (level.loads) assert.ok(native.lines.length > 0, "the damaged level gave the native program no problem");
 
-      await page.goto(site.url + "index.html");
+      const page = await openPage("index.html");
       await waitForPage(page, "s.framesShown >= 1");
+      await page.keyboard.press("F1"); // statistics on: a failed load must not leave them showing
+      await waitForPage(page, "!document.getElementById('stats').hidden");
       if (level.via === "drop") {
-        // A real drop: a DataTransfer holding the file, dispatched on the page.
-        const transfer = await page.evaluateHandle(({ name, base64 }) => {
-          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-          const data = new DataTransfer();
-          data.items.add(new File([bytes], name, { type: "application/octet-stream" }));
-          return data;
-        }, { name: level.name, base64: level.bytes.toString("base64") });
-        await page.dispatchEvent("body", "dragover", { dataTransfer: transfer });
-        await page.dispatchEvent("body", "drop", { dataTransfer: transfer });
+        await dropFile(page, level.name, level.bytes);
       } else {
         const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
         await chooser.setFiles(path);
@@ -198,6 +414,7 @@ describe("the web page", () => {
       for (const line of native.lines) {
         assert.ok(status.includes(line), `the page does not show "${line}"; it shows:\n${status}`);
       }
+      assert.ok(await page.isHidden("#stats"), "the last level's statistics still show");
       if (level.loads) {
         await waitForPage(page, "s.framesShown >= 2");
       } else {
