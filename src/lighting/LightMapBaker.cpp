@@ -32,7 +32,6 @@ std::size_t lightMapBudget = LightMapBaker::DefaultLightMapBudget; // see setLig
 std::uint64_t workBudget = LightMapBaker::DefaultWorkBudget;       // see setWorkBudget
 LightMapBaker::BakeReport lastBake;                                // see lastReport
 
-constexpr int GridSide = LightMapBaker::GridSide;
 constexpr int Cells = LightMapBaker::CellsPerSide;
 
 int configuredThreads = 0; // setThreadCount; 0 = environment or hardware
