@@ -194,6 +194,10 @@ describe("the web page", () => {
         const differs = difference(await canvasRgb(page), expected.rgb, shown.width);
         assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
 
+        // The page as a visitor sees it, before the button below takes the focus.
+        if (options["page-screenshots"]) {
+          await page.screenshot({ path: join(options["page-screenshots"], `web-${size}.png`) });
+        }
         // The page's own screenshot button saves the same frame as a PNG.
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#screenshot")]);
         const saved = join(options.work, `hall-${pictureSize}-page.png`);
@@ -201,9 +205,6 @@ describe("the web page", () => {
         assert.match(download.suggestedFilename(), /^quarnel-\d{4}\.png$/);
         const button = difference(readPngRgb(saved).rgb, expected.rgb, shown.width);
         assert.equal(button.count, 0, `the saved screenshot differs in ${button.count} pixels`);
-        if (options["page-screenshots"]) {
-          await page.screenshot({ path: join(options["page-screenshots"], `web-${size}.png`) });
-        }
       });
   }
 
