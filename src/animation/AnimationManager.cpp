@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/RecordCaps.h"
 #include "world/Map.h"
 
 #include <algorithm>
@@ -37,9 +38,12 @@ void AnimationManager::load(DataInputStream& stream) {
         for (std::int32_t i = 0; i < count; ++i) {
             auto animation = std::make_unique<Animation>();
             animation->load(stream);
-            animations.push_back(std::move(animation));
+            if (RecordCaps::admitCurrent(RecordCaps::Kind::Animation)) {
+                animations.push_back(std::move(animation));
+            }
         }
     });
+    kindIndex.build(animations.size(), [this](std::size_t i) { return animations[i]->kind; });
     reportDanglingIds(stream);
 }
 
@@ -74,7 +78,13 @@ void AnimationManager::reportDanglingIds(const DataInputStream& stream) const {
 }
 
 Animation* AnimationManager::find(std::int32_t id) const {
+    if (kindIndex.covers(animations.size())) {
+        ++steps;
+        const std::int64_t position = kindIndex.first(id);
+        return position < 0 ? nullptr : animations[static_cast<std::size_t>(position)].get();
+    }
     for (const std::unique_ptr<Animation>& animation : animations) {
+        ++steps;
         if (animation->kind == id) {
             return animation.get();
         }
@@ -91,10 +101,20 @@ void AnimationManager::trigger(std::int32_t id) {
     // One level of links only, so links that name each other cannot make this loop.
     std::int32_t used = std::clamp(first->linkCount, 0, Animation::maxLinks);
     for (std::int32_t i = 0; i < used; ++i) {
-        for (const std::unique_ptr<Animation>& animation : animations) {
-            if (animation->kind == first->links[i]) {
-                animation->start();
-            }
+        startAll(first->links[i]);
+    }
+}
+
+void AnimationManager::startAll(std::int32_t id) {
+    if (kindIndex.covers(animations.size())) {
+        ++steps;
+        kindIndex.forEach(id, [this](std::size_t position) { animations[position]->start(); });
+        return;
+    }
+    for (const std::unique_ptr<Animation>& animation : animations) {
+        ++steps;
+        if (animation->kind == id) {
+            animation->start();
         }
     }
 }

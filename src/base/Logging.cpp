@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace quarnel {
@@ -53,7 +54,39 @@ void Logging::debug(const char* message) {
     emit(entry);
 }
 
+bool Logging::countProblem(const char* source) {
+    auto it = problemCounts.find(std::string_view(source));
+    if (it == problemCounts.end()) {
+        it = problemCounts.emplace(source, 0).first;
+    }
+    return ++it->second <= problemLinesPerSource;
+}
+
+void Logging::readerError(const char* source, const char* line) {
+    if (countProblem(source)) {
+        error(line);
+    }
+}
+
+void Logging::endProblems() {
+    std::map<std::string, std::uint64_t, std::less<>> counts;
+    counts.swap(problemCounts);
+    for (const auto& [source, count] : counts) {
+        if (count > problemLinesPerSource) {
+            LogEntry entry;
+            entry.level = LogLevel::Error;
+            entry.source = source;
+            entry.message = "and " + std::to_string(count - problemLinesPerSource) + " more problems";
+            entry.line = "ERROR: " + source + ": " + entry.message;
+            emit(entry);
+        }
+    }
+}
+
 void Logging::problem(const char* source, std::int64_t offset, const std::string& message) {
+    if (!countProblem(source)) {
+        return;
+    }
     LogEntry entry;
     entry.level = LogLevel::Error;
     entry.source = source;
@@ -65,6 +98,7 @@ void Logging::problem(const char* source, std::int64_t offset, const std::string
 
 void Logging::setSink(Sink newSink) {
     sink = std::move(newSink);
+    problemCounts.clear();
 }
 
 } // namespace quarnel

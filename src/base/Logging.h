@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace quarnel {
@@ -24,10 +25,20 @@ public:
     // Diagnostics that would flood a terminal every frame; dropped unless debug output is on.
     void debug(const char* message);
     // A bad-input diagnosis of a level reader: logged as an error line
-    // "<source>: <message> (offset N)" with the fields kept for tools.
+    // "<source>: <message> (offset N)" with the fields kept for tools. Only the first
+    // problemLinesPerSource lines of one source since the last endProblems are logged; the rest are
+    // counted, so that a file of a million bad records does not make a million lines.
     void problem(const char* source, std::int64_t offset, const std::string& message);
+    // A reader's own failure line ("Zone::load - std::ios_base::failure Exception"), counted with
+    // the problems of its source.
+    void readerError(const char* source, const char* line);
+    // The map loader, at the end of a load: for every source that had lines left out, one problem
+    // line "<source>: and N more problems"; then every source starts again from none.
+    void endProblems();
+    static constexpr std::uint64_t problemLinesPerSource = 32;
 
-    // Replaces where lines go; an empty sink restores standard error.
+    // Replaces where lines go; an empty sink restores standard error. The new sink starts with no
+    // problems counted.
     void setSink(Sink newSink);
     // Whether INFO lines reach the default sink (on by default). A custom sink sees every line.
     void setInfoEnabled(bool enabled) { infoEnabled = enabled; }
@@ -40,12 +51,15 @@ private:
     friend class SingleInstance<Logging>;
     Logging();
     void emit(const LogEntry& entry);
+    // Counts a line of the source; true while it is still among the lines to log.
+    bool countProblem(const char* source);
 
     std::string directory; // TEMP followed by one backslash; just the backslash without TEMP
     std::string logPath;   // directory + "quarnel.txt"; kept as the engine names it, never written
     Sink sink;             // empty: standard error
     bool infoEnabled = true;
     bool debugEnabled = false;
+    std::map<std::string, std::uint64_t, std::less<>> problemCounts; // lines per source since endProblems
 };
 
 } // namespace quarnel

@@ -3,7 +3,9 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/RecordCaps.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quarnel {
@@ -46,11 +48,21 @@ void PartikelManager::load(DataInputStream& stream) {
         }
         const std::int32_t systemCount =
             recordsToRead(stream, stream.readInt(), minSystemRecordBytes, "system");
-        systems.reserve(systems.size() + static_cast<std::size_t>(systemCount));
+        systems.reserve(systems.size() +
+                        static_cast<std::size_t>(std::min<std::int64_t>(
+                            systemCount, RecordCaps::cap(RecordCaps::Kind::ParticleSystem))));
         for (std::int32_t i = 0; i < systemCount; ++i) {
             auto system = std::make_unique<PartikelSystem>();
             system->load(stream, sprites);
+            if (!RecordCaps::admitCurrent(RecordCaps::Kind::ParticleSystem)) {
+                continue;
+            }
             system->emit(sprites);
+            if (!RecordCaps::admitCurrent(RecordCaps::Kind::Particle,
+                                          static_cast<std::int64_t>(system->particles.size()))) {
+                RecordCaps::current()->release(RecordCaps::Kind::ParticleSystem, 1);
+                continue;
+            }
             systems.push_back(std::move(system));
         }
     });

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/RecordCaps.h"
 #include "lighting/MaterialManager.h"
 #include "raster/TextMapper.h"
 #include "world/Map.h"
@@ -56,6 +57,11 @@ bool EngineIO::load(const std::uint8_t* data, std::size_t size) {
 
 bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t),
                         const void* source, std::size_t size) {
+    Logging* log = Logging::instance();
+    if (log != nullptr) {
+        log->endProblems(); // what was left out before this load is said first, and the counts start again
+    }
+    RecordCaps caps; // every reader of this load keeps within it
     if (materialManager) {
         materialManager->clearTextures();
     }
@@ -77,6 +83,10 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     });
     reading = nullptr;
     enter("");
+    caps.report();
+    if (log != nullptr) {
+        log->endProblems();
+    }
     if (stream) {
         stream->close();
     }
@@ -103,9 +113,18 @@ void EngineIO::readSections(DataInputStream& stream) {
     for (std::int32_t i = 0; i < zoneCount; ++i) {
         auto zone = std::make_unique<Zone>();
         zone->load(stream);
-        if (map != nullptr) {
-            map->zones.push_back(std::move(zone));
+        if (map == nullptr) {
+            continue;
         }
+        if (RecordCaps::admitCurrent(RecordCaps::Kind::Zone)) {
+            map->zones.push_back(std::move(zone));
+        } else if (RecordCaps* tally = RecordCaps::current()) {
+            tally->release(RecordCaps::Kind::Tile, static_cast<std::int64_t>(zone->tiles.size()));
+            tally->release(RecordCaps::Kind::Portal, zone->portalCount());
+        }
+    }
+    if (map != nullptr) {
+        map->indexZones(); // every later section and every frame finds zones by id
     }
     enter("camera");
     if (camera != nullptr) {

@@ -11,9 +11,9 @@ void GuardedReader::problem(std::int64_t offset, const std::string& message) con
     }
 }
 
-void GuardedReader::logError(const char* line) {
+void GuardedReader::logError(const char* line) const {
     if (Logging* log = Logging::instance()) {
-        log->error(line);
+        log->readerError(name, line);
     }
 }
 

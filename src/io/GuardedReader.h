@@ -73,7 +73,7 @@ private:
         }
         line[length] = '\0';
     }
-    static void logError(const char* line);
+    void logError(const char* line) const;
 
     char name[lineCapacity] = {};
     char streamFailureLine[lineCapacity] = {};

@@ -56,31 +56,44 @@ void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
     tile.transformWork3(frame.translation, frame.yawRotation, frame.pitchRotation);
 }
 
-bool PortalTraversal::onChain(const Zone* zone) const {
-    for (const Visit& visit : chain) {
-        if (visit.zone == zone) {
-            return true;
-        }
+bool PortalTraversal::onChain(const Zone* zone) {
+    ++chainStepCount;
+    return zone->onChain;
+}
+
+void PortalTraversal::push(const Visit& visit) {
+    visit.zone->onChain = true;
+    chain.push_back(visit);
+}
+
+void PortalTraversal::pop() {
+    chain.back().zone->onChain = false;
+    chain.pop_back();
+}
+
+void PortalTraversal::unwind() {
+    while (!chain.empty()) {
+        pop();
     }
-    return false;
 }
 
 void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneId, const Frustum& frustum) {
-    chain.clear();
+    unwind();
     visitCount = 0;
     testedCount = 0;
+    chainStepCount = 0;
     deepest = 0;
     budgetHit = false;
     tilesCut = false;
 
-    const Zone* first = frame.map.findZone(zoneId);
+    Zone* first = frame.map.findZone(zoneId);
     if (first == nullptr) {
         return;
     }
     const std::int32_t budget = visitBudget(frame.map);
     const std::int64_t tiles = tileBudget(frame.map);
     const Vec apex(frustum.apex);
-    chain.push_back(Visit{first, zoneId, 0, nullptr});
+    push(Visit{first, zoneId, 0, nullptr});
     visitCount = 1;
     deepest = 1;
 
@@ -90,7 +103,7 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
         // The tile count is read afresh for every tile.
         if (visit.nextTile >= visit.zone->tiles.size()) {
             Tile* portal = visit.portal;
-            chain.pop_back();
+            pop();
             if (portal != nullptr) {
                 frame.visibleTiles.push_back(portal);
             }
@@ -98,7 +111,7 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
         }
         if (testedCount >= tiles) {
             tilesCut = true;
-            chain.clear();
+            unwind();
             break;
         }
         Tile& tile = *visit.zone->tiles[visit.nextTile];
@@ -119,7 +132,7 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
             // A zone already on the chain was traversed there through a wider frustum than this
             // portal's: going in again could only repeat tiles and portals collected then. Refusing
             // it ends every cycle of portals, narrowing or not, and bounds the chain by the zone count.
-            const Zone* target = frame.map.findZone(tile.targetZone);
+            Zone* target = frame.map.findZone(tile.targetZone);
             bool follow = target != nullptr && !onChain(target);
             if (follow && visitCount >= budget) {
                 follow = false;
@@ -144,7 +157,7 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
                 through = Frustum(frame.width, frame.height);
                 through.fromPortal(tile);
                 // visit and current may move with the push; neither is used past this point.
-                chain.push_back(Visit{target, tile.targetZone, 0, &tile});
+                push(Visit{target, tile.targetZone, 0, &tile});
                 ++visitCount;
                 deepest = std::max(deepest, static_cast<std::int32_t>(chain.size()));
                 continue;

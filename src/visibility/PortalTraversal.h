@@ -62,13 +62,16 @@ public:
     std::int32_t zoneVisits() const { return visitCount; }
     std::int64_t tilesTested() const { return testedCount; }
     std::int32_t deepestChain() const { return deepest; } // most zones on one chain, the first included
+    // Zones compared by the checks whether a portal's zone is on the chain, one per check when
+    // the zone's mark answers it.
+    std::int64_t chainSteps() const { return chainStepCount; }
     bool budgetExhausted() const { return budgetHit; }
     bool tileBudgetExhausted() const { return tilesCut; } // the traversal stopped early
 
 private:
     // One zone on the chain being traversed.
     struct Visit {
-        const Zone* zone;
+        Zone* zone; // marked onChain while here
         std::int32_t zoneId;
         std::size_t nextTile; // index of the next tile to process
         Tile* portal;         // the portal that led here, appended when the zone is done; null for the first
@@ -77,12 +80,17 @@ private:
     // Restores the tile's working vertices, places them by the tile's animation, and brings them
     // into view space.
     static void moveToView(const TraversalFrame& frame, Tile& tile);
-    bool onChain(const Zone* zone) const;
+    bool onChain(const Zone* zone);
+    // Pushes a visit and marks its zone; pop and unwind take the marks off again.
+    void push(const Visit& visit);
+    void pop();
+    void unwind();
 
     std::vector<Visit> chain;      // the zones being traversed, the first zone at the front
     std::vector<Frustum> narrowed; // narrowed[k] is the frustum of chain[k], k >= 1; storage kept
     std::int32_t visitCount = 0;
     std::int64_t testedCount = 0;
+    std::int64_t chainStepCount = 0;
     std::int32_t deepest = 0;
     bool budgetHit = false;
     bool tilesCut = false;

@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/RecordCaps.h"
 
 #include <cmath>
 #include <string>
@@ -57,12 +58,22 @@ std::int64_t Map::tileCount() const {
 }
 
 Zone* Map::findZone(std::int32_t zoneId) const {
+    if (zoneIndex.covers(zones.size())) {
+        ++lookupSteps;
+        const std::int64_t position = zoneIndex.first(zoneId);
+        return position < 0 ? nullptr : zones[static_cast<std::size_t>(position)].get();
+    }
     for (const std::unique_ptr<Zone>& zone : zones) {
+        ++lookupSteps;
         if (zone->id == zoneId) {
             return zone.get();
         }
     }
     return nullptr;
+}
+
+void Map::indexZones() {
+    zoneIndex.build(zones.size(), [this](std::size_t i) { return zones[i]->id; });
 }
 
 void Map::clearZones() {
@@ -74,6 +85,7 @@ void Map::clearZones() {
         retiredZones.push_back(std::move(zone));
     }
     zones.clear();
+    zoneIndex.clear();
 }
 
 void Map::loadLights(DataInputStream& stream) {
@@ -114,7 +126,7 @@ void Map::loadLights(DataInputStream& stream) {
                 float constant = readFloat(stream);
                 float linear = readFloat(stream);
                 float quadratic = readFloat(stream);
-                if (zone != nullptr) {
+                if (zone != nullptr && RecordCaps::admitCurrent(RecordCaps::Kind::Light)) {
                     zone->addLight(Vec(x, y, z), castsShadows, constant, linear, quadratic);
                 }
             }

@@ -2,6 +2,7 @@
 // also reads the lights section of the level into its zones.
 #pragma once
 
+#include "base/IdIndex.h"
 #include "base/SingleInstance.h"
 #include "world/Zone.h"
 
@@ -22,7 +23,14 @@ public:
     Map& operator=(const Map&) = delete;
 
     // Camera, portal traversal, sky pass and light section: the first zone with this id, or null.
+    // Answered by the index while it covers the zone list, else by walking the list.
     Zone* findZone(std::int32_t zoneId) const;
+    // The map loader, once the zones are read: indexes them by id. Zones added to the list later
+    // are found by walking until the next indexZones.
+    void indexZones();
+    // Work done by findZone since the map was made: zone records compared by walks, plus one for
+    // each lookup the index answered (for tests and benchmarks).
+    std::uint64_t zoneLookupSteps() const { return lookupSteps; }
     // The frame budgets: the tiles of all zones together.
     std::int64_t tileCount() const;
     // The map loader before a new load: empties every zone's tile list and then the zone list. The
@@ -62,6 +70,8 @@ private:
     Map();
     void buildBrightnessTables();
 
+    IdIndex zoneIndex;                     // positions in zones by id; built by indexZones
+    mutable std::uint64_t lookupSteps = 0; // statistics only
     std::vector<std::unique_ptr<Zone>> retiredZones; // emptied out by clearZones, destroyed with the map
     std::vector<std::unique_ptr<Tile>> retiredTiles;
 };

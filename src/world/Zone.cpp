@@ -6,6 +6,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/RecordCaps.h"
 
 #include <string>
 
@@ -42,11 +43,30 @@ void Zone::load(DataInputStream& stream) {
         }
         for (std::int32_t i = 0; i < count; ++i) {
             auto tile = std::make_unique<Tile>();
-            if (tile->load(stream)) {
+            if (tile->load(stream) && admit(*tile)) {
                 tiles.push_back(std::move(tile));
             }
         }
     });
+}
+
+bool Zone::admit(const Tile& tile) {
+    if (!RecordCaps::admitCurrent(RecordCaps::Kind::Tile)) {
+        return false;
+    }
+    if (tile.kind == TileKind::Portal && !RecordCaps::admitCurrent(RecordCaps::Kind::Portal)) {
+        RecordCaps::current()->release(RecordCaps::Kind::Tile, 1);
+        return false;
+    }
+    return true;
+}
+
+std::int64_t Zone::portalCount() const {
+    std::int64_t count = 0;
+    for (const std::unique_ptr<Tile>& tile : tiles) {
+        count += tile->kind == TileKind::Portal ? 1 : 0;
+    }
+    return count;
 }
 
 void Zone::setLightWeights(float ambient, float directional, float point) {

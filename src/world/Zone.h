@@ -23,6 +23,8 @@ public:
     // The map loader, once per zone record: id, sky flag, tile count, tiles. Catches and logs every
     // read failure itself and keeps the fields and the tiles read completely before it.
     void load(DataInputStream& stream);
+    // The portal tiles among the zone's tiles.
+    std::int64_t portalCount() const;
     // Map::loadLights: stores the weights scaled to sum 1 when their sum exceeds 0.01, else 1, 0, 0.
     void setLightWeights(float ambient, float directional, float point);
     // Map::loadLights: appends a light with these values to lights.
@@ -37,6 +39,11 @@ public:
     float ambientWeight = 1.0f;
     float directionalWeight = 0.0f;
     float pointWeight = 0.0f; // also the brightest a light-map byte may get, times 255
+    bool onChain = false;     // the portal traversal's mark while the zone is on its chain; false between frames
+
+private:
+    // Whether a tile just read fits the load's caps on tiles and portals (and is then counted).
+    static bool admit(const Tile& tile);
 };
 
 } // namespace quarnel

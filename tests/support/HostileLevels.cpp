@@ -160,4 +160,70 @@ LevelData largeSurfaces(int tiles, int width, int height) {
     return level;
 }
 
+namespace {
+
+// A square of half a unit at z = 200 straight before the eye of lookingAlongZ: too small for a
+// portal through it to narrow the view.
+TileRecord tinySquare(std::int32_t kind, std::int32_t zoneId) {
+    TileRecord tile = wallSquare(-0.25, 63.75, 0.25, 64.25, 200.0, 0);
+    tile.kind = kind;
+    tile.zoneId = zoneId;
+    return tile;
+}
+
+} // namespace
+
+LevelData portalsIntoLastZone(int zones, int portals) {
+    LevelData level = lookingAlongZ();
+    for (int k = 0; k < zones; ++k) {
+        ZoneRecord zone;
+        zone.id = 2 + k;
+        level.zones.push_back(zone);
+    }
+    for (int k = 0; k < portals; ++k) {
+        TileRecord portal = tinySquare(3, 1);
+        portal.targetZone = 1 + zones;
+        level.zones[0].tiles.push_back(portal);
+    }
+    return level;
+}
+
+LevelData portalChain(int zones) {
+    LevelData level = lookingAlongZ();
+    for (int k = 1; k < zones; ++k) {
+        ZoneRecord zone;
+        zone.id = 1 + k;
+        level.zones.push_back(zone);
+    }
+    for (int k = 0; k < zones; ++k) {
+        TileRecord portal = tinySquare(3, 1 + k);
+        portal.targetZone = 2 + k;
+        level.zones[static_cast<std::size_t>(k)].tiles.push_back(portal);
+    }
+    return level;
+}
+
+LevelData animatedTiles(int animations, int tiles) {
+    LevelData level = lookingAlongZ();
+    for (int k = 0; k < animations; ++k) {
+        AnimationRecord animation;
+        animation.kind = 1000 + k;
+        level.animations.push_back(animation);
+    }
+    for (int k = 0; k < tiles; ++k) {
+        TileRecord tile = tinySquare(2, 1);
+        tile.animationId = 1000 + animations - 1;
+        level.zones[0].tiles.push_back(tile);
+    }
+    return level;
+}
+
+LevelData danglingLinks(int count) {
+    LevelData level = lookingAlongZ();
+    AnimationRecord animation;
+    animation.kind = 1;
+    level.animations.assign(static_cast<std::size_t>(count), animation);
+    return level;
+}
+
 } // namespace quarnel::test

@@ -31,4 +31,19 @@ LevelData overlappingTiles(int count);
 // every tile gets a surface of its own, of the texture's size.
 LevelData largeSurfaces(int tiles, int width, int height);
 
+// Zone 1 with `portals` tiny portals before the eye into the last of `zones` more zones without
+// tiles: portals whose edges are too short to narrow the view, each followed every frame.
+LevelData portalsIntoLastZone(int zones, int portals);
+
+// A chain of `zones` zones, each holding one tiny portal before the eye into the next: every frame
+// goes down the whole chain.
+LevelData portalChain(int zones);
+
+// `animations` animations of kinds the engine does not know (1000 on) and `tiles` tiny wall tiles
+// before the eye, all placed by the last of them.
+LevelData animatedTiles(int animations, int tiles);
+
+// `count` animations of kind 1, which links to kind 2, which none of them is.
+LevelData danglingLinks(int count);
+
 } // namespace quarnel::test
