@@ -221,21 +221,25 @@ TEST_F(LoadWorkTest, EveryKindOfRecordStopsAtItsCapAndTheLoadSaysSoOnce) {
 
 TEST(RecordCapsTest, TilesAndPortalsOverTheirCapsAreReadAndDropped) {
     ZoneRecord record = ZoneRecord::box(1, {0.0, 0.0, 0.0}, {64.0, 64.0, 64.0}, 0);
-    record.tiles[5].kind = 3; // two portals among the six tiles
-    record.tiles[4].kind = 3;
+    record.tiles[1].kind = 3; // two portals among eight tiles
+    record.tiles[5].kind = 3;
+    record.tiles.push_back(record.tiles[2]);
+    record.tiles.push_back(record.tiles[2]);
     DataOutputStream out;
     MapWriter::writeZone(out, record);
     out.writeInt(12345); // the record after the zone
     std::array<std::int64_t, RecordCaps::kindCount> caps = RecordCaps::caps;
-    caps[static_cast<std::size_t>(RecordCaps::Kind::Tile)] = 5;
+    caps[static_cast<std::size_t>(RecordCaps::Kind::Tile)] = 6;
     caps[static_cast<std::size_t>(RecordCaps::Kind::Portal)] = 1;
+    // Tile 5 is the second portal, over the portal cap; tile 6 is the sixth kept, tile 7 one too many.
     RecordCaps tally(caps);
     DataInputStream in(out.bytes().data(), out.bytes().size());
     Zone zone;
     zone.load(in);
-    EXPECT_EQ(zone.tiles.size(), 5u); // the four walls and the first portal
+    EXPECT_EQ(zone.tiles.size(), 6u);
     EXPECT_EQ(zone.portalCount(), 1);
-    EXPECT_EQ(tally.kept(RecordCaps::Kind::Tile), 5);
+    EXPECT_EQ(tally.kept(RecordCaps::Kind::Tile), 6);
+    EXPECT_EQ(tally.dropped(RecordCaps::Kind::Tile), 2);
     EXPECT_EQ(tally.dropped(RecordCaps::Kind::Portal), 1);
     EXPECT_EQ(in.readInt(), 12345); // the file stays in step
 }

@@ -4,6 +4,7 @@
 // wound so that the tile is seen from the side opposite its `away` normal.
 #pragma once
 
+#include "io/RecordCaps.h"
 #include "levelfile/LevelData.h"
 #include "mapc/core/Geometry.h"
 
@@ -25,7 +26,7 @@ struct TextureFrame {
 // The tiles one level may still receive. Each surface is measured in texture cells before it is
 // cut; one that would pass the cap is not cut at all and marks the budget exhausted.
 struct TileBudget {
-    static constexpr std::size_t MaxLevelTiles = 262144;
+    static constexpr std::size_t MaxLevelTiles = RecordCaps::cap(RecordCaps::Kind::Tile); // what the engine keeps
     std::size_t left = MaxLevelTiles;
     bool exhausted = false;
 
