@@ -8,6 +8,7 @@
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/EngineIO.h"
+#include "engine/TileHandOff.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/Surface.h"
@@ -159,7 +160,7 @@ void Engine::prepareLighting() {
 void Engine::resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels) {
     frustum = std::make_unique<Frustum>(pictureWidth, pictureHeight);
     if (renderer) {
-        renderer->setViewport(pictureWidth, pictureHeight, pixels);
+        renderer->setViewport(pictureWidth, pictureHeight, pixels, frustum->projectionDistance);
     }
     framePixels = pixels;
     picture = nullptr; // until the next frame, the new buffer is the picture
@@ -221,10 +222,9 @@ std::uint8_t Engine::levelByte(float level) {
 
 void Engine::skyPass() {
     SkyBox* sky = skyBox.get();
-    if (sky == nullptr || !renderer || !frustum) {
+    if (sky == nullptr || !frustum) {
         return;
     }
-    skyFaces.clear();
     for (const auto& face : sky->faces) {
         if (!face) {
             continue;
@@ -236,51 +236,58 @@ void Engine::skyPass() {
             continue;
         }
         frustum->clipTile(*face);
-        computeTexelCoordinates(*face);
+        TileHandOff::computeTexelCoordinates(*face);
         const Texture* texture = materialManager ? materialManager->getTexture(face->materialId) : nullptr;
         if (surfaceCache && surfaceCache->lookup(face->surfaceId, face->surfaceSlot) == nullptr) {
             SurfaceHandle handle = surfaceCache->makeSurface(texture);
             face->surfaceId = handle.id;
             face->surfaceSlot = handle.slot;
         }
+        TileHandOff::buildTriangles(*face);
         skyFaces.push_back(face.get());
     }
-    renderer->drawSky(skyFaces);
 }
 
 void Engine::tilePass() {
     for (Tile* tile : visibleTiles) {
         frustum->clipTile(*tile);
-        if (tile->kind == TileKind::Portal && tile->materialId == 0) {
-            continue; // an open portal: nothing to draw
+        // An open portal gets no surface and no texel coordinates; its triangles are counted but
+        // never drawn.
+        if (tile->kind != TileKind::Portal || tile->materialId != 0) {
+            prepareSurface(*tile);
+            TileHandOff::computeTexelCoordinates(*tile);
         }
-        const Texture* texture = materialManager ? materialManager->getTexture(tile->materialId) : nullptr;
-        if (surfaceCache) {
-            float level = 0.0f;
-            if (map->ambientOn) {
-                level = tile->ambientLevel;
-            }
-            if (map->directionalOn) {
-                level += tile->directionalLevel;
-            }
-            const LightMap* lightMap = map->lightMapsOn ? tile->lightMap.get() : nullptr;
-            SurfaceHandle handle{tile->surfaceId, tile->surfaceSlot};
-            const Surface* surface = surfaceCache->lookup(tile->surfaceId, tile->surfaceSlot);
-            if (surface == nullptr) {
-                handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
-            } else if (texture != nullptr && (surface->madeFrom != texture ||
-                                              surface->madeFromRevision != texture->getRevision())) {
-                // The texture has changed since the surface was made (the material's flip-book
-                // turned, or a tile shifted it, this one or another showing it): made again from
-                // it under the same handle, at the light the switches give, as a new one would be.
-                handle = surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile->surfaceId,
-                                                         tile->surfaceSlot);
-            }
-            tile->surfaceId = handle.id;
-            tile->surfaceSlot = handle.slot;
-        }
-        computeTexelCoordinates(*tile);
+        TileHandOff::buildTriangles(*tile);
     }
+}
+
+void Engine::prepareSurface(Tile& tile) {
+    const Texture* texture = materialManager ? materialManager->getTexture(tile.materialId) : nullptr;
+    if (!surfaceCache) {
+        return;
+    }
+    float level = 0.0f;
+    if (map->ambientOn) {
+        level = tile.ambientLevel;
+    }
+    if (map->directionalOn) {
+        level += tile.directionalLevel;
+    }
+    const LightMap* lightMap = map->lightMapsOn ? tile.lightMap.get() : nullptr;
+    SurfaceHandle handle{tile.surfaceId, tile.surfaceSlot};
+    const Surface* surface = surfaceCache->lookup(tile.surfaceId, tile.surfaceSlot);
+    if (surface == nullptr) {
+        handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
+    } else if (texture != nullptr &&
+               (surface->madeFrom != texture || surface->madeFromRevision != texture->getRevision())) {
+        // The texture has changed since the surface was made (the material's flip-book turned, or
+        // a tile shifted it, this one or another showing it): made again from it under the same
+        // handle, at the light the switches give, as a new one would be.
+        handle =
+            surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile.surfaceId, tile.surfaceSlot);
+    }
+    tile.surfaceId = handle.id;
+    tile.surfaceSlot = handle.slot;
 }
 
 void Engine::particlePass() {
@@ -381,14 +388,16 @@ void Engine::renderFrame() {
     if (animationManager) {
         animationManager->updateAll();
     }
+    skyFaces.clear();
     Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
     if (cameraZone != nullptr && cameraZone->skyVisible) {
-        skyPass(); // the sky box, drawn before the depth clear
+        skyPass(); // the sky box's faces around the eye, readied for drawing
     }
     if (renderer) {
-        renderer->clearDepth(); // depth clear; the colour buffer keeps the last frame
-        tilePass();             // tile pass: clip, surface and texel coordinates, then drawing
-        renderer->drawTiles(visibleTiles);
+        tilePass(); // each visible tile clipped and given its surface, texel coordinates and triangles
+        // The sky without depth test, the depth clear, then the tiles; the colour buffer is never
+        // cleared, so what neither covers keeps the last frame.
+        renderer->drawSkyAndTiles(skyFaces, visibleTiles);
     }
     if (surfaceCache) {
         surfaceCache->endFrame();

@@ -127,11 +127,16 @@ private:
     // After the traversal: every visible tile whose texture shifts asks it to (it moves on its own
     // trigger).
     void shiftTextures();
-    // Before the depth clear, when the camera's zone shows the sky: the sky box's faces around the
-    // eye, drawn without depth test.
+    // When the camera's zone shows the sky: the sky box's faces around the eye that the view
+    // shows, each clipped and given its texel coordinates, an unlit surface and its triangles, in
+    // skyFaces for the renderer.
     void skyPass();
-    // After the depth clear: clips each visible tile and gives it a surface lit as the switches say.
+    // Clips each visible tile and gives it a surface lit as the switches say, texel coordinates
+    // and its triangles.
     void tilePass();
+    // The tile's surface: made when the cache has none for it, made again when its texture has
+    // changed since, lit as the switches say.
+    void prepareSurface(Tile& tile);
     // After the tiles are drawn: the systems of the camera's zone move and are projected; the
     // particles inside the view frustum are collected in visibleParticles.
     void particlePass();
@@ -182,7 +187,7 @@ private:
     PortalTraversal traversal;               // keeps its scratch storage from frame to frame
     bool truncated = false;                  // the last frame stopped at its work budget
     bool truncationLogged = false;           // this level's truncation has been reported
-    std::vector<Tile*> skyFaces;             // the sky pass's faces to draw; keeps its storage
+    std::vector<Tile*> skyFaces;             // this frame's sky box faces to draw; keeps its storage
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
     const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels or the filter's copy

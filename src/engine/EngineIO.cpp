@@ -148,7 +148,19 @@ void EngineIO::readSections(DataInputStream& stream) {
     }
     enter("font");
     if (textMapper != nullptr) {
-        textMapper->loadFont(stream);
+        loadFont(stream, *textMapper);
+    }
+}
+
+void EngineIO::loadFont(DataInputStream& stream, TextMapper& text) {
+    // Texture::load catches and logs its own failures and keeps whatever it read.
+    Texture& font = text.font;
+    font.load(stream);
+    if (!font.pixels.empty() && (font.width < TextMapper::atlasWidth || font.height < TextMapper::atlasHeight)) {
+        Logging::instance()->problem("EngineIO::loadFont", stream.position(),
+                                     "font " + std::to_string(font.width) + "x" + std::to_string(font.height) +
+                                         " is smaller than the " + std::to_string(TextMapper::atlasWidth) + "x" +
+                                         std::to_string(TextMapper::atlasHeight) + " glyph atlas; no text is drawn");
     }
 }
 

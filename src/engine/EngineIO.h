@@ -44,6 +44,11 @@ public:
     const char* currentSection() const { return section; }
     std::int64_t currentOffset() const;
 
+    // The last section: the overlay's font, one texture record, into the text mapper's font.
+    // Never throws; a font too small to hold every glyph is logged, and the mapper draws nothing
+    // with it.
+    static void loadFont(DataInputStream& stream, TextMapper& text);
+
 private:
     friend class SingleInstance<EngineIO>;
     EngineIO();

@@ -45,21 +45,20 @@ RasterPool::~RasterPool() {
     }
 }
 
-void RasterPool::run(Job job, void* context) {
+void RasterPool::run(Job& job) {
     if (threads.empty()) {
-        job(context, 0);
+        job.work(0);
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        currentJob.store(job, std::memory_order_relaxed);
-        currentContext.store(context, std::memory_order_relaxed);
+        currentJob.store(&job, std::memory_order_relaxed);
         const std::uint64_t next = generation.load(std::memory_order_relaxed) + 1;
         entry.store(openEntry(next), std::memory_order_relaxed);
         generation.store(next, std::memory_order_release);
     }
     wake.notify_all();
-    job(context, 0);
+    job.work(0);
     // From here no worker joins; those inside are waited for.
     const auto noneInside = [this] { return (entry.load(std::memory_order_acquire) & insideMask) == 0; };
     entry.fetch_or(closedBit, std::memory_order_acq_rel);
@@ -92,8 +91,6 @@ void RasterPool::leave() {
 void RasterPool::serve(int worker) {
     std::uint64_t seen = 0;
     for (;;) {
-        Job job = nullptr;
-        void* context = nullptr;
         if (!spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [this, seen] {
@@ -105,12 +102,11 @@ void RasterPool::serve(int worker) {
         }
         // The run's job was stored before its generation.
         seen = generation.load(std::memory_order_acquire);
-        job = currentJob.load(std::memory_order_relaxed);
-        context = currentContext.load(std::memory_order_relaxed);
+        Job* job = currentJob.load(std::memory_order_relaxed);
         // A job read for a newer run than `seen` is never called: that run's entry does not
         // match, and the next round takes it.
         if (join(seen)) {
-            job(context, worker);
+            job->work(worker);
             leave();
         }
     }

@@ -14,11 +14,16 @@ namespace quarnel {
 
 class RasterPool {
 public:
-    // The job of a run: called once with each worker index 0 .. size() - 1.
-    using Job = void (*)(void* context, int worker);
+    // The work of one run: work(worker) is called once on the calling thread (worker 0) and once on
+    // each worker i that joins in time.
+    class Job {
+    public:
+        virtual ~Job() = default;
+        virtual void work(int worker) = 0;
+    };
 
-    // The renderer, when its thread count changes: `workers` in all, the calling thread being
-    // worker 0 (so workers - 1 threads are started); at least 1.
+    // `workers` in all, the calling thread being worker 0 (so workers - 1 threads are started);
+    // at least 1.
     explicit RasterPool(int workers);
     // Stops and joins the threads.
     virtual ~RasterPool();
@@ -26,11 +31,11 @@ public:
     RasterPool& operator=(const RasterPool&) = delete;
 
     int size() const { return workerCount; }
-    // The renderer's passes: job(context, 0) on the calling thread, and job(context, i) on each
-    // worker i that joins while that call runs; returns when every call made has returned. A worker
-    // the system has not run in time is not waited for, so a job takes its work from counters
-    // shared by all its calls, never by worker index.
-    void run(Job job, void* context);
+    // job.work(0) on the calling thread, and job.work(i) on each worker i that joins while that
+    // call runs; returns when every call made has returned. A worker the system has not run in
+    // time is not waited for, so a job takes its work from counters shared by all its calls
+    // (WorkShares), never by worker index.
+    void run(Job& job);
 
 private:
     void serve(int worker);
@@ -55,8 +60,7 @@ private:
         return (runGeneration & 0xFFFFFFFFu) << 32;
     }
     bool stopping = false;
-    std::atomic<Job> currentJob{nullptr}; // of the current run, stored before its generation
-    std::atomic<void*> currentContext{nullptr};
+    std::atomic<Job*> currentJob{nullptr}; // of the current run, stored before its generation
 };
 
 } // namespace quarnel

@@ -1,11 +1,7 @@
 #include "raster/TextMapper.h"
 
-#include "base/Logging.h"
-#include "io/DataInputStream.h"
-
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace quarnel {
 
@@ -17,18 +13,6 @@ constexpr int frameBytes = 3;  // blue, green, red
 constexpr int unknownCode = 127;
 
 } // namespace
-
-void TextMapper::loadFont(DataInputStream& stream) {
-    // Texture::load catches and logs its own failures and keeps whatever it read.
-    font.load(stream);
-    if (!font.pixels.empty() && (font.width < atlasWidth || font.height < atlasHeight)) {
-        Logging::instance()->problem("TextMapper::loadFont", stream.position(),
-                                     "font " + std::to_string(font.width) + "x" +
-                                         std::to_string(font.height) + " is smaller than the " +
-                                         std::to_string(atlasWidth) + "x" + std::to_string(atlasHeight) +
-                                         " glyph atlas; no text is drawn");
-    }
-}
 
 bool TextMapper::hasFont() const {
     return font.width >= atlasWidth && font.height >= atlasHeight &&

@@ -1,6 +1,6 @@
-// The overlay's text rasterizer. It keeps the bitmap font, a palette texture holding the glyphs
-// of codes 32 to 134 in rows of 16 (9 x 13 pixels each, glyph rows 17 texture rows apart,
-// starting 7 rows down); texels equal to the colour key are transparent.
+// The overlay's text rasterizer. It keeps the bitmap font (which the map loader reads), a palette
+// texture holding the glyphs of codes 32 to 134 in rows of 16 (9 x 13 pixels each, glyph rows 17
+// texture rows apart, starting 7 rows down); texels equal to the colour key are transparent.
 #pragma once
 
 #include "base/SingleInstance.h"
@@ -10,8 +10,6 @@
 #include <cstdint>
 
 namespace quarnel {
-
-class DataInputStream;
 
 class TextMapper : public SingleInstance<TextMapper> {
 public:
@@ -29,15 +27,12 @@ public:
     TextMapper(const TextMapper&) = delete;
     TextMapper& operator=(const TextMapper&) = delete;
 
-    // The map loader, last: the font as one texture record. Never throws; a font too small to
-    // hold every glyph is logged and is not used.
-    void loadFont(DataInputStream& stream);
     // Whether drawing may read glyphs: all texels present and at least the atlas size.
     bool hasFont() const;
     // The code whose glyph draws a byte of Windows-1252 text: 32 to 127 themselves, the German
     // umlauts and sharp s 128 to 134, every other byte 127.
     static int codeFor(std::uint8_t byte);
-    // Renderer::drawTexts, per overlay line: the zero-terminated text with its first glyph's
+    // The zero-terminated text with its first glyph's
     // top-left pixel at column x, row y of a frame buffer of width x height pixels of 3 bytes,
     // rows top first, 9 pixels per character. Pixels past the buffer's edges are left out;
     // nothing is drawn without a usable font.

@@ -84,18 +84,18 @@ TEST(Canvas3D, AChosenPictureSizeGetsItsFrameBufferFrustumAndViewport) {
         ASSERT_TRUE(engine->isReady());
         EXPECT_EQ(engine->getWidth(), c.width);
         EXPECT_EQ(engine->getHeight(), c.height);
-        for (const Frustum* frustum : {engine->getFrustum(), Renderer::instance()->getFrustum()}) {
-            ASSERT_NE(frustum, nullptr);
-            EXPECT_EQ(frustum->width, c.width);
-            EXPECT_EQ(frustum->height, c.height);
-            EXPECT_EQ(frustum->projectionDistance, c.projection) << c.width << "x" << c.height;
-            EXPECT_EQ(frustum->farDistance, c.far);
-            EXPECT_FLOAT_EQ(frustum->farCorners[1].x, c.farHalfWidth) << c.width << "x" << c.height;
-            EXPECT_FLOAT_EQ(frustum->farCorners[1].y, c.farHalfHeight);
-        }
+        const Frustum* frustum = engine->getFrustum();
+        ASSERT_NE(frustum, nullptr);
+        EXPECT_EQ(frustum->width, c.width);
+        EXPECT_EQ(frustum->height, c.height);
+        EXPECT_EQ(frustum->projectionDistance, c.projection) << c.width << "x" << c.height;
+        EXPECT_EQ(frustum->farDistance, c.far);
+        EXPECT_FLOAT_EQ(frustum->farCorners[1].x, c.farHalfWidth) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(frustum->farCorners[1].y, c.farHalfHeight);
         Renderer* renderer = Renderer::instance();
         EXPECT_EQ(renderer->getWidth(), c.width);
         EXPECT_EQ(renderer->getHeight(), c.height);
+        EXPECT_EQ(renderer->getProjectionDistance(), c.projection); // the view's, for projecting
         // setViewport painted exactly the picture mid grey.
         const std::uint8_t* pixels = canvas->getPixels();
         const std::size_t bytes = std::size_t(3) * c.width * c.height;

@@ -1,6 +1,8 @@
 #include "engine/EngineIO.h"
 
 #include "animation/AnimationManager.h"
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
 #include "effects/PartikelManager.h"
 #include "effects/PartikelSystem.h"
 #include "effects/SkyBox.h"
@@ -13,6 +15,7 @@
 #include "lighting/MaterialManager.h"
 #include "lighting/Texture.h"
 #include "raster/TextMapper.h"
+#include "support/LevelBytes.h"
 #include "support/LogCapture.h"
 #include "support/TestLevels.h"
 #include "world/Map.h"
@@ -368,6 +371,80 @@ TEST_F(EngineIOTest, AVertexCountOutsideOneToFourCostsOneTileAndTheRestLoadsAsWr
     ASSERT_EQ(cutState.size() > 1 ? cutState[1].rfind("  tile 1 ", 0) : 1u, 0u); // the tile before it stayed
     EXPECT_EQ(readerLines(log), readerLines(shortLog));
     EXPECT_NE(log.errors()[0].find("vertex count 2147483647"), std::string::npos);
+}
+
+// The font section alone, into a text mapper of its own.
+// A font texture record: size, colour key, red, green and blue planes, texels.
+test::LevelBytes fontRecord(std::int32_t width, std::int32_t height, std::int32_t colorKey) {
+    test::LevelBytes bytes;
+    bytes.ints({width, height, colorKey}).fill(256, 200).fill(256, 100).fill(256, 50);
+    return bytes.fill(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 3);
+}
+
+class EngineIOFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setSource(&clock);
+        text = TextMapper::instance();
+    }
+    void TearDown() override {
+        delete text;
+        Clock::setSource(nullptr);
+    }
+
+    VirtualTimeSource clock{1000};
+    TextMapper* text = nullptr;
+};
+
+TEST_F(EngineIOFontTest, LoadsTheFontAsOneTextureRecord) {
+    EXPECT_FALSE(text->hasFont()); // nothing to draw with before the font is read
+    EXPECT_EQ(text->glyphWidth, 9);
+    EXPECT_EQ(text->glyphHeight, 13);
+    test::LogCapture log;
+    const test::LevelBytes bytes = fontRecord(144, 122, 0);
+    auto in = bytes.stream();
+    EngineIO::loadFont(*in, *text);
+    EXPECT_EQ(in->position(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(text->hasFont());
+    EXPECT_EQ(text->font.width, 144);
+    EXPECT_EQ(text->font.height, 122);
+    EXPECT_EQ(text->font.colorKey, 0);
+    EXPECT_EQ(text->font.palette[0], 50); // entries are blue, green, red
+    EXPECT_EQ(text->font.palette[2], 200);
+    EXPECT_EQ(TextMapper::instance(), text);
+}
+
+TEST_F(EngineIOFontTest, AFontThatCannotHoldEveryGlyphIsNotUsed) {
+    struct Case {
+        std::int32_t width, height;
+    };
+    for (const Case c : {Case{143, 122}, Case{144, 121}, Case{16, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        delete text;
+        text = TextMapper::instance();
+        test::LogCapture log;
+        const test::LevelBytes bytes = fontRecord(c.width, c.height, -1);
+        auto in = bytes.stream();
+        EngineIO::loadFont(*in, *text);
+        EXPECT_FALSE(text->hasFont());
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                                   "ERROR: EngineIO::loadFont: font " + size +
+                                   " is smaller than the 144x122 glyph atlas; no text is drawn (offset " +
+                                   std::to_string(bytes.size()) + ")"}));
+    }
+}
+
+TEST_F(EngineIOFontTest, ATruncatedFontLogsTheTextureReadersLine) {
+    test::LogCapture log;
+    test::LevelBytes bytes = fontRecord(144, 122, 0);
+    bytes.cut(bytes.size() - 6); // ends inside the height
+    auto in = bytes.stream();
+    EngineIO::loadFont(*in, *text);
+    EXPECT_FALSE(text->hasFont());
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"ERROR: Texture::load - std::ios_base::failure Exception"}));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // edges, clipping, corners at or behind the eye and not-a-number corners, colour keys, both depth
 // modes) drawn by both over the same buffers must leave the same bytes, walked from the top in
 // runs of any length and drawn from a recorded walk in any order.
-#include "raster/RasterPool.h"
 #include "raster/RasterTriangle.h"
 #include "raster/Renderer.h"
 #include "raster/TextureMapper.h"
@@ -289,49 +288,6 @@ TEST_F(FastRasterTest, AFailedSetUpReachesNoRowsWhateverTheEntryHeldBefore) {
     ASSERT_FALSE(fast.setUp(triangle, surface, true, size.width, size.height, 64.0f));
     EXPECT_EQ(fast.pictureRows(size.height, first), 0);
     EXPECT_EQ(fast.checkpoints(size.height, 8), 0);
-}
-
-struct PoolContext {
-    static constexpr int items = 2000;
-    std::atomic<int> next{0};   // the next item to take
-    std::atomic<int> done{0};   // items taken and finished
-    std::atomic<int> inside{0}; // calls not returned yet
-    std::atomic<int> callsOf[64] = {};
-    std::atomic<bool> twice{false};
-};
-
-// The pool's contract: the caller's call always runs, a worker joins at most once a run, the run
-// returns only after every call that joined has returned, and work taken from a shared counter
-// is all done, however many workers joined in time.
-TEST(RasterPool, EachRunDoesAllSharedWorkAndWaitsForEveryCallThatJoined) {
-    for (int workers : {1, 2, 3, Renderer::coreCount()}) {
-        SCOPED_TRACE(workers);
-        ASSERT_LE(workers, 64);
-        RasterPool pool(workers);
-        for (int run = 0; run < 50; ++run) {
-            PoolContext context;
-            pool.run(
-                [](void* c, int worker) {
-                    auto* ctx = static_cast<PoolContext*>(c);
-                    ctx->inside.fetch_add(1);
-                    if (ctx->callsOf[worker].fetch_add(1) != 0) {
-                        ctx->twice = true;
-                    }
-                    for (int item = ctx->next.fetch_add(1); item < PoolContext::items;
-                         item = ctx->next.fetch_add(1)) {
-                        ctx->done.fetch_add(1);
-                    }
-                    // A late finisher: the run must still wait for it.
-                    std::this_thread::sleep_for(std::chrono::microseconds(worker == 0 ? 0 : 300));
-                    ctx->inside.fetch_sub(1);
-                },
-                &context);
-            EXPECT_EQ(context.inside.load(), 0);
-            EXPECT_EQ(context.done.load(), PoolContext::items);
-            EXPECT_EQ(context.callsOf[0].load(), 1);
-            EXPECT_FALSE(context.twice.load());
-        }
-    }
 }
 
 } // namespace

@@ -457,7 +457,7 @@ TEST_F(SpriteMapperTest, TheRendererDrawsTheListInOrderOverItsOwnBuffers) {
     ASSERT_EQ(renderer->getSpriteMapper(), mapper.get()); // the renderer took the one mapper
     mapper.release();
     std::vector<std::uint8_t> picture(W * H * 3);
-    renderer->setViewport(W, H, picture.data());
+    renderer->setViewport(W, H, picture.data(), 0); // draws no tiles: no projection
     renderer->clearDepth();
     const auto red = plainSprite(2, 2, 255, {0, 0, 255});
     const auto blue = plainSprite(2, 2, 255, {255, 0, 0});

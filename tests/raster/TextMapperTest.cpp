@@ -206,7 +206,7 @@ TEST_F(TextMapperDrawTest, TheRendererDrawsEveryLineRecord) {
     ASSERT_EQ(renderer->getTextMapper(), text.get());
     text.release(); // the renderer owns it now
     std::vector<std::uint8_t> picture(W * H * 3);
-    renderer->setViewport(W, H, picture.data());
+    renderer->setViewport(W, H, picture.data(), 0); // draws no tiles: no projection
     Text lines;
     lines.add(10, "A");
     lines.add(22, "B");
