@@ -12,6 +12,7 @@
 #include "world/Zone.h"
 
 #include "support/QuadTile.h"
+#include "support/TestMaterials.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,12 +113,7 @@ void buildLevel(std::vector<std::unique_ptr<Zone>>& zones, const LevelShape& sha
 void addMaterials(MaterialManager& materials) {
     const int sizes[] = {64, 128, 32};
     for (const int size : sizes) {
-        auto texture = std::make_unique<Texture>();
-        texture->create(size, Image::Indexed8, size);
-        auto material = std::make_unique<Material>();
-        material->textureIndices.push_back(static_cast<int>(materials.textures.size()));
-        materials.textures.push_back(std::move(texture));
-        materials.materials.push_back(std::move(material));
+        test::addMaterial(materials, size, size);
     }
 }
 

@@ -1,4 +1,5 @@
-// Materials for tests that need textures of given sizes without a level file. Header only.
+// Materials for tests and benchmarks that need textures of given sizes without a level file.
+// Header only, so that the benchmarks can use it without linking the test support library.
 #pragma once
 
 #include "lighting/Image.h"
