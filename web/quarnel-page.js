@@ -75,20 +75,22 @@
 
   // --- the picture's size -----------------------------------------------------------------
   // The picture is 640 x 400 at the largest whole number of device pixels per picture pixel that
-  // fits the stage; where even one does not fit, the engine renders a smaller picture of the same
-  // 16:10 shape (its width a multiple of 8, so the height is whole too) at one device pixel each.
+  // fits the stage; where that would make a picture pixel smaller than a CSS pixel (the whole
+  // device pixels in one, at least one), the engine renders a smaller picture of the same 16:10
+  // shape (its width a multiple of 8, so the height is whole too) at that many device pixels each.
   let lastProblem = null; // the lines of a failed load, redrawn when the picture changes size
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
+    const least = Math.max(1, Math.floor(ratio));
     const roomWidth = Math.floor(stage.clientWidth * ratio);
     const roomHeight = Math.floor(stage.clientHeight * ratio);
     let width = WIDTH;
     let height = HEIGHT;
     let scale = Math.floor(Math.min(roomWidth / WIDTH, roomHeight / HEIGHT));
-    if (scale < 1) {
-      scale = 1;
-      width = Math.max(32, Math.floor(Math.min(roomWidth, (roomHeight * 16) / 10) / 8) * 8);
+    if (scale < least) {
+      scale = least;
+      width = Math.max(32, Math.floor(Math.min(roomWidth, (roomHeight * 16) / 10) / scale / 8) * 8);
       height = (width * 10) / 16;
     }
     state.scale = scale;

@@ -76,6 +76,18 @@ async function touchDrag(page, points, { hold } = {}) {
   await session.detach();
 }
 
+// Two fingers through the browser's own touch input, moving apart from (x, y) as in a pinch to zoom.
+async function pinch(page, x, y) {
+  const session = await page.context().newCDPSession(page);
+  const fingers = (apart) => [{ x: x - apart, y, id: 1 }, { x: x + apart, y, id: 2 }];
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(20) });
+  for (let apart = 28; apart <= 100; apart += 8) {
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers(apart) });
+  }
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await session.detach();
+}
+
 // A level file dropped on the page: a DataTransfer holding it, dispatched as a real drop.
 async function dropFile(page, name, bytes) {
   const transfer = await page.evaluateHandle(({ name, base64 }) => {
@@ -93,10 +105,11 @@ let browser;
 const consoleLines = [];
 const contexts = [];
 
-// A fresh page in its own browser context: viewport width x height, touch on a touch screen, and
-// with pace set the test hands the page its display refreshes (window.quarnelRefreshAt(ms)).
-async function openPage(url, { width = 1280, height = 800, touch = false, paced = false } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch });
+// A fresh page in its own browser context: viewport width x height (CSS pixels of ratio device
+// pixels each), touch on a touch screen, a phone's zooming viewport when mobile, and with paced set the test hands the page its display refreshes (window.quarnelRefreshAt(ms)).
+async function openPage(url, { width = 1280, height = 800, touch = false, ratio = 1, mobile = false, paced = false } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch, deviceScaleFactor: ratio,
+    isMobile: mobile });
   contexts.push(context);
   if (paced) {
     await context.addInitScript(() => {
@@ -133,6 +146,7 @@ describe("the web page", () => {
   // picture, or a smaller picture rendered at its own size where 640 x 400 does not fit).
   const screens = [
     { name: "phone", width: 390, height: 844, touch: true, scale: "native" },
+    { name: "phone of 3 device pixels a pixel", width: 390, height: 844, touch: true, ratio: 3, scale: "native" },
     { name: "laptop", width: 1280, height: 800, touch: false, scale: 1 },
     { name: "desktop", width: 1920, height: 1080, touch: false, scale: 2 },
   ];
@@ -165,14 +179,16 @@ describe("the web page", () => {
         assert.ok(Number.isInteger(scale), `scale ${scale} is not whole`);
         const room = { width: shown.room.width * shown.ratio, height: shown.room.height * shown.ratio };
         if (screen.scale === "native") {
-          // 640 x 400 does not fit: the largest 16:10 picture that does, at one pixel each.
-          assert.ok(640 > room.width || 400 > room.height);
-          assert.equal(scale, 1);
+          // 640 x 400 does not fit at a CSS pixel (whole device pixels) each: the largest 16:10
+          // picture that does.
+          const least = Math.max(1, Math.floor(shown.ratio));
+          assert.ok(640 * least > room.width || 400 * least > room.height);
+          assert.equal(scale, least);
           assert.equal(shown.width % 4, 0);
           assert.equal(shown.width * 10, shown.height * 16, "the picture is not 16:10");
-          assert.ok(shown.width + 8 > room.width || ((shown.width + 8) * 10) / 16 > room.height,
+          assert.ok((shown.width + 8) * least > room.width || (((shown.width + 8) * 10) / 16) * least > room.height,
             `a ${shown.width + 8} wide picture would fit too`);
-          assert.ok(shown.width >= screen.width - 16, "the picture does not use the screen's width");
+          assert.ok(shown.box.width >= screen.width - 16, "the picture does not use the screen's width");
         } else {
           assert.deepEqual([shown.width, shown.height], [640, 400]);
           assert.equal(scale, screen.scale);
@@ -195,7 +211,7 @@ describe("the web page", () => {
         assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
 
         // The page as a visitor sees it, before the button below takes the focus.
-        if (options["page-screenshots"]) {
+        if (options["page-screenshots"] && shown.ratio === 1) {
           await page.screenshot({ path: join(options["page-screenshots"], `web-${size}.png`) });
         }
         // The page's own screenshot button saves the same frame as a PNG.
@@ -298,6 +314,23 @@ describe("the web page", () => {
     assert.deepEqual(turned.touch, turned.mouse, "a touch drag turns unlike the same mouse movement");
   });
 
+  // On a phone's zooming viewport, pinches and swipes anywhere on the page neither zoom nor scroll it
+  // while a level plays (without that, the same pinch zooms the page two to five times).
+  test("neither zooms nor scrolls under a phone's pinches and swipes while it plays", async () => {
+    const page = await openPage("index.html", { width: 390, height: 844, touch: true, mobile: true });
+    await waitForPage(page, "s.framesShown >= 1");
+    const view = () => page.evaluate(() => ({ scale: visualViewport.scale, top: visualViewport.pageTop, left: visualViewport.pageLeft }));
+    const still = { scale: 1, top: 0, left: 0 };
+    for (const [place, y] of [["the heading", 40], ["the picture", 500]]) {
+      await pinch(page, 195, y);
+      await page.waitForTimeout(200); // a zoom, when there is one, settles at once; nothing else is timed
+      assert.deepEqual(await view(), still, `a pinch on ${place} zoomed or moved the page`);
+      await touchDrag(page, [{ x: 195, y: y + 100 }, { x: 195, y: y + 50 }, { x: 195, y }]);
+      await page.waitForTimeout(200);
+      assert.deepEqual(await view(), still, `a swipe on ${place} scrolled the page`);
+    }
+  });
+
   test("takes live keys by their place, mouse look under pointer lock, and lets go on Escape and blur",
     async () => {
       const page = await openPage("index.html");
@@ -338,6 +371,33 @@ describe("the web page", () => {
       await page.keyboard.press("Escape");
       await waitForPage(page, "document.pointerLockElement === null && s.engine._quarnel_mouse_look() === 0");
     });
+
+  test("fits the picture again when the phone turns, and draws at the new size", async () => {
+    const page = await openPage("index.html", { width: 390, height: 844, touch: true });
+    await waitForPage(page, "s.framesShown >= 1");
+    const picture = () => page.evaluate(() => {
+      const canvas = document.getElementById("picture");
+      const box = canvas.getBoundingClientRect();
+      const engine = window.quarnelPage.engine;
+      return { size: [canvas.width, canvas.height], engine: [engine._quarnel_picture_width(), engine._quarnel_picture_height()],
+        box: [box.left, box.top, box.right, box.bottom] };
+    });
+    const upright = await picture();
+    for (const [width, height] of [[844, 390], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      await waitForPage(page, `document.getElementById("picture").getBoundingClientRect().right <= ${width} && ` +
+        `document.getElementById("picture").getBoundingClientRect().bottom <= ${height}`);
+      await framesLater(page, 2);
+      const shown = await picture();
+      assert.deepEqual(shown.engine, shown.size, "the engine renders another size than the canvas has");
+      assert.ok(shown.box[0] >= 0 && shown.box[1] >= 0 && shown.box[2] <= width && shown.box[3] <= height,
+        `at ${width} x ${height} the canvas leaves the viewport: ${shown.box}`);
+      if (width > height) assert.notDeepEqual(shown.size, upright.size, "the picture kept its upright size");
+      else assert.deepEqual(shown.size, upright.size, "the picture did not come back to its upright size");
+      const rgb = await canvasRgb(page);
+      assert.ok(rgb.some((value, i) => value !== rgb[i % 3]), "the canvas is blank after turning");
+    }
+  });
 
   test("fills the screen by the button and by a double-click, fitting the picture again", async () => {
     const page = await openPage("index.html");
