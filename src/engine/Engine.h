@@ -39,17 +39,18 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Canvas3D::loadLevel: reads the whole level file; false when it cannot be loaded.
+    // Reads the whole level file into the managers; false when it cannot be loaded.
     bool loadLevel(const char* path);
-    // Canvas3D::loadLevel and reloadLevel: the same from a level's bytes in memory.
+    // The same from a level's bytes in memory.
     bool loadLevel(const std::uint8_t* data, std::size_t size);
-    // Canvas3D::loadLevel after a successful load: bakes every light map once.
+    // Bakes every light map of the loaded level once; needs a successful load.
     void prepareLighting();
-    // Canvas3D::resize: makes the view frustum, sets up the renderer over `pixels`, becomes ready.
+    // Makes the view frustum for the picture size, sets the renderer up over `pixels` (width x
+    // height pixels of 3 bytes) and becomes ready to render.
     void resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels);
     // One frame; does nothing until resize has run.
     void renderFrame();
-    // Canvas3D::keyEvent: applies an action code; true when a switch changed and the picture
+    // Applies an action code, pressed or released; true when a switch changed and the picture
     // should be redrawn now. Refused (false) before resize and during a frame.
     bool handleAction(Action action, bool pressed);
     // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
@@ -72,11 +73,11 @@ public:
         float mapBrightness = 1.0f;
         int brightnessStep = 0;
     };
-    // Canvas3D::reloadLevel, before the old engine goes.
+    // What this engine would carry to the engine of a reloaded level.
     View view() const;
-    // Canvas3D::reloadLevel, on the new engine after its load: takes the switches and brightness,
-    // and the camera when the new level has a zone with the camera's zone id (otherwise the new
-    // level's camera stays). True when the camera was kept.
+    // After a load, the old engine's view: takes the switches and brightness, and the camera when
+    // the new level has a zone with the camera's zone id (otherwise the new level's camera
+    // stays). True when the camera was kept.
     bool takeView(const View& old);
     // Hosts: a message drawn over the bottom of every frame (wrapped, at most three lines), until
     // it is set empty.

@@ -32,8 +32,9 @@ public:
     EngineIO(const EngineIO&) = delete;
     EngineIO& operator=(const EngineIO&) = delete;
 
-    // Engine::loadLevel: true when the header was right and the loader's own reads succeeded;
-    // section readers that fail log their error and loading goes on.
+    // Reads the level file at `path`, each section into its owner; true when the header was right
+    // and the loader's own reads succeeded (section readers that fail log their error and loading
+    // goes on).
     bool load(const char* path);
     // The same from bytes in memory (fuzzing, tests, tools).
     bool load(const std::uint8_t* data, std::size_t size);

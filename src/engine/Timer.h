@@ -11,9 +11,9 @@ public:
     Timer() = default;
     virtual ~Timer() = default;
 
-    // The frame driver, at the start of the frame's measured passes.
+    // Starts the measurement: elapsed counts from here.
     void start();
-    // The overlay: seconds from start to now, (now - start) / frequency in extended precision.
+    // Seconds from start to now, (now - start) / frequency in extended precision.
     long double elapsed();
 
     std::int64_t frequency = 0;  // counts per second, read at each elapsed

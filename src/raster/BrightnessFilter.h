@@ -25,8 +25,7 @@ public:
     // Colour byte c shown as entry c: trunc(pow(c * 0.003921569, 1 - 0.1 * step) * 255 + 0.5).
     std::uint8_t entry(int c) const { return table[static_cast<std::size_t>(c)]; }
 
-    // The engine, once a frame is finished: the picture to show for the frame's `bytes` bytes of
-    // blue, green, red. At step 0 that is the frame itself; otherwise a copy through the curve,
+    // The picture to show for a finished frame's `bytes` bytes of blue, green, red. At step 0 that is the frame itself; otherwise a copy through the curve,
     // kept until the next call (its storage is kept from frame to frame).
     const std::uint8_t* apply(const std::uint8_t* frame, std::size_t bytes);
 

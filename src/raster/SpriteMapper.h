@@ -23,8 +23,8 @@ public:
     SpriteMapper(const SpriteMapper&) = delete;
     SpriteMapper& operator=(const SpriteMapper&) = delete;
 
-    // Renderer::drawSprites, for each visible particle: buffers of width x height pixels (frame
-    // 3 bytes blue, green, red; depth one float), rows top first. Draws nothing for a particle
+    // Draws the particle into buffers of width x height pixels (frame 3 bytes blue, green, red;
+    // depth one float, read only), rows top first. Draws nothing for a particle
     // that is behind the eye, waiting, without a picture with pixels, or whose quad is not a
     // number; only the part of the quad inside the buffers is visited.
     void drawSprite(std::uint8_t* frame, const float* depth, Partikel& particle, int width, int height);
@@ -33,8 +33,8 @@ public:
     void drawSpriteReference(std::uint8_t* frame, const float* depth, Partikel& particle, int width,
                              int height);
 
-    // What steps 2 to 7 of a drawing decide: the screen rectangle [left, right) x [top, bottom),
-    // the texel step, the fade factor and the picture.
+    // What prepare works out for a particle before any pixel is drawn: the screen rectangle
+    // [left, right) x [top, bottom), the texel step, the fade factor and the picture.
     struct Quad {
         int left = 0, right = 0, top = 0, bottom = 0;
         float step = 0.0f;    // texels per screen pixel, across and down

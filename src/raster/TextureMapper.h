@@ -21,14 +21,13 @@ public:
     TextureMapper(const TextureMapper&) = delete;
     TextureMapper& operator=(const TextureMapper&) = delete;
 
-    // The renderer, for the sky pass: off draws without reading or writing the depth buffer.
+    // Off, triangles are drawn without reading or writing the depth buffer (the sky box).
     void setDepthTest(bool on) { depthTest = on ? 1 : 0; }
     bool getDepthTest() const { return depthTest != 0; }
 
-    // The renderer's drawTiles, per triangle: fills the pixels whose centres the projected
-    // triangle covers with the texels of its surface. Draws nothing when the handle names no
-    // cached surface, when a corner projects to no finite point, or when the projection is
-    // collinear. Never writes outside the width x height buffers nor reads outside the surface.
+    // Fills the pixels whose centres the projected triangle covers with the texels of its surface.
+    // Draws nothing when the handle names no cached surface, when a corner projects to no finite
+    // point, or when the projection is collinear. Never writes outside the width x height buffers nor reads outside the surface.
     // Transparent texels are skipped only with the depth test on, a colour key and a 4-byte surface.
     void drawTriangle(const Triangle& triangle, int height, int width, float projectionDistance,
                       std::uint8_t* frameBuffer, float* depthBuffer);
