@@ -2,6 +2,7 @@
 
 #include "engine/Action.h"
 #include "engine/Engine.h"
+#include "engine/ReloadView.h"
 #include "raster/Renderer.h"
 
 #include <new>
@@ -74,9 +75,9 @@ bool Canvas3D::loadLevel(const std::uint8_t* data, std::size_t size) {
 }
 
 bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size) {
-    Engine::View view;
+    ReloadView view;
     if (engine) {
-        view = engine->view();
+        view = ReloadView::of(*engine);
     }
     engine.reset(); // first the old level goes, so that both never live at once
     engine.reset(Engine::instance());
@@ -86,7 +87,7 @@ bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size) {
     if (pixels != nullptr) {
         engine->resize(pictureWidth, pictureHeight, pixels);
     }
-    engine->takeView(view);
+    view.giveTo(*engine);
     return true;
 }
 

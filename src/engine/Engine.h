@@ -56,29 +56,6 @@ public:
     // Canvas3D::mouseMove under mouse look: sets heading and view from the sums of all movements.
     bool mouseLook(std::int32_t dx, std::int32_t dy);
 
-    // What a level reload carries from the engine of the old level to that of the new one: the
-    // camera's place and motion, the switches, the brightness and the mouse sums.
-    struct View {
-        Vec position;
-        Vec heading;
-        Vec viewDirection;
-        std::int32_t zone = 0;
-        std::int32_t states[5] = {}; // walk, climb, strafe, turn, pitch
-        std::int32_t bobCounter = 0;
-        float bobOffset = 0.0f;
-        std::int32_t mouseTotalX = 0;
-        std::int32_t mouseTotalY = 0;
-        std::uint8_t statisticsOn = 0;
-        bool lightSwitches[3] = {true, true, true}; // ambient, directional, light maps
-        float mapBrightness = 1.0f;
-        int brightnessStep = 0;
-    };
-    // What this engine would carry to the engine of a reloaded level.
-    View view() const;
-    // After a load, the old engine's view: takes the switches and brightness, and the camera when
-    // the new level has a zone with the camera's zone id (otherwise the new level's camera
-    // stays). True when the camera was kept.
-    bool takeView(const View& old);
     // Hosts: a message drawn over the bottom of every frame (wrapped, at most three lines), until
     // it is set empty.
     void setNotice(const std::string& message);
@@ -119,6 +96,7 @@ public:
 
 private:
     friend class SingleInstance<Engine>;
+    friend class ReloadView; // takes and gives the camera, switches and sums a reload carries
     Engine();
 
     void buildViewMatrices();

@@ -1,0 +1,40 @@
+// What a level reload carries from the engine of the old level to the engine of the new one: the
+// camera's place and motion, the light switches, the brightness, the overlay switch and the mouse
+// sums. The reload itself is the facade's.
+#pragma once
+
+#include "geometry/Vec.h"
+
+#include <cstdint>
+
+namespace quarnel {
+
+class Engine;
+
+class ReloadView {
+public:
+    // The engine's view now, taken before it goes.
+    static ReloadView of(const Engine& engine);
+    // Gives the view to the engine of the new level after its load: the switches, brightness and
+    // overlay switch always, the camera (and the mouse sums it goes on from) when the new level
+    // has a zone with the camera's zone id; otherwise the new level's camera stays. True when the
+    // camera was kept.
+    bool giveTo(Engine& engine) const;
+
+private:
+    Vec position;
+    Vec heading;
+    Vec viewDirection;
+    std::int32_t zone = 0;
+    std::int32_t states[5] = {}; // walk, climb, strafe, turn, pitch
+    std::int32_t bobCounter = 0;
+    float bobOffset = 0.0f;
+    std::int32_t mouseTotalX = 0;
+    std::int32_t mouseTotalY = 0;
+    std::uint8_t statisticsOn = 0;
+    bool lightSwitches[3] = {true, true, true}; // ambient, directional, light maps
+    float mapBrightness = 1.0f;
+    int brightnessStep = 0;
+};
+
+} // namespace quarnel
