@@ -12,6 +12,9 @@
 #include "mapc/source/ZoneReader.h"
 
 #include "mapc/core/SourceFile.h"
+#include "mapc/core/SourceLimits.h"
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -120,10 +123,19 @@ bool LevelCompiler::compileFile(const std::string& path, LevelData& level) {
         diagnostics.error(SourcePlace{path, 0, 0}, "cannot open the level description: " + why);
         return false;
     }
+    // A description larger than any level needs is refused before a byte of it is read.
+    struct stat status {};
+    if (::fstat(::fileno(in.get()), &status) == 0 &&
+        !SourceLimits::checkSize(std::size_t(status.st_size), path, diagnostics)) {
+        return false;
+    }
     std::string text;
     char chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) {
         text.append(chunk, got);
+        if (text.size() > SourceLimits::MaxBytes) {
+            break; // grew while being read; refused below
+        }
     }
     if (std::ferror(in.get()) != 0) {
         diagnostics.error(SourcePlace{path, 0, 0}, "cannot read the level description");
@@ -135,6 +147,9 @@ bool LevelCompiler::compileFile(const std::string& path, LevelData& level) {
 bool LevelCompiler::compileText(const std::string& text, const std::string& sourceName,
                                 const std::string& baseDirectory, LevelData& level) {
     inputs.clear();
+    if (!SourceLimits::check(text, sourceName, diagnostics)) {
+        return false;
+    }
     toml::table root;
     try {
         root = toml::parse(text, sourceName);

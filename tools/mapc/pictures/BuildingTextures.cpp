@@ -11,15 +11,15 @@ namespace quarnel::mapc {
 
 // Bricks and dressed stone blocks in staggered courses.
 void BuildingTextures::bricks(TextureCanvas& c) {
-    const std::vector<double> size = c.params.numbers("brick", {32.0, 16.0});
-    const double mortar = c.params.number("mortar", 2.0);
-    const double stagger = c.params.number("stagger", 0.5);
-    const double variation = c.params.number("variation", 0.16);
-    const double roughness = c.params.number("roughness", 0.12);
-    const double wear = c.params.number("wear", 0.6);
-    const double bevelWidth = c.params.number("bevel", 2.0);
-    const double dirt = c.params.number("dirt", 0.25);
-    const double random = c.params.number("random", 0.0);
+    const std::vector<double> size = c.params.numbers("brick", {32.0, 16.0}, 1.0, 4096.0);
+    const double mortar = c.params.number("mortar", 2.0, 0.0, 64.0);
+    const double stagger = c.params.number("stagger", 0.5, 0.0, 1.0);
+    const double variation = c.params.number("variation", 0.16, 0.0, 1.0);
+    const double roughness = c.params.number("roughness", 0.12, 0.0, 1.0);
+    const double wear = c.params.number("wear", 0.6, 0.0, 1.0);
+    const double bevelWidth = c.params.number("bevel", 2.0, 0.0, 64.0);
+    const double dirt = c.params.number("dirt", 0.25, 0.0, 1.0);
+    const double random = c.params.number("random", 0.0, 0.0, 1.0);
     const Colour colour = c.params.colour("color", {156, 80, 56});
     const Colour mortarColour = c.params.colour("mortar_color", {168, 160, 146});
     const int cols = std::max(1, int(std::lround(c.w / std::max(1.0, size[0]))));
@@ -77,16 +77,16 @@ void BuildingTextures::bricks(TextureCanvas& c) {
 
 // Irregular flagstones or cobbles: cellular noise with gaps of earth between the stones.
 void BuildingTextures::flagstones(TextureCanvas& c) {
-    const std::vector<double> cells = c.params.numbers("cells", {4.0, 4.0});
-    const double gap = c.params.number("gap", 3.0);
-    const double jitter = c.params.number("jitter", 0.8);
-    const double variation = c.params.number("variation", 0.14);
-    const double roughness = c.params.number("roughness", 0.14);
-    const double warp = c.params.number("warp", 3.0);
+    const std::vector<double> cells = c.params.numbers("cells", {4.0, 4.0}, 1.0, 256.0);
+    const double gap = c.params.number("gap", 3.0, 0.0, 64.0);
+    const double jitter = c.params.number("jitter", 0.8, 0.0, 1.0);
+    const double variation = c.params.number("variation", 0.14, 0.0, 1.0);
+    const double roughness = c.params.number("roughness", 0.14, 0.0, 1.0);
+    const double warp = c.params.number("warp", 3.0, 0.0, 64.0);
     const Colour colour = c.params.colour("color", {150, 146, 136});
     const Colour gapColour = c.params.colour("gap_color", {70, 64, 52});
     const Colour moss = c.params.colour("moss_color", {70, 90, 40});
-    const double mossAmount = c.params.number("moss", 0.3);
+    const double mossAmount = c.params.number("moss", 0.3, 0.0, 1.0);
     const int cx = std::max(1, int(cells[0]));
     const int cy = std::max(1, int(cells[1]));
     c.each([&](int x, int y) {
@@ -116,14 +116,14 @@ void BuildingTextures::flagstones(TextureCanvas& c) {
 
 // Polished floor tiles, plain or chequered, with marble veins.
 void BuildingTextures::tiles(TextureCanvas& c) {
-    const double tile = std::max(4.0, c.params.number("tile", 64.0));
-    const double grout = c.params.number("grout", 1.5);
+    const double tile = c.params.number("tile", 64.0, 4.0, 4096.0);
+    const double grout = c.params.number("grout", 1.5, 0.0, 64.0);
     const std::string pattern = c.params.text("pattern", "checker");
-    const double veins = c.params.number("marble", 0.5);
+    const double veins = c.params.number("marble", 0.5, 0.0, 1.0);
     const Colour colour = c.params.colour("color", {216, 208, 192});
     const Colour colour2 = c.params.colour("color2", {60, 58, 66});
     const Colour groutColour = c.params.colour("grout_color", {90, 86, 80});
-    const double variation = c.params.number("variation", 0.05);
+    const double variation = c.params.number("variation", 0.05, 0.0, 1.0);
     c.each([&](int x, int y) {
         const int i = int(std::floor((x + 0.5) / tile));
         const int j = int(std::floor((y + 0.5) / tile));
@@ -152,8 +152,8 @@ void BuildingTextures::tiles(TextureCanvas& c) {
 void BuildingTextures::marble(TextureCanvas& c) {
     const Colour colour = c.params.colour("color", {222, 216, 206});
     const Colour veinColour = c.params.colour("vein_color", {120, 110, 104});
-    const double scale = c.params.number("scale", 2.0);
-    const double strength = c.params.number("veins", 0.7);
+    const double scale = c.params.number("scale", 2.0, 0.0, 64.0);
+    const double strength = c.params.number("veins", 0.7, 0.0, 1.0);
     c.each([&](int x, int y) {
         const double warp = 6.0 * c.fbm(x, y, 2.0 * scale, 5, 1);
         const double v = std::sin(2.0 * Pi * (scale * x / c.w + 2.0 * scale * y / c.h) + warp);
@@ -165,12 +165,12 @@ void BuildingTextures::marble(TextureCanvas& c) {
 
 // Wooden planks running across the texture, with grain, seams, butt joints and nails.
 void BuildingTextures::planks(TextureCanvas& c) {
-    const double width = std::max(4.0, c.params.number("plank", 16.0));
-    const double lengthAlong = std::max(8.0, c.params.number("length", double(c.w)));
+    const double width = c.params.number("plank", 16.0, 4.0, 4096.0);
+    const double lengthAlong = std::max(8.0, c.params.number("length", double(c.w), 8.0, 4096.0));
     const Colour colour = c.params.colour("color", {150, 100, 58});
     const Colour colour2 = c.params.colour("color2", {96, 58, 30});
-    const double variation = c.params.number("variation", 0.14);
-    const bool nails = c.params.number("nails", 1.0) != 0.0;
+    const double variation = c.params.number("variation", 0.14, 0.0, 1.0);
+    const bool nails = c.params.integer("nails", 1, 0, 1) != 0;
     const int rows = std::max(1, int(std::lround(c.h / width)));
     const double pw = double(c.h) / rows;
     c.each([&](int x, int y) {
@@ -208,12 +208,12 @@ void BuildingTextures::planks(TextureCanvas& c) {
 
 // Metal plates: brushed, seamed, riveted, optionally rusty and with an embossed ring.
 void BuildingTextures::metal(TextureCanvas& c) {
-    const std::vector<double> panel = c.params.numbers("panel", {64.0, 64.0});
-    const double seam = c.params.number("seam", 1.0);
-    const double rivet = c.params.number("rivet", 2.2);
-    const double brushed = c.params.number("brushed", 0.12);
-    const double rust = c.params.number("rust", 0.0);
-    const bool emblem = c.params.number("emblem", 0.0) != 0.0;
+    const std::vector<double> panel = c.params.numbers("panel", {64.0, 64.0}, 8.0, 4096.0);
+    const double seam = c.params.number("seam", 1.0, 0.0, 64.0);
+    const double rivet = c.params.number("rivet", 2.2, 0.0, 64.0);
+    const double brushed = c.params.number("brushed", 0.12, 0.0, 1.0);
+    const double rust = c.params.number("rust", 0.0, 0.0, 1.0);
+    const bool emblem = c.params.integer("emblem", 0, 0, 1) != 0;
     const Colour colour = c.params.colour("color", {130, 136, 144});
     const Colour rustColour = c.params.colour("rust_color", {122, 64, 30});
     const double pw = std::max(8.0, panel[0]);

@@ -14,10 +14,10 @@ void FittingTextures::door(TextureCanvas& c) {
     const Colour wood = c.params.colour("color", {132, 84, 46});
     const Colour wood2 = c.params.colour("color2", {86, 50, 24});
     const Colour iron = c.params.colour("iron_color", {58, 58, 62});
-    const double board = std::max(4.0, c.params.number("board", 32.0));
-    const double frame = c.params.number("frame", 6.0);
-    const std::vector<double> bands = c.params.numbers("bands", {0.2, 0.8});
-    const double bandWidth = c.params.number("band_width", 10.0);
+    const double board = c.params.number("board", 32.0, 4.0, 4096.0);
+    const double frame = c.params.number("frame", 6.0, 0.0, 64.0);
+    const std::vector<double> bands = c.params.numbers("bands", {0.2, 0.8}, 0.0, 1.0);
+    const double bandWidth = c.params.number("band_width", 10.0, 0.0, 64.0);
     c.each([&](int x, int y) {
         const double xf = x + 0.5;
         const double yf = y + 0.5;
@@ -59,10 +59,10 @@ void FittingTextures::door(TextureCanvas& c) {
 void FittingTextures::grille(TextureCanvas& c) {
     const Colour iron = c.params.colour("color", {70, 68, 66});
     const Colour rustColour = c.params.colour("rust_color", {110, 62, 34});
-    const double spacing = std::max(8.0, c.params.number("spacing", 32.0));
-    const double bar = c.params.number("bar", 6.0);
-    const double rust = c.params.number("rust", 0.3);
-    const bool spikes = c.params.number("spikes", 1.0) != 0.0;
+    const double spacing = c.params.number("spacing", 32.0, 8.0, 4096.0);
+    const double bar = c.params.number("bar", 6.0, 0.0, 64.0);
+    const double rust = c.params.number("rust", 0.3, 0.0, 1.0);
+    const bool spikes = c.params.integer("spikes", 1, 0, 1) != 0;
     c.each([&](int x, int y) {
         const double xf = x + 0.5;
         const double yf = y + 0.5;
@@ -97,9 +97,9 @@ void FittingTextures::window(TextureCanvas& c) {
     const Colour lead = c.params.colour("color", {52, 52, 58});
     const Colour frameColour = c.params.colour("frame_color", {96, 70, 44});
     const std::string pattern = c.params.text("pattern", "diamond");
-    const double cell = std::max(6.0, c.params.number("cell", 24.0));
-    const double bar = c.params.number("bar", 2.5);
-    const double frame = c.params.number("frame", 8.0);
+    const double cell = c.params.number("cell", 24.0, 6.0, 4096.0);
+    const double bar = c.params.number("bar", 2.5, 0.0, 64.0);
+    const double frame = c.params.number("frame", 8.0, 0.0, 64.0);
     c.each([&](int x, int y) {
         const double xf = x + 0.5;
         const double yf = y + 0.5;
@@ -134,8 +134,9 @@ void FittingTextures::window(TextureCanvas& c) {
 void FittingTextures::banner(TextureCanvas& c) {
     const Colour cloth = c.params.colour("color", {150, 24, 30});
     const Colour trim = c.params.colour("trim_color", {222, 178, 70});
-    const double border = c.params.number("border", 6.0);
-    const double tail = c.params.number("tail", 0.18); // depth of the tail's notch, a share of the height
+    const double border = c.params.number("border", 6.0, 0.0, 64.0);
+    const double tail =
+        c.params.number("tail", 0.18, 0.0, 1.0); // depth of the tail's notch, a share of the height
     c.each([&](int x, int y) {
         const double xf = x + 0.5, yf = y + 0.5;
         const double u = xf / c.w;

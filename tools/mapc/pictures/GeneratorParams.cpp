@@ -46,8 +46,9 @@ double GeneratorParams::number(const std::string& key, double fallback) {
 }
 
 double GeneratorParams::number(const std::string& key, double fallback, double low, double high) {
+    const std::size_t before = found.size(); // a value of the wrong form is reported once
     const double value = number(key, fallback);
-    if (value < low || value > high) {
+    if (found.size() == before && lookup(key) != nullptr && (value < low || value > high)) {
         problem(*lookup(key), "'" + key + "' must be a number from " + quarnel::mapc::number(low) + " to " +
                                   quarnel::mapc::number(high));
         return fallback;
@@ -56,8 +57,10 @@ double GeneratorParams::number(const std::string& key, double fallback, double l
 }
 
 int GeneratorParams::integer(const std::string& key, int fallback, int low, int high) {
+    const std::size_t before = found.size(); // a value of the wrong form is reported once
     const double value = number(key, fallback);
-    if (value != std::floor(value) || value < low || value > high) {
+    if (found.size() == before && lookup(key) != nullptr &&
+        (value != std::floor(value) || value < low || value > high)) {
         problem(*lookup(key), "'" + key + "' must be a whole number from " + std::to_string(low) + " to " +
                                   std::to_string(high));
         return fallback;
@@ -65,13 +68,17 @@ int GeneratorParams::integer(const std::string& key, int fallback, int low, int 
     return int(value);
 }
 
-std::vector<double> GeneratorParams::numbers(const std::string& key, std::vector<double> fallback) {
+std::vector<double> GeneratorParams::numbers(const std::string& key, std::vector<double> fallback, double low,
+                                             double high) {
     Value* value = lookup(key);
     if (value == nullptr) {
         return fallback;
     }
-    if (value->isText || value->numbers.size() != fallback.size()) {
-        problem(*value, "'" + key + "' must be " + std::to_string(fallback.size()) + " numbers");
+    if (value->isText || value->numbers.size() != fallback.size() ||
+        std::any_of(value->numbers.begin(), value->numbers.end(),
+                    [low, high](double n) { return n < low || n > high; })) {
+        problem(*value, "'" + key + "' must be " + std::to_string(fallback.size()) + " numbers from " +
+                            quarnel::mapc::number(low) + " to " + quarnel::mapc::number(high));
         return fallback;
     }
     return value->numbers;

@@ -26,13 +26,15 @@ public:
     void setNumbers(const std::string& key, std::vector<double> numbers, const SourcePlace& place);
     void setText(const std::string& key, const std::string& text, const SourcePlace& place);
 
-    // Generators: the value of key, or fallback when it was not given.
-    double number(const std::string& key, double fallback);
-    // A number from low to high (one that sets how much work the generator does).
+    // Generators: the value of key, a number from low to high, or fallback when it was not given
+    // (or was wrong, which is reported). Every parameter has its range, so that no value can
+    // divide by zero, overflow or make a generator's work grow.
     double number(const std::string& key, double fallback, double low, double high);
     // A whole number from low to high.
     int integer(const std::string& key, int fallback, int low, int high);
-    std::vector<double> numbers(const std::string& key, std::vector<double> fallback);
+    // As many numbers as fallback holds, each from low to high.
+    std::vector<double> numbers(const std::string& key, std::vector<double> fallback, double low,
+                                double high);
     Colour colour(const std::string& key, Colour fallback);
     std::string text(const std::string& key, const std::string& fallback);
 
@@ -43,6 +45,8 @@ public:
     SourcePlace placeOf(const std::string& key) const;
 
 private:
+    // The value of key as one number, or fallback; not range-checked.
+    double number(const std::string& key, double fallback);
     struct Value {
         std::vector<double> numbers;
         std::string text;

@@ -33,8 +33,8 @@ void NatureTextures::water(TextureCanvas& c) {
     const Colour deep = c.params.colour("color", {18, 74, 104});
     const Colour shallow = c.params.colour("color2", {60, 150, 176});
     const Colour foam = c.params.colour("foam_color", {210, 240, 250});
-    const double sparkle = c.params.number("sparkle", 0.7);
-    const bool falls = c.params.number("falls", 0.0) != 0.0;
+    const double sparkle = c.params.number("sparkle", 0.7, 0.0, 1.0);
+    const bool falls = c.params.integer("falls", 0, 0, 1) != 0;
     static const int waves[6][2] = {{1, 2}, {2, -1}, {3, 1}, {-1, 3}, {4, 2}, {2, 5}};
     c.each([&](int x, int y) {
         if (falls) {
@@ -68,11 +68,11 @@ void NatureTextures::water(TextureCanvas& c) {
 
 // Glowing cracks between dark crusted plates.
 void NatureTextures::lava(TextureCanvas& c) {
-    const std::vector<double> cells = c.params.numbers("cells", {5.0, 5.0});
+    const std::vector<double> cells = c.params.numbers("cells", {5.0, 5.0}, 1.0, 256.0);
     const Colour crust = c.params.colour("color", {54, 26, 20});
     const Colour glow = c.params.colour("glow_color", {255, 140, 30});
     const Colour hot = c.params.colour("hot_color", {255, 236, 150});
-    const double crack = c.params.number("crack", 5.0);
+    const double crack = c.params.number("crack", 5.0, 0.5, 64.0);
     c.each([&](int x, int y) {
         const double wx = x + 0.5 + 4.0 * c.fbm(x, y, 4.0, 2, 1);
         const double wy = y + 0.5 + 4.0 * c.fbm(x, y, 4.0, 2, 2);
@@ -120,9 +120,9 @@ void NatureTextures::grass(TextureCanvas& c) {
 void NatureTextures::noise(TextureCanvas& c) {
     const Colour colour = c.params.colour("color", {128, 128, 128});
     const Colour colour2 = c.params.colour("color2", {96, 96, 96});
-    const double cells = c.params.number("cells", 4.0);
+    const double cells = c.params.number("cells", 4.0, 1.0, 4096.0);
     const int octaves = c.params.integer("octaves", 5, 1, 16);
-    const double contrast = c.params.number("contrast", 1.0);
+    const double contrast = c.params.number("contrast", 1.0, 0.0, 16.0);
     c.each([&](int x, int y) {
         const double n = std::clamp(0.5 + 0.5 * contrast * c.fbm(x, y, cells, octaves, 1), 0.0, 1.0);
         c.put(x, y, mix(colour, colour2, n));
@@ -137,8 +137,8 @@ void NatureTextures::solid(TextureCanvas& c) {
 // Flames rising over embers; the frames of a flip-book scroll the noise up by whole periods, so
 // the last frame leads back into the first.
 void NatureTextures::fire(TextureCanvas& c) {
-    const double intensity = c.params.number("intensity", 1.0);
-    const double embers = c.params.number("embers", 1.0);
+    const double intensity = c.params.number("intensity", 1.0, 0.0, 4.0);
+    const double embers = c.params.number("embers", 1.0, 0.0, 4.0);
     const int frames = std::max(1, c.request.frames);
     const double offset = double(c.request.frame) * c.h / frames;
     c.each([&](int x, int y) {
@@ -165,9 +165,9 @@ void NatureTextures::sky(TextureCanvas& c) {
     const Colour sunColour = c.params.colour("sun_color", {255, 244, 214});
     const Colour cloudColour = c.params.colour("cloud_color", {252, 252, 255});
     const std::vector<double> sun =
-        c.params.numbers("sun", {243.0, 40.0}); // azimuth from +z towards +x, elevation
-    const double cover = c.params.number("clouds", 0.5);
-    const double cloudScale = c.params.number("cloud_scale", 1.0);
+        c.params.numbers("sun", {243.0, 40.0}, -360.0, 360.0); // azimuth from +z towards +x, elevation
+    const double cover = c.params.number("clouds", 0.5, 0.0, 1.0);
+    const double cloudScale = c.params.number("cloud_scale", 1.0, 0.0, 100.0);
     static const double corners[6][4][3] = {{{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
                                             {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
                                             {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},

@@ -115,6 +115,25 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
     reportParams(params, generator, t.place());
 }
 
+bool PictureReader::takePixels(const toml::table& table, TomlTable& t, const std::vector<double>& size,
+                               std::int32_t frames, const std::string& what) {
+    const std::size_t pixels = std::size_t(size[0]) * std::size_t(size[1]) * std::size_t(frames);
+    if (pixels <= MaxGeneratedPixels - generatedPixels) {
+        generatedPixels += pixels;
+        return true;
+    }
+    context.diag.error(t.placeOf("size"),
+                       what + " would paint " + std::to_string(pixels) + " pixels (" +
+                           std::to_string(int(size[0])) + " x " + std::to_string(int(size[1])) + " x " +
+                           std::to_string(frames) + (frames == 1 ? " frame" : " frames") +
+                           "), more than the " + std::to_string(MaxGeneratedPixels - generatedPixels) +
+                           " left of the " + std::to_string(MaxGeneratedPixels) +
+                           " a level's generated pictures may hold; make it smaller or give it fewer frames");
+    GeneratorParams unused;
+    collectParams(table, t, unused); // its parameters are not reported as unknown keys as well
+    return false;
+}
+
 void PictureReader::readTextures(TomlTable& top) {
     for (const toml::table* table : top.tables("textures")) {
         const std::size_t messagesBefore = context.diag.entries().size();
@@ -154,7 +173,7 @@ void PictureReader::readTextures(TomlTable& top) {
                 }
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
-            } else {
+            } else if (takePixels(*table, t, *size, frames, "texture '" + name + "'")) {
                 generateTexture(*table, t, *generator, *size, frames, seed, colorKey, messagesBefore, name,
                                 entry);
             }
@@ -283,7 +302,7 @@ void PictureReader::readSprites(TomlTable& top) {
             if (!size || (*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 1024 || (*size)[1] > 1024) {
                 context.diag.error(t.place(), "generated sprite '" + name +
                                                   "' needs a size = [width, height] of 1 to 1024");
-            } else {
+            } else if (takePixels(*table, t, *size, frames, "sprite '" + name + "'")) {
                 generateFrames<SpriteGenerators>(*table, t, *generator, *size, frames, seed, add);
             }
         } else if (size && (*size)[0] * (*size)[1] == 0.0 && (*size)[0] >= 0 && (*size)[1] >= 0) {

@@ -20,6 +20,11 @@ namespace quarnel::mapc {
 
 class PictureReader {
 public:
+    // The pixels all generated textures and sprites of a level may hold together, frames counted:
+    // one texture of the largest size. It bounds the time a compile paints (about 7 s of noise)
+    // and its memory; the demo paints 2.2 million.
+    static constexpr std::size_t MaxGeneratedPixels = std::size_t(4096) * 4096;
+
     explicit PictureReader(CompileContext& context);
     virtual ~PictureReader() = default;
 
@@ -44,6 +49,10 @@ private:
         SourcePlace place;
     };
 
+    // Counts a generated picture of size and frames against MaxGeneratedPixels; false after
+    // reporting at its size (what names it) when it does not fit.
+    bool takePixels(const toml::table& table, TomlTable& t, const std::vector<double>& size,
+                    std::int32_t frames, const std::string& what);
     // Hands the keys of a picture table that the compiler does not know itself to a generator.
     void collectParams(const toml::table& table, TomlTable& reader, GeneratorParams& params);
     void reportParams(const GeneratorParams& params, const std::string& generator, const SourcePlace& place);
@@ -62,6 +71,7 @@ private:
     std::map<std::string, TextureEntry> textureNames;
     std::string leftOut; // the first texture left out for its name
     std::map<std::string, std::vector<std::int32_t>> spriteNames;
+    std::size_t generatedPixels = 0; // of the textures and sprites generated so far
 };
 
 } // namespace quarnel::mapc

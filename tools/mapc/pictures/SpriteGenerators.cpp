@@ -47,8 +47,8 @@ struct Ctx {
 void glow(Ctx& c) {
     const Colour colour = c.params.colour("color", {255, 200, 120});
     const Colour core = c.params.colour("core_color", {255, 255, 240});
-    const double falloff = c.params.number("falloff", 2.0);
-    const double strength = c.params.number("strength", 1.0);
+    const double falloff = c.params.number("falloff", 2.0, 0.1, 16.0);
+    const double strength = c.params.number("strength", 1.0, 0.0, 4.0);
     c.each([&](double nx, double ny, Colour& out) {
         const double r = std::hypot(nx, ny);
         const double a = std::pow(std::max(0.0, 1.0 - r), falloff) * strength;
@@ -84,7 +84,7 @@ void drop(Ctx& c) {
 // A puff of smoke: soft, lumpy and grey, thinning towards its edge.
 void smoke(Ctx& c) {
     const Colour colour = c.params.colour("color", {150, 150, 156});
-    const double density = c.params.number("density", 0.7);
+    const double density = c.params.number("density", 0.7, 0.0, 1.0);
     const int frame = c.request.frame;
     c.each([&](double nx, double ny, Colour& out) {
         const double r = std::hypot(nx, ny);
@@ -97,7 +97,7 @@ void smoke(Ctx& c) {
 
 // A flame: a tongue of fire, white at its root and red at its flickering tip.
 void flame(Ctx& c) {
-    const double flicker = c.params.number("flicker", 1.0);
+    const double flicker = c.params.number("flicker", 1.0, 0.0, 4.0);
     const int frame = c.request.frame;
     c.each([&](double nx, double ny, Colour& out) {
         const double up = (ny + 1.0) * 0.5; // 0 at the bottom, 1 at the top
