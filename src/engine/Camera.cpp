@@ -15,18 +15,26 @@ namespace {
 
 constexpr GuardedReader reader("Camera::load");
 
-// End point of a probe of the given length along the probe kind's view-space axis.
-Vec probeEnd(int kind, float length) {
+// End point of a probe of the given length along the probe kind's axis of the level view (the
+// heading +z, across it +x), tilted into the view space the tiles are in.
+Vec probeEnd(int kind, float length, const Matrix& viewTilt) {
+    Vec end;
     switch (kind) {
     case 0:
-        return Vec(0.0f, 0.0f, length);
+        end.set(0.0f, 0.0f, length);
+        break;
     case 1:
-        return Vec(0.0f, 0.0f, -length);
+        end.set(0.0f, 0.0f, -length);
+        break;
     case 2:
-        return Vec(length, 0.0f, 0.0f);
+        end.set(length, 0.0f, 0.0f);
+        break;
     default:
-        return Vec(-length, 0.0f, 0.0f);
+        end.set(-length, 0.0f, 0.0f);
+        break;
     }
+    viewTilt.transform(end);
+    return end;
 }
 
 Vec readVec(DataInputStream& stream) {
@@ -52,18 +60,18 @@ void Camera::load(DataInputStream& stream) {
     });
 }
 
-void Camera::update() {
+void Camera::update(const Matrix& viewTilt) {
     if (walkState == Forward) {
-        move(heading, Probe::Forward, true);
+        move(heading, Probe::Forward, true, viewTilt);
     } else if (walkState == Backward) {
         Vec back(heading);
         back.negate();
-        move(back, Probe::Backward, false);
+        move(back, Probe::Backward, false, viewTilt);
     }
     if (strafeState == Right) {
-        move(Vec(heading.z, heading.y, -heading.x), Probe::Right, false);
+        move(Vec(heading.z, heading.y, -heading.x), Probe::Right, false, viewTilt);
     } else if (strafeState == Left) {
-        move(Vec(-heading.z, heading.y, heading.x), Probe::Left, false);
+        move(Vec(-heading.z, heading.y, heading.x), Probe::Left, false, viewTilt);
     }
     if (climbState == Up) {
         position.y += stepLength;
@@ -80,6 +88,11 @@ void Camera::update() {
     } else if (pitchState == PitchMinus) {
         tilt(-pitchSpeed);
     }
+}
+
+void Camera::look(float turnAngle, float tiltAngle) {
+    turn(turnAngle);
+    tilt(tiltAngle);
 }
 
 void Camera::turn(float angle) {
@@ -106,26 +119,37 @@ void Camera::tilt(float angle) {
         forward = -forward;
     }
     Vec plane(0.0f, viewDirection.y, forward);
-    plane.rotateX(angle);
+    // The angle below the level after the tilt (rotateX turns +z towards -y); past maxPitch either
+    // way the view stops at maxPitch, keeping its length.
+    const double limit = static_cast<double>(degToRad(maxPitchDegrees));
+    const double below = std::atan2(-static_cast<double>(plane.y), static_cast<double>(plane.z)) +
+                         static_cast<double>(angle);
+    if (below > limit || below < -limit) {
+        const double length = std::sqrt(static_cast<double>(plane.y) * plane.y + static_cast<double>(plane.z) * plane.z);
+        const double stop = below > 0.0 ? limit : -limit;
+        plane.set(0.0f, static_cast<float>(-std::sin(stop) * length), static_cast<float>(std::cos(stop) * length));
+    } else {
+        plane.rotateX(angle);
+    }
     viewDirection.set(hx * plane.z, plane.y, hz * plane.z);
 }
 
-void Camera::move(const Vec& direction, Probe probe, bool bob) {
+void Camera::move(const Vec& direction, Probe probe, bool bob, const Matrix& viewTilt) {
     step.assign(direction);
     step.scale(stepLength);
     candidate.assign(position);
     candidate.add(step);
-    if (blocked(probe)) {
+    if (blocked(probe, viewTilt)) {
         return;
     }
     position.assign(candidate);
-    followFloor();
+    followFloor(viewTilt);
     if (bob) {
         headBob();
     }
 }
 
-bool Camera::blocked(Probe probe) {
+bool Camera::blocked(Probe probe, const Matrix& viewTilt) {
     Map* map = Map::instance();
     Zone* zone = map != nullptr ? map->findZone(currentZone) : nullptr;
     if (zone == nullptr) {
@@ -133,9 +157,9 @@ bool Camera::blocked(Probe probe) {
     }
     const int kind = static_cast<int>(probe);
     const Vec origin;
-    const Vec wallEnd = probeEnd(kind, wallDistance);
-    const Vec portalEnd = probeEnd(kind, stepLength);
-    const Vec triggerEnd = probeEnd(kind, triggerDistance);
+    const Vec wallEnd = probeEnd(kind, wallDistance, viewTilt);
+    const Vec portalEnd = probeEnd(kind, stepLength, viewTilt);
+    const Vec triggerEnd = probeEnd(kind, triggerDistance, viewTilt);
     for (const auto& tile : zone->tiles) {
         if (tile->kind == TileKind::Wall) {
             if (tile->animationId != -1 && tile->intersectsSegment(origin, triggerEnd)) {
@@ -156,15 +180,18 @@ bool Camera::blocked(Probe probe) {
     return false;
 }
 
-void Camera::followFloor() {
+void Camera::followFloor(const Matrix& viewTilt) {
     Map* map = Map::instance();
     if (map == nullptr) {
         return;
     }
     // Twice the eye height taken in 64 bits: any height the file gives doubles without overflow.
     const float reach = static_cast<float>(2 * static_cast<std::int64_t>(eyeHeight));
-    const Vec start(0.0f, -bobOffset, 0.0f);
-    const Vec end(0.0f, -bobOffset - reach, 0.0f);
+    // Straight down in the world from the un-bobbed eye: tilted into view space with the view.
+    Vec start(0.0f, -bobOffset, 0.0f);
+    Vec end(0.0f, -bobOffset - reach, 0.0f);
+    viewTilt.transform(start);
+    viewTilt.transform(end);
     for (const auto& zone : map->zones) {
         for (const auto& tile : zone->tiles) {
             if (tile->zoneId != currentZone || tile->kind != TileKind::Floor) {

@@ -307,7 +307,9 @@ void Engine::renderFrame() {
         buildViewMatrices();
         placeTiles();
     }
-    camera->update(); // movement, collision and zone change come before anything is measured or drawn
+    // Movement, collision and zone change come before anything is measured or drawn; the tiles are
+    // still in the last frame's view space, tilted by its pitch rotation.
+    camera->update(pitchRotation);
     inFrame = 1;      // key actions wait until the frame is done
     timer.start();
     buildViewMatrices(); // the camera's view: translation, yaw and pitch
@@ -447,15 +449,11 @@ bool Engine::mouseLook(std::int32_t dx, std::int32_t dy) {
         static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalX) + static_cast<std::uint32_t>(dx));
     mouseTotalY =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(mouseTotalY) + static_cast<std::uint32_t>(dy));
+    // Half a degree per pixel, from the orientation the camera has now (the keys' turns and the
+    // level's own heading are kept).
     const float k = degToRad(0.5f);
-    const float yaw = static_cast<float>(mouseTotalX) * k;
-    const float pitch = static_cast<float>(mouseTotalY) * k;
     if (camera) {
-        camera->heading.set(0.0f, 0.0f, 1.0f);
-        camera->heading.rotateY(yaw);
-        camera->viewDirection.set(0.0f, 0.0f, 1.0f);
-        camera->viewDirection.rotateX(pitch);
-        camera->viewDirection.rotateY(yaw);
+        camera->look(static_cast<float>(dx) * k, static_cast<float>(dy) * k);
     }
     return true;
 }

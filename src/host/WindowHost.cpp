@@ -302,8 +302,16 @@ void WindowHost::handle(const SDL_Event& event) {
 void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
     const int virtualKey = KeyMap::virtualKey(key.keysym.scancode);
     if (virtualKey == KeyMap::escape) {
-        if (pressed) {
-            running = false;
+        // With the mouse captured, Escape first gives it back, as a click would; a second press
+        // quits (the keyboard's repeats of a held Escape do neither).
+        if (pressed && key.repeat == 0) {
+            if (captured) {
+                setMouseLook(false);
+                recorder.click();
+                repaintRequested = true;
+            } else {
+                running = false;
+            }
         }
         return;
     }

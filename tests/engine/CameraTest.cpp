@@ -277,17 +277,29 @@ TEST_F(CameraTest, TheTiltKeysTiltTheViewAtAnyHeadingAndTurningKeepsTheTilt) {
         camera->pitchState = 0;
     }
 
-    // Looking along +z the tilt is the plain rotation about x, step for step, past straight down too.
-    camera->heading.set(0.0f, 0.0f, 1.0f);
-    camera->viewDirection.set(0.0f, 0.0f, 1.0f);
-    camera->pitchState = Camera::PitchPlus;
-    Vec rotated(0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < 120; ++i) {
-        camera->update();
-        rotated.rotateX(camera->pitchSpeed);
-        ASSERT_EQ(camera->viewDirection.y, rotated.y) << i;
-        ASSERT_EQ(camera->viewDirection.z, rotated.z) << i;
+    // Looking along +z the tilt is the plain rotation about x, step for step, up to the steepest
+    // view; there it stops, looking down or up, however long the key is held.
+    const float steepest = static_cast<float>(std::sin(Camera::maxPitchDegrees * 0.017453289));
+    for (const int state : {Camera::PitchPlus, Camera::PitchMinus}) {
+        SCOPED_TRACE(state);
+        const float sign = state == Camera::PitchPlus ? 1.0f : -1.0f;
+        camera->heading.set(0.0f, 0.0f, 1.0f);
+        camera->viewDirection.set(0.0f, 0.0f, 1.0f);
+        camera->pitchState = state;
+        Vec rotated(0.0f, 0.0f, 1.0f);
+        for (int i = 0; i < 200; ++i) {
+            camera->update();
+            rotated.rotateX(sign * camera->pitchSpeed);
+            if (i + 1 < static_cast<int>(Camera::maxPitchDegrees)) {
+                ASSERT_EQ(camera->viewDirection.y, rotated.y) << i;
+                ASSERT_EQ(camera->viewDirection.z, rotated.z) << i;
+            }
+            ASSERT_LE(-sign * camera->viewDirection.y, steepest + 1e-6f) << i;
+            ASSERT_GT(camera->viewDirection.z, 0.0f) << i; // never over the top, never backwards
+        }
+        EXPECT_NEAR(camera->viewDirection.y, -sign * steepest, 1e-6);
     }
+    camera->pitchState = Camera::PitchPlus;
 
     // A view direction off the heading's line (the camera without a section looks along +z while
     // heading along -x) is tilted from where the heading points, keeping its own tilt.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -131,21 +132,51 @@ TEST_F(InputTest, NothingIsAcceptedBeforeResize) {
     EXPECT_EQ(engine->getMouseTotalX(), 10);
 }
 
-TEST_F(InputTest, MouseLookSetsAnAbsoluteOrientationFromTheSums) {
-    camera->heading.set(1.0f, 0.0f, 0.0f);
+TEST_F(InputTest, MouseLookTurnsAndTiltsFromTheOrientationItFinds) {
+    // From heading and view along +z, half a degree a pixel: movements summing to 100 to the
+    // right turn the view 50 degrees.
+    camera->heading.set(0.0f, 0.0f, 1.0f);
+    camera->viewDirection.set(0.0f, 0.0f, 1.0f);
     canvas->mouseMove(60, 0);
     canvas->mouseMove(40, 0);
     EXPECT_NEAR(camera->heading.x, 0.766044f, 1e-5);
     EXPECT_NEAR(camera->heading.z, 0.642788f, 1e-5);
     EXPECT_EQ(camera->viewDirection.x, camera->heading.x);
     EXPECT_EQ(camera->viewDirection.z, camera->heading.z);
-
-    canvas->mouseMove(-100, 180);
+    canvas->mouseMove(-100, 60); // back, and 30 degrees down
     EXPECT_EQ(engine->getMouseTotalX(), 0);
-    EXPECT_EQ(engine->getMouseTotalY(), 180);
-    EXPECT_NEAR(camera->viewDirection.y, -1.0f, 1e-6);
-    EXPECT_NEAR(camera->viewDirection.z, 0.0f, 1e-6);
-    EXPECT_EQ(camera->heading.z, 1.0f);
+    EXPECT_EQ(engine->getMouseTotalY(), 60);
+    EXPECT_NEAR(camera->heading.x, 0.0f, 1e-5);
+    EXPECT_NEAR(camera->viewDirection.y, -0.5f, 1e-5);
+
+    // 400 pixels up would turn the view 200 degrees: it stops short of straight up instead, still
+    // facing the way the camera walks.
+    canvas->mouseMove(0, -400);
+    EXPECT_NEAR(camera->viewDirection.y, std::sin(Camera::maxPitchDegrees * 0.017453289), 1e-5);
+    EXPECT_GT(camera->viewDirection.z, 0.0f);
+    EXPECT_NEAR(camera->heading.z, 1.0f, 1e-5);
+}
+
+TEST_F(InputTest, MouseLookGoesOnFromAKeyboardTurn) {
+    // D turns right for 30 frames; the click and one pixel of mouse movement then turn half a
+    // degree further, rather than back to where the mouse sums alone would point.
+    camera->heading.set(0.0f, 0.0f, 1.0f);
+    camera->viewDirection.set(0.0f, 0.0f, 1.0f);
+    canvas->keyEvent(Key::D, true);
+    for (int i = 0; i < 30; ++i) {
+        canvas->renderFrame();
+    }
+    canvas->keyEvent(Key::D, false);
+    const Vec turned = camera->heading;
+    ASSERT_LT(turned.z, 0.6f); // some 60 degrees
+    canvas->setMouseLook(true);
+    canvas->mouseMove(1, 0);
+    Vec expected = turned;
+    expected.rotateY(degToRad(0.5f));
+    EXPECT_NEAR(camera->heading.x, expected.x, 1e-6);
+    EXPECT_NEAR(camera->heading.z, expected.z, 1e-6);
+    EXPECT_NEAR(camera->viewDirection.x, expected.x, 1e-6);
+    EXPECT_NEAR(camera->viewDirection.y, 0.0f, 1e-6);
 }
 
 } // namespace

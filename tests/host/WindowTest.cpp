@@ -476,6 +476,25 @@ TEST_F(WindowHostOnXvfb, ASizedWindowShowsThatPictureZoomedByTheScale) {
     EXPECT_EQ(differences(shown, frame, 3), 0);
 }
 
+TEST_F(WindowHostOnXvfb, EscapeUnderMouseLookFirstGivesTheMouseBackThenQuits) {
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return stats().size() >= 2; }, 20));
+    x.focus(window);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(
+        waitUntil([&] { return stats().back().find("\"mouseLook\":true") != std::string::npos; }, 20));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(
+        waitUntil([&] { return stats().back().find("\"mouseLook\":false") != std::string::npos; }, 20));
+    const std::size_t frames = stats().size();
+    EXPECT_TRUE(waitUntil([&] { return stats().size() >= frames + 5; }, 20)) << "the window still runs";
+    EXPECT_TRUE(program.running()) << program.errors();
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});

@@ -139,6 +139,74 @@ TEST_F(HeadlessRun, AClosedDoorStopsTheCameraShortOfThePortal) {
     EXPECT_LT(camera().position.x, -1.0f - 29.0f + 20.0f);
 }
 
+// A long room, 512 units deep ahead of the camera, with the eye 112 above the floor, and the
+// camera looking along +z at the given pitch (degrees, up positive).
+std::string longRoom(int pitch, const std::string& more = "") {
+    return basicTextures() + zoneSection("hall", "[-256, -256, 256, 512]", "ceiling = 400", more) +
+           cameraSection("hall", "[0, 0]", "eye_height = 112\nyaw = 0\npitch = " + std::to_string(pitch));
+}
+
+const int TiltedPitches[] = {-60, -45, -30, -15, -5, 0, 5, 15, 30, 45, 60};
+
+TEST_F(HeadlessRun, TheFarWallStopsAWalkAtTheSamePlaceAtEveryPitch) {
+    float levelStop = 0.0f;
+    for (const int pitch : {0, -60, -45, -30, -15, -5, 5, 15, 30, 45, 60}) {
+        SCOPED_TRACE("pitch " + std::to_string(pitch));
+        const Compiled compiled = compileText(longRoom(pitch));
+        ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
+        canvas.reset();
+        start(compiled.level);
+        canvas->keyEvent(Key::W, true);
+        for (int i = 0; i < 60; ++i) {
+            frame();
+        }
+        EXPECT_EQ(camera().position.x, 0.0f);
+        EXPECT_LT(camera().position.z, 512.0f - 10.0f); // short of the wall, whatever the tilt
+        if (pitch == 0) {
+            levelStop = camera().position.z;
+        } else {
+            EXPECT_EQ(camera().position.z, levelStop);
+        }
+    }
+    EXPECT_GT(levelStop, 400.0f); // it walked there
+}
+
+TEST_F(HeadlessRun, TheEyeStaysItsHeightAboveTheFloorWithTheViewTilted) {
+    // Walking backwards does not bob: the eye is exactly at its height after every step.
+    const Compiled compiled = compileText(longRoom(30));
+    ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
+    start(compiled.level);
+    ASSERT_NEAR(camera().viewDirection.y, 0.5f, 1e-6);
+    canvas->keyEvent(Key::S, true);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_NEAR(camera().position.y, 112.0f, 1e-3) << "frame " << i + 1;
+    }
+    EXPECT_LT(camera().position.z, -90.0f); // it walked
+}
+
+TEST_F(HeadlessRun, AStairIsClimbedToTheTopAtEveryPitch) {
+    // Eight steps rising 192 over 192 units ahead of the camera, then a landing at their top up to
+    // the room's far wall.
+    const std::string stairs =
+        R"(stairs = [{ box = [-128, 0, 128, 192], towards = "+z", steps = 8, rise = 192 }])"
+        "\n"
+        R"(blocks = [{ box = [-128, 192, 128, 512], height = 192 }])";
+    for (const int pitch : TiltedPitches) {
+        SCOPED_TRACE("pitch " + std::to_string(pitch));
+        const Compiled compiled = compileText(longRoom(pitch, stairs));
+        ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
+        canvas.reset();
+        start(compiled.level);
+        canvas->keyEvent(Key::W, true);
+        for (int i = 0; i < 40; ++i) {
+            frame();
+        }
+        EXPECT_GT(camera().position.z, 400.0f);
+        EXPECT_NEAR(camera().position.y - camera().bobOffset, 192.0f + 112.0f, 1e-3);
+    }
+}
+
 // The demo level, compiled once for all the tests that look at it.
 class DemoLevel : public ::testing::Test {
 protected:
