@@ -53,9 +53,11 @@ struct Options {
 };
 
 // Growth allowed between the first and any later heap checkpoint: the few lists that keep their
-// storage may still find a larger frame than the warm-up showed them.
+// storage may still find a larger frame than the warm-up showed them. The largest is the
+// renderer's list of set-up triangles: a frame some hundreds of triangles larger than any of the
+// warm-up grows it by about a hundred kilobytes.
 constexpr std::int64_t allowedBlocks = 16;
-constexpr std::int64_t allowedBytes = 64 * 1024;
+constexpr std::int64_t allowedBytes = 192 * 1024;
 constexpr std::size_t canaryBytes = 4096;
 constexpr std::int64_t lostFrames = 30; // frames without a visible tile before the camera is brought back
 constexpr std::uint8_t canary = 0xA5;
