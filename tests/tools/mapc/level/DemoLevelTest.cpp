@@ -55,6 +55,17 @@ protected:
         canvas->renderFrame();
     }
     Camera& camera() { return *canvas->getEngine()->getCamera(); }
+    // Compiles the source, starts a new canvas on it and walks forward for `frames` frames.
+    void walkIn(const std::string& source, int frames) {
+        const Compiled compiled = compileText(source);
+        ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
+        canvas.reset();
+        start(compiled.level);
+        canvas->keyEvent(Key::W, true);
+        for (int i = 0; i < frames; ++i) {
+            frame();
+        }
+    }
 
     VirtualTimeSource clock{1000};
     TempDir dir;
@@ -146,20 +157,12 @@ std::string longRoom(int pitch, const std::string& more = "") {
            cameraSection("hall", "[0, 0]", "eye_height = 112\nyaw = 0\npitch = " + std::to_string(pitch));
 }
 
-const int TiltedPitches[] = {-60, -45, -30, -15, -5, 0, 5, 15, 30, 45, 60};
 
 TEST_F(HeadlessRun, TheFarWallStopsAWalkAtTheSamePlaceAtEveryPitch) {
     float levelStop = 0.0f;
     for (const int pitch : {0, -60, -45, -30, -15, -5, 5, 15, 30, 45, 60}) {
         SCOPED_TRACE("pitch " + std::to_string(pitch));
-        const Compiled compiled = compileText(longRoom(pitch));
-        ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
-        canvas.reset();
-        start(compiled.level);
-        canvas->keyEvent(Key::W, true);
-        for (int i = 0; i < 60; ++i) {
-            frame();
-        }
+        walkIn(longRoom(pitch), 60);
         EXPECT_EQ(camera().position.x, 0.0f);
         EXPECT_LT(camera().position.z, 512.0f - 10.0f); // short of the wall, whatever the tilt
         if (pitch == 0) {
@@ -192,16 +195,9 @@ TEST_F(HeadlessRun, AStairIsClimbedToTheTopAtEveryPitch) {
         R"(stairs = [{ box = [-128, 0, 128, 192], towards = "+z", steps = 8, rise = 192 }])"
         "\n"
         R"(blocks = [{ box = [-128, 192, 128, 512], height = 192 }])";
-    for (const int pitch : TiltedPitches) {
+    for (const int pitch : {-60, -45, -30, -15, -5, 0, 5, 15, 30, 45, 60}) {
         SCOPED_TRACE("pitch " + std::to_string(pitch));
-        const Compiled compiled = compileText(longRoom(pitch, stairs));
-        ASSERT_TRUE(compiled.ok) << compiled.diagnostics.format();
-        canvas.reset();
-        start(compiled.level);
-        canvas->keyEvent(Key::W, true);
-        for (int i = 0; i < 40; ++i) {
-            frame();
-        }
+        walkIn(longRoom(pitch, stairs), 40);
         EXPECT_GT(camera().position.z, 400.0f);
         EXPECT_NEAR(camera().position.y - camera().bobOffset, 192.0f + 112.0f, 1e-3);
     }
