@@ -13,10 +13,12 @@
 #include "host/PngWriter.h"
 #include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
+#include "io/InputFile.h"
 #include "io/OutputFile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -34,11 +36,13 @@ HeadlessRunner::HeadlessRunner(const Options& options, std::string levelPath, st
 bool HeadlessRunner::readScript(InputScript& script) {
     std::vector<std::string> errors;
     if (!options.inputFile.empty()) {
-        std::ifstream in(options.inputFile);
-        if (!in) {
-            err << "quarnel: cannot read the input script " << options.inputFile << "\n";
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if (!InputFile::read(options.inputFile, InputFile::MaxScriptBytes, bytes, why)) {
+            err << "quarnel: cannot read the input script " << options.inputFile << " (" << why << ")\n";
             return false;
         }
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         if (!script.parse(in, errors)) {
             for (const std::string& error : errors) {
                 err << "quarnel: " << options.inputFile << ": " << error << "\n";

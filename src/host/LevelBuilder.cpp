@@ -1,6 +1,7 @@
 // Reading a level file, or compiling a level source in memory with the compiler's library.
 #include "host/LevelBuilder.h"
 
+#include "io/InputFile.h"
 #include "io/LevelSource.h"
 #include "levelfile/MapWriter.h"
 #include "mapc/Compiler.h"
@@ -57,14 +58,10 @@ bool LevelBuilder::compile() {
 }
 
 bool LevelBuilder::read() {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        firstError = path + ": cannot read the level file (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::vector<std::uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        firstError = path + ": cannot read the level file";
+    std::vector<std::uint8_t> read;
+    std::string why;
+    if (!InputFile::read(path, InputFile::MaxLevelBytes, read, why)) {
+        firstError = path + ": cannot read the level file (" + why + ")";
         return false;
     }
     bytes = std::move(read);

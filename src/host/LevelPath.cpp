@@ -1,6 +1,8 @@
 // Level path rules of the program's start-up.
 #include "host/LevelPath.h"
 
+#include "io/InputFile.h"
+
 #include <array>
 #include <cstdio>
 #include <unistd.h>
@@ -27,13 +29,13 @@ std::string LevelPath::executablePath() {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-bool LevelPath::opens(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return false;
+bool LevelPath::opens(const std::string& path, std::string* why) {
+    std::string error;
+    const bool opened = InputFile::open(path, InputFile::MaxLevelBytes, error) != nullptr;
+    if (!opened && why != nullptr) {
+        *why = error;
     }
-    std::fclose(file);
-    return true;
+    return opened;
 }
 
 } // namespace quarnel

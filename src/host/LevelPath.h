@@ -16,8 +16,9 @@ public:
     static std::string resolve(const std::string& argument, const std::string& executable);
     // The running program's full path from /proc/self/exe; empty when it cannot be read.
     static std::string executablePath();
-    // The existence check before loading: whether the file opens for reading (closed again at once).
-    static bool opens(const std::string& path);
+    // The existence check before loading: whether the file opens for reading (closed again at
+    // once) as a regular file no larger than a level may be; when not, why says why.
+    static bool opens(const std::string& path, std::string* why = nullptr);
 };
 
 } // namespace quarnel

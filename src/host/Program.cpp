@@ -15,8 +15,11 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
         return *status;
     }
     const std::string path = LevelPath::resolve(options.level, LevelPath::executablePath());
-    if (!LevelPath::opens(path)) {
-        const std::string message = "Map file not found:\n" + path;
+    std::string why;
+    if (!LevelPath::opens(path, &why)) {
+        // A missing file keeps the classic message; a FIFO, a device or an oversized file says what it is.
+        const bool missing = why == "cannot open " + path;
+        const std::string message = missing ? "Map file not found:\n" + path : "Map file cannot be read:\n" + why;
         err << message << "\n";
         err.flush();
         std::string error;

@@ -1,6 +1,7 @@
 #include "io/DataInputStream.h"
 
 #include "base/Logging.h"
+#include "io/InputFile.h"
 #include "io/StreamFailure.h"
 
 #include <cstring>
@@ -8,15 +9,14 @@
 namespace quarnel {
 
 DataInputStream::DataInputStream(const char* path) : path(path) {
-    file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    std::string why;
+    std::int64_t size = 0;
+    InputFile::Handle opened = InputFile::open(path, InputFile::MaxLevelBytes, why, &size);
+    if (!opened) {
         throw StreamFailure(std::string("Error open file for reading: ") + path);
     }
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long end = std::ftell(file);
-        total = end > 0 ? end : 0;
-    }
-    std::fseek(file, 0, SEEK_SET);
+    file = opened.release();
+    total = size;
 }
 
 DataInputStream::DataInputStream(const std::uint8_t* data, std::size_t size)

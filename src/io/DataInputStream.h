@@ -13,7 +13,8 @@ namespace quarnel {
 
 class DataInputStream {
 public:
-    // Opens the file; throws StreamFailure "Error open file for reading: <path>" when it cannot.
+    // Opens the file; throws StreamFailure "Error open file for reading: <path>" when it cannot, or
+    // when it is not a regular file of at most InputFile::MaxLevelBytes.
     explicit DataInputStream(const char* path);
     // Reads from a copy of the given bytes (fuzzing, tests, in-memory levels).
     DataInputStream(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,7 @@
 #include "levelfile/LevelReader.h"
 
 #include "io/DataInputStream.h"
+#include "io/InputFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -90,24 +91,11 @@ bool LevelReader::read(const std::uint8_t* data, std::size_t size, LevelData& le
 }
 
 bool LevelReader::readFile(const std::string& path, LevelData& level, std::string* error) const {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (error != nullptr) {
-            *error = "cannot open " + path;
-        }
-        return false;
-    }
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    std::string why;
+    if (!InputFile::read(path, InputFile::MaxLevelBytes, bytes, why)) {
         if (error != nullptr) {
-            *error = "cannot read " + path;
+            *error = why;
         }
         return false;
     }

@@ -140,6 +140,14 @@ TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
         EXPECT_FALSE(notALevel.inspect(write("text.dat", {'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0})));
         EXPECT_EQ(notALevel.exitStatus(), 2);
     }
+    {
+        // No line of the loader's says why a file of zeros is refused: the inspector names it.
+        LevelInspector zeros;
+        EXPECT_FALSE(zeros.inspect(write("zeros.dat", std::vector<std::uint8_t>(4096, 0))));
+        EXPECT_EQ(zeros.exitStatus(), 2);
+        ASSERT_EQ(zeros.getProblems().size(), 1u);
+        EXPECT_NE(zeros.getProblems()[0].message.find("not a level file"), std::string::npos);
+    }
     LevelInspector missing;
     EXPECT_FALSE(missing.inspect(dir.file("missing.dat")));
     EXPECT_EQ(missing.exitStatus(), 2);

@@ -1,19 +1,17 @@
 // Opens the files a description reads (the description itself, its PNGs and its font) only when
-// they are regular files: a FIFO or a device would block the compiler or never end.
+// they are regular files: a FIFO or a device would block the compiler or never end. The programs'
+// one opener of named inputs does the work.
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include "io/InputFile.h"
+
 #include <string>
 
 namespace quarnel::mapc {
 
 class SourceFile {
 public:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    using Handle = std::unique_ptr<std::FILE, Closer>;
+    using Handle = InputFile::Handle;
 
     virtual ~SourceFile() = default;
 
