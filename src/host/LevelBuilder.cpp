@@ -20,22 +20,23 @@ LevelBuilder::LevelBuilder(std::string levelPath)
 
 LevelBuilder::~LevelBuilder() = default;
 
-bool LevelBuilder::build() {
+bool LevelBuilder::build(const std::atomic<bool>* stop) {
     messages.clear();
     firstError.clear();
     errorCount = 0;
     inputs.assign(1, path);
-    const bool built = source ? compile() : read();
+    const bool built = source ? compile(stop) : read();
     if (!built && firstError.empty()) {
         firstError = path + ": the level could not be built";
     }
     return built;
 }
 
-bool LevelBuilder::compile() {
+bool LevelBuilder::compile(const std::atomic<bool>* stop) {
     mapc::Diagnostics diagnostics;
     mapc::LevelCompiler compiler(diagnostics);
     compiler.setPictureCache(cache.get());
+    compiler.setStop(stop);
     LevelData level;
     const bool compiled = compiler.compileFile(path, level);
     if (compiled) {

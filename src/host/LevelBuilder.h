@@ -3,6 +3,7 @@
 // from, for the watch, and keeps generated textures from one compile to the next.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,8 +23,9 @@ public:
     LevelBuilder& operator=(const LevelBuilder&) = delete;
 
     // LevelLoader and the window's watch: reads or compiles the level again. False when that
-    // fails; getFirstError() then says why, and the bytes of the last good build stay.
-    bool build();
+    // fails; getFirstError() then says why, and the bytes of the last good build stay. Once *stop
+    // is set (by another thread; nullptr: never) a compile stops at its next step and fails.
+    bool build(const std::atomic<bool>* stop = nullptr);
 
     const std::string& getPath() const { return path; }
     bool isSource() const { return source; }
@@ -38,7 +40,7 @@ public:
     int getErrorCount() const { return errorCount; }
 
 private:
-    bool compile();
+    bool compile(const std::atomic<bool>* stop);
     bool read();
 
     std::string path;

@@ -24,6 +24,7 @@ WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostre
     : options(options), levelPath(std::move(levelPath)), err(err) {}
 
 WindowHost::~WindowHost() {
+    building.stop(); // a compile still running is abandoned at its next step
     closeWindow();
     canvas.reset();
 }
@@ -170,8 +171,17 @@ int WindowHost::run() {
         if (StopSignals::received() != 0) {
             break;
         }
+        // The build runs beside the window, which keeps drawing and answering; the loop wakes
+        // at every tick to look whether it has ended.
         if (running && watcher && watcher->changed(settleMs)) {
-            reload();
+            rebuild();
+        }
+        if (running && building.running() && building.finished()) {
+            reload(building.take());
+            if (buildAgain) { // what that build read may be stale already: once more
+                buildAgain = false;
+                rebuild();
+            }
         }
         if (running && repaintRequested) {
             paint();
@@ -192,9 +202,17 @@ int WindowHost::run() {
     return good ? ExitNormal : ExitFailure;
 }
 
-void WindowHost::reload() {
-    const std::uint64_t start = SDL_GetPerformanceCounter();
-    const bool built = builder->build();
+void WindowHost::rebuild() {
+    if (building.running()) {
+        buildAgain = true;
+        return;
+    }
+    buildStart = SDL_GetPerformanceCounter();
+    building.start(*builder);
+}
+
+void WindowHost::reload(bool built) {
+    const std::uint64_t start = buildStart;
     std::string error;
     if (!watcher->watch(builder->getInputs(), &error)) {
         err << "quarnel: --watch: " << error << "\n";

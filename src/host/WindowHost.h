@@ -1,9 +1,10 @@
 // The window host on SDL2: one window titled "Quarnel_win32" showing the frame buffer (640 x 400,
-// or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that asks for at
-// most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look in
-// SDL's relative mouse mode. SDL is included here and in the host's helpers only.
+// or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that
+// asks for at most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look
+// in SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
+#include "host/BackgroundBuild.h"
 #include "host/FramePresenter.h"
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
@@ -63,9 +64,12 @@ private:
     void setFullscreen(bool on);
     void saveScreenshot();
     static std::uint32_t onTick(std::uint32_t interval, void* host);
-    // --watch: the level's files have changed; builds the level again and shows it, or keeps the
-    // last good level on screen with the first error over it.
-    void reload();
+    // --watch: the level's files have changed; starts building the level again on the build's
+    // thread (once more after the running build, when one runs).
+    void rebuild();
+    // --watch: the build has ended (built: it succeeded); shows the new level, or keeps the last
+    // good level on screen with the first error over it.
+    void reload(bool built);
 
     const Options& options;
     std::string levelPath;
@@ -84,7 +88,7 @@ private:
     bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
     SDL_Rect windowed{0, 0, 0, 0};        // place and size to go back to; w 0: not yet left
     bool running = false;
-    bool outputFailed = false;            // a statistics or recording write failed (and was reported)
+    bool outputFailed = false; // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
     StatsWriter stats;
     InputRecorder recorder;
@@ -92,6 +96,9 @@ private:
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
     std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to
+    BackgroundBuild building;              // --watch: the build of a changed source; owns builder meanwhile
+    bool buildAgain = false;               // --watch: a file changed while the build ran
+    std::uint64_t buildStart = 0;          // --watch: performance counter when the change was seen
 };
 
 } // namespace quarnel

@@ -351,6 +351,32 @@ TEST_F(WindowHostOnXvfb, WatchReloadsTheSourceAndItsPictureAsTheyChangeAndKeepsT
     EXPECT_GT(below, 50) << "the error is written over the bottom of the picture";
 }
 
+// A save that takes long to compile (seven frames of 16-octave noise, seconds of painting) is
+// built beside the window: it keeps drawing a frame every tick meanwhile, and a signal ends the
+// session at once, abandoning the compile, instead of after it.
+TEST_F(WindowHostOnXvfb, WatchKeepsDrawingWhileASourceCompilesAndAnswersASignalAtOnce) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, watchedSource("#a0a0a0"));
+    writeFloor(dir.file("floor.png"), 40, 40, 40);
+    test::ChildProcess program;
+    ASSERT_NE(startProgram(program, {"--watch", source, "--stats", "window.jsonl"}), 0u);
+    const std::string slow = watchedSource("#c04020") +
+                             "\n[[textures]]\nname = \"slow\"\ngenerator = \"noise\"\nsize = [512, 4096]\n"
+                             "frames = 7\noctaves = 16\n";
+    test::writeFile(source + ".new", slow);
+    ASSERT_EQ(std::rename((source + ".new").c_str(), source.c_str()), 0);
+    // The change is seen within a tick or two; from then on the compile runs for seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t framesAtSave = stats().size();
+    EXPECT_TRUE(waitUntil([&] { return stats().size() >= framesAtSave + 50; }, 20))
+        << "the window stopped drawing while the source compiled: " << program.errors();
+    EXPECT_EQ(program.errors().find("reloaded"), std::string::npos) << "the compile ended already";
+    ::kill(program.pid(), SIGTERM);
+    // Far less than the compile still has to paint.
+    EXPECT_EQ(program.wait(3000), ExitNormal) << program.errors();
+    EXPECT_EQ(program.errors().find("reloaded"), std::string::npos) << program.errors();
+}
+
 TEST_F(WindowHostOnXvfb, AScaledWindowShowsEveryPixelAsASquare) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--scale", "2", "--stats", "window.jsonl"});

@@ -8,6 +8,7 @@
 
 #include <toml++/toml.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,12 @@ public:
     const std::string base; // its folder; empty for the working directory
     LevelData level;
     LevelPlaces places;
-    std::vector<std::string> inputs;      // every file the description named, resolved, in order of use
-    PictureCache* pictureCache = nullptr; // generated textures kept from earlier compiles; not owned
+    std::vector<std::string> inputs;         // every file the description named, resolved, in order of use
+    PictureCache* pictureCache = nullptr;    // generated textures kept from earlier compiles; not owned
+    const std::atomic<bool>* stop = nullptr; // set by another thread: abandon the compile; not owned
+
+    // The readers and the compile's stages: true once the compile is to be abandoned.
+    bool stopped() const { return stop != nullptr && stop->load(); }
 };
 
 } // namespace quarnel::mapc

@@ -36,10 +36,20 @@ bool run(const toml::table& root, CompileContext& context, LevelData& out) {
     OpeningReader openings(context, zones, materials);
     LevelAssembler assembler(context);
 
+    // A compile abandoned part-way (its pictures half painted) is a failed one.
+    const auto abandoned = [&context, &diag] {
+        if (context.stopped()) {
+            diag.error(SourcePlace{context.file, 0, 0}, "the compile was stopped before its end");
+        }
+        return context.stopped();
+    };
     TomlTable top(root, "the level", context.file, diag);
     pictures.readTextures(top);
     materials.readMaterials(top);
     pictures.readSprites(top);
+    if (abandoned()) {
+        return false;
+    }
     const std::int32_t eyeHeight = LevelAssembler::peekEyeHeight(root);
     zones.readZoneNames(top);
     zones.readZones();
@@ -52,6 +62,9 @@ bool run(const toml::table& root, CompileContext& context, LevelData& out) {
     materials.readSky(top);
     pictures.readFont(top);
     top.finish();
+    if (abandoned()) {
+        return false;
+    }
     if (!diag.hasErrors()) {
         LevelChecker::check(context.level, context.places, diag);
     }
@@ -169,6 +182,7 @@ bool LevelCompiler::compileText(const std::string& text, const std::string& sour
     }
     CompileContext context(diagnostics, sourceName, baseDirectory);
     context.pictureCache = pictureCache;
+    context.stop = stop;
     const bool compiled = run(root, context, level);
     inputs = context.inputs;
     return compiled;

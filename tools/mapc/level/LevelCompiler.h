@@ -7,6 +7,7 @@
 #include "levelfile/LevelData.h"
 #include "mapc/core/Diagnostics.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // A program that compiles the same description again: generated textures are kept in cache
     // (not owned; nullptr: none) and reused while their tables stay the same.
     void setPictureCache(PictureCache* cache) { pictureCache = cache; }
+    // A program that compiles on a thread of its own: once *flag is set (by another thread) the
+    // compile stops at its next step and fails. nullptr: it runs to the end.
+    void setStop(const std::atomic<bool>* flag) { stop = flag; }
     // After a compile, also a failed one: the files the description named (pictures, font),
     // resolved, in order of use; the description itself is not among them.
     const std::vector<std::string>& inputFiles() const { return inputs; }
@@ -36,6 +40,7 @@ public:
 private:
     Diagnostics& diagnostics;
     PictureCache* pictureCache = nullptr;
+    const std::atomic<bool>* stop = nullptr;
     std::vector<std::string> inputs;
 };
 

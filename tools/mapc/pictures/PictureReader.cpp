@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -102,8 +103,11 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
                                    const std::function<void(const Picture&)>& add) {
     GeneratorParams params;
     collectParams(table, t, params);
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < frames && !context.stopped(); ++frame) {
         typename Generators::Request request{generator, int(size[0]), int(size[1]), frame, frames, seed};
+        if constexpr (std::is_same_v<Generators, TextureGenerators>) {
+            request.stop = context.stop;
+        }
         Picture picture;
         std::string error;
         if (!Generators::generate(request, params, picture, &error)) {

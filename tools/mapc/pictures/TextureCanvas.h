@@ -38,8 +38,9 @@ struct TextureCanvas {
     double random(int a, int b, std::uint32_t salt) const {
         return double(Noise::hash(a, b, int(salt), seed) >> 8) * (1.0 / 16777216.0);
     }
+    // Paints every pixel, row by row; stops between rows once the compile is abandoned.
     template <typename F> void each(F paint) {
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h && (request.stop == nullptr || !request.stop->load()); ++y) {
             for (int x = 0; x < w; ++x) {
                 paint(x, y);
             }

@@ -7,6 +7,7 @@
 #include "mapc/pictures/GeneratorParams.h"
 #include "mapc/pictures/Picture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
         int frame = 0;  // which picture of a flip-book (or which sky face) to paint
         int frames = 1; // how many the flip-book has
         std::uint32_t seed = 1;
+        const std::atomic<bool>* stop = nullptr; // set: the compile is abandoned, paint no further rows
     };
 
     // The level compiler. Pixels with opacity 0 are the transparent ones of keyed textures

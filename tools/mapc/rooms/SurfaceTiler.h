@@ -26,7 +26,8 @@ struct TextureFrame {
 // The tiles one level may still receive. Each surface is measured in texture cells before it is
 // cut; one that would pass the cap is not cut at all and marks the budget exhausted.
 struct TileBudget {
-    static constexpr std::size_t MaxLevelTiles = RecordCaps::cap(RecordCaps::Kind::Tile); // what the engine keeps
+    static constexpr std::size_t MaxLevelTiles =
+        RecordCaps::cap(RecordCaps::Kind::Tile); // what the engine keeps
     std::size_t left = MaxLevelTiles;
     bool exhausted = false;
 
