@@ -12,6 +12,9 @@ namespace quarnel {
 namespace {
 
 constexpr std::uint32_t changeEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE;
+// The folder itself going: removed (the kernel then drops the watch, IN_IGNORED) or moved away
+// (the watch would follow it to its new name).
+constexpr std::uint32_t goneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 
 // The folder part of a path ("." for a bare name) and the name in it.
 std::pair<std::string, std::string> split(const std::string& path) {
@@ -40,34 +43,58 @@ bool LevelWatcher::watch(const std::vector<std::string>& files, std::string* err
             return false;
         }
     }
-    std::map<std::string, int> wanted;
-    watched.clear();
-    bool good = true;
+    std::map<std::string, Folder> wanted;
     for (const std::string& file : files) {
         const auto [folder, name] = split(file);
-        auto known = wanted.find(folder);
-        if (known == wanted.end()) {
-            auto old = folders.find(folder);
-            int id = old != folders.end() ? old->second
-                                          : ::inotify_add_watch(descriptor, folder.c_str(), changeEvents);
-            if (id < 0) {
-                if (error != nullptr && good) {
-                    *error = "cannot watch " + folder + ": " + std::strerror(errno);
-                }
-                good = false;
-                continue;
-            }
-            known = wanted.emplace(folder, id).first;
-        }
-        watched.emplace(known->second, name);
+        wanted[folder].names.insert(name);
     }
-    for (const auto& [folder, id] : folders) {
-        if (wanted.count(folder) == 0) {
-            ::inotify_rm_watch(descriptor, id);
+    for (auto& [folder, entry] : folders) {
+        auto kept = wanted.find(folder);
+        if (kept != wanted.end()) {
+            kept->second.id = entry.id;
+        } else if (entry.id >= 0) {
+            ::inotify_rm_watch(descriptor, entry.id);
+            byId.erase(entry.id);
         }
     }
     folders = std::move(wanted);
-    return good;
+    rearm(error);
+    for (const auto& [folder, entry] : folders) {
+        if (entry.id < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LevelWatcher::rearm(std::string* error) {
+    bool back = false;
+    for (auto& [folder, entry] : folders) {
+        if (entry.id >= 0) {
+            continue;
+        }
+        entry.id = ::inotify_add_watch(descriptor, folder.c_str(), changeEvents | goneEvents);
+        if (entry.id < 0) {
+            if (error != nullptr) {
+                *error = "cannot watch " + folder + ": " + std::strerror(errno);
+                error = nullptr; // the first folder's reason
+            }
+            continue;
+        }
+        byId[entry.id] = folder;
+        back = true;
+    }
+    return back;
+}
+
+void LevelWatcher::lose(int id) {
+    const auto it = byId.find(id);
+    if (it == byId.end()) {
+        return;
+    }
+    ::inotify_rm_watch(descriptor, id); // a moved folder's watch would follow it; a removed one's is gone already
+    folders[it->second].id = -1;
+    byId.erase(it);
 }
 
 bool LevelWatcher::drain() {
@@ -80,17 +107,31 @@ bool LevelWatcher::drain() {
         }
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && (event->mask & changeEvents) != 0 &&
-                watched.count({event->wd, std::string(event->name)}) != 0) {
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                relevant = true; // events were lost; one of them may have been a save
+                continue;
+            }
+            if ((event->mask & goneEvents) != 0) {
+                lose(event->wd);
+                continue;
+            }
+            const auto folder = byId.find(event->wd);
+            if (event->len > 0 && (event->mask & changeEvents) != 0 && folder != byId.end() &&
+                folders[folder->second].names.count(std::string(event->name)) != 0) {
                 relevant = true;
             }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
 }
 
 bool LevelWatcher::changed(int settleMs) {
-    if (descriptor < 0 || !drain()) {
+    if (descriptor < 0) {
+        return false;
+    }
+    bool any = drain();
+    any = rearm(nullptr) || any; // after the drain, so that a folder gone and back in one pass is seen
+    if (!any) {
         return false;
     }
     for (int waits = 0; waits < 10; ++waits) {
@@ -99,6 +140,7 @@ bool LevelWatcher::changed(int settleMs) {
             break; // quiet for settleMs
         }
         drain();
+        rearm(nullptr);
     }
     return true;
 }

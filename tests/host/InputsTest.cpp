@@ -2,6 +2,7 @@
 // quarnel-mapc --decompile's level): a FIFO, a device or a folder is refused at once with its
 // reason, instead of a program that waits for a writer or reads without end.
 #include "host/ExitStatus.h"
+#include "host/LevelBuilder.h"
 
 #include "HostTestSupport.h"
 
@@ -49,6 +50,29 @@ TEST(Inputs, NamedInputsThatAreNotRegularFilesAreRefusedAtOnce) {
                       std::string::npos)
                 << result.err << result.out;
         }
+    }
+}
+
+TEST(Inputs, AWatchedLevelSwappedForAFifoOrADeviceIsRefusedWhenRebuilt) {
+    test::TempDir dir;
+    const std::string level = dir.file("level.dat");
+    test::writeLevel(test::testLevel(), level);
+    LevelBuilder builder(level);
+    ASSERT_TRUE(builder.build());
+    struct Swap {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Swap swaps[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        std::filesystem::remove(level);
+        swap.make(level);
+        EXPECT_FALSE(builder.build());
+        EXPECT_NE(builder.getFirstError().find("is not a regular file"), std::string::npos) << builder.getFirstError();
     }
 }
 

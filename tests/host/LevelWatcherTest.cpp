@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace quarnel {
 namespace {
@@ -61,6 +64,37 @@ TEST_F(LevelWatcherTest, OnlyTheFilesOfTheLastWatchCount) {
     test::writeFile(dir.file("pictures/wall.png"), "c");
     ASSERT_TRUE(watcher.watch({level, dir.file("pictures/wall.png")}, &error)) << error;
     test::writeFile(dir.file("pictures/wall.png"), "changed");
+    EXPECT_TRUE(watcher.changed(1));
+}
+
+TEST_F(LevelWatcherTest, AFolderRemovedAndMadeAgainIsWatchedAgain) {
+    std::filesystem::remove_all(dir.file("pictures"));
+    EXPECT_TRUE(watcher.changed(1)) << "the picture went with its folder";
+    std::filesystem::create_directory(dir.file("pictures"));
+    test::writeFile(picture, "saved into the new folder");
+    EXPECT_TRUE(watcher.changed(1)) << "the folder is back, and with it the picture";
+    EXPECT_FALSE(watcher.changed(1));
+    test::writeFile(picture, "saved again");
+    EXPECT_TRUE(watcher.changed(1)) << "a save after the folder came back";
+}
+
+TEST_F(LevelWatcherTest, AFullEventQueueCountsAsAChange) {
+    // Writes of another file of the level's folder fill the queue; the save of the level after
+    // them is lost with the overflow, which must be taken for a change.
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    ASSERT_TRUE(limitFile >> limit);
+    if (limit > 200000) {
+        GTEST_SKIP() << "an event queue of " << limit << " takes too many writes to fill";
+    }
+    const std::string others[2] = {dir.file("notes.txt"), dir.file("todo.txt")};
+    for (long i = 0; i <= limit; ++i) {
+        // Two names in turn: the kernel merges an event into an identical one just before it.
+        const int fd = ::open(others[i % 2].c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd); // one IN_CLOSE_WRITE each
+    }
+    test::writeFile(level, "saved after the queue filled");
     EXPECT_TRUE(watcher.changed(1));
 }
 
