@@ -53,8 +53,8 @@ public:
     // Applies an action code, pressed or released; true when a switch changed and the picture
     // should be redrawn now. Refused (false) before resize and during a frame.
     bool handleAction(Action action, bool pressed);
-    // Canvas3D::mouseMove under mouse look: turns and tilts the camera from where it looks now, half
-    // a degree a pixel (the tilt stops short of straight up and down), and adds to the sums.
+    // A mouse movement under mouse look: turns and tilts the camera from where it looks now, half a
+    // degree a pixel (the tilt stops short of straight up and down), and adds to the sums.
     bool mouseLook(std::int32_t dx, std::int32_t dy);
 
     // Hosts: a message drawn over the bottom of every frame (wrapped, at most three lines), until
