@@ -128,6 +128,27 @@ void Engine::placeTiles() {
     }
 }
 
+void Engine::advanceFlipBooks() {
+    if (materialManager == nullptr) {
+        return;
+    }
+    materialsShown.assign(materialManager->materials.size(), 0);
+    const auto show = [this](std::int32_t position) {
+        if (position >= 0 && static_cast<std::size_t>(position) < materialsShown.size()) {
+            materialsShown[static_cast<std::size_t>(position)] = 1;
+        }
+    };
+    for (const Tile* tile : visibleTiles) {
+        if (tile->shiftMode != 0 || !tile->isOpenPortal()) {
+            show(tile->materialId);
+        }
+    }
+    for (const Tile* face : skyFaces) {
+        show(face->materialId);
+    }
+    materialManager->advanceFlipBooks(materialsShown);
+}
+
 void Engine::shiftTextures() {
     if (materialManager == nullptr) {
         return;
@@ -153,12 +174,14 @@ std::uint8_t Engine::levelByte(float level) {
     return static_cast<std::uint8_t>(static_cast<int>(low));
 }
 
-void Engine::skyPass() {
-    SkyBox* sky = skyBox.get();
-    if (sky == nullptr || !frustum) {
+void Engine::placeSky() {
+    skyFaces.clear();
+    const Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
+    skyShown = skyBox && frustum && cameraZone != nullptr && cameraZone->skyVisible;
+    if (!skyShown) {
         return;
     }
-    for (const auto& face : sky->faces) {
+    for (const auto& face : skyBox->faces) {
         if (!face) {
             continue;
         }
@@ -168,6 +191,12 @@ void Engine::skyPass() {
         if (face->classify(frustum->apex) == PlaneSide::Front || !frustum->isTileVisible(*face)) {
             continue;
         }
+        skyFaces.push_back(face.get());
+    }
+}
+
+void Engine::skyPass() {
+    for (Tile* face : skyFaces) {
         frustum->clipTile(*face);
         TileHandOff::computeTexelCoordinates(*face);
         const Texture* texture = materialManager ? materialManager->getTexture(face->materialId) : nullptr;
@@ -177,7 +206,6 @@ void Engine::skyPass() {
             face->surfaceSlot = handle.slot;
         }
         TileHandOff::buildTriangles(*face);
-        skyFaces.push_back(face.get());
     }
 }
 
@@ -186,7 +214,7 @@ void Engine::tilePass() {
         frustum->clipTile(*tile);
         // An open portal gets no surface and no texel coordinates; its triangles are counted but
         // never drawn.
-        if (tile->kind != TileKind::Portal || tile->materialId != 0) {
+        if (!tile->isOpenPortal()) {
             prepareSurface(*tile);
             TileHandOff::computeTexelCoordinates(*tile);
         }
@@ -318,15 +346,15 @@ void Engine::renderFrame() {
         renderer->beginFrame(Renderer::triangleBudget(levelTiles),
                              Renderer::PicturesPerFrame * static_cast<std::int64_t>(width) * height);
     }
-    placeTiles();    // portal traversal from the camera's zone collects the visible tiles
-    shiftTextures(); // texture shifting, then every animation one step
+    placeTiles();       // portal traversal from the camera's zone collects the visible tiles
+    placeSky();         // the sky box's faces in view, when the camera's zone shows the sky
+    advanceFlipBooks(); // the flip-books shown, then texture shifting, then every animation one step
+    shiftTextures();
     if (animationManager) {
         animationManager->updateAll();
     }
-    skyFaces.clear();
-    Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
-    if (cameraZone != nullptr && cameraZone->skyVisible) {
-        skyPass(); // the sky box's faces around the eye, readied for drawing
+    if (skyShown) {
+        skyPass(); // the sky box's faces in view, readied for drawing
     }
     if (renderer) {
         tilePass(); // each visible tile clipped and given its surface, texel coordinates and triangles

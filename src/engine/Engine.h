@@ -104,12 +104,18 @@ private:
     // Empties the frame's lists and has the portal traversal bring the zones it reaches into view
     // space, collecting the visible tiles.
     void placeTiles();
-    // After the traversal: every visible tile whose texture shifts asks it to (it moves on its own
+    // After the traversal, when the camera's zone shows the sky: the sky box's faces around the
+    // eye that lie in view, in skyFaces (empty otherwise).
+    void placeSky();
+    // Once per frame, after the tiles and the sky are placed: the flip-books of the materials this
+    // frame shows (on the visible tiles that are drawn or shift, and on the sky faces in view)
+    // move on when their triggers fire; the others wait until a frame shows them.
+    void advanceFlipBooks();
+    // After the flip-books: every visible tile whose texture shifts asks it to (it moves on its own
     // trigger).
     void shiftTextures();
-    // When the camera's zone shows the sky: the sky box's faces around the eye that the view
-    // shows, each clipped and given its texel coordinates, an unlit surface and its triangles, in
-    // skyFaces for the renderer.
+    // When the camera's zone shows the sky: the faces placeSky found, each clipped and given its
+    // texel coordinates, an unlit surface and its triangles, for the renderer.
     void skyPass();
     // Clips each visible tile and gives it a surface lit as the switches say, texel coordinates
     // and its triangles.
@@ -167,7 +173,9 @@ private:
     PortalTraversal traversal;               // keeps its scratch storage from frame to frame
     bool truncated = false;                  // the last frame stopped at its work budget
     bool truncationLogged = false;           // this level's truncation has been reported
-    std::vector<Tile*> skyFaces;             // this frame's sky box faces to draw; keeps its storage
+    std::vector<Tile*> skyFaces;             // this frame's sky box faces in view, to draw; keeps its storage
+    bool skyShown = false;                   // this frame's camera zone shows the sky (and it can be drawn)
+    std::vector<std::uint8_t> materialsShown; // per material: 1 if this frame shows it; keeps its storage
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
     const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels or the filter's copy

@@ -28,7 +28,7 @@ float clampTexel(float value, float size) {
 
 void TileHandOff::computeTexelCoordinates(Tile& tile) {
     const int count = std::clamp(tile.clipCount, 0, std::min(Tile::ClipSize, Tile::TexelSize));
-    MaterialManager* materials = MaterialManager::instance();
+    const MaterialManager* materials = MaterialManager::instance();
     const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
     if (texture == nullptr) {
         std::fill_n(tile.texelU.begin(), count, 0.0f);
@@ -66,12 +66,11 @@ void TileHandOff::buildTriangles(Tile& tile) {
     const int vertices = std::min(tile.clipCount, Tile::ClipSize);
     const int count = vertices >= 3 ? vertices - 2 : 0;
     tile.triangleCount = count;
+    const MaterialManager* materials = MaterialManager::instance();
+    const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
     for (int i = 0; i < count; ++i) {
         Triangle& triangle = tile.triangles[static_cast<std::size_t>(i)];
         const std::size_t corner[3] = {0, static_cast<std::size_t>(i + 1), static_cast<std::size_t>(i + 2)};
-        // Asked anew for every triangle: asking may advance the material's flip-book.
-        MaterialManager* materials = MaterialManager::instance();
-        const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
         // No texture (unknown material, nothing drawable): no colour key either; the tile is not drawn.
         triangle.setup(texture != nullptr ? texture->colorKey : -1, tile.clipVertices[corner[0]],
                        tile.clipVertices[corner[1]], tile.clipVertices[corner[2]]);

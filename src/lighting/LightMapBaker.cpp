@@ -75,7 +75,7 @@ std::uint8_t LightMapBaker::maxByteFor(float pointWeight) {
 }
 
 void LightMapBaker::buildLightMap(Tile& tile) {
-    MaterialManager* materials = MaterialManager::instance();
+    const MaterialManager* materials = MaterialManager::instance();
     const Texture* texture = materials != nullptr ? materials->getTexture(tile.materialId) : nullptr;
     if (texture == nullptr) {
         return;
@@ -245,9 +245,10 @@ void LightMapBaker::calcLightMaps(Map& map) {
         progress.finish();
     }
 
-    // Textures are looked up on this thread only, zone by zone in list order, as flip-books advance there.
+    // Each light map takes the size of the texture its tile's material shows at load, in zone and
+    // tile order until the byte budget is spent.
     std::vector<StretchJob> stretchJobs;
-    MaterialManager* materials = MaterialManager::instance();
+    const MaterialManager* materials = MaterialManager::instance();
     const std::size_t budget = lightMapBudget;
     std::size_t budgetUsed = 0;
     std::size_t overBudget = 0;

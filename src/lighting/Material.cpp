@@ -68,9 +68,9 @@ void Material::load(DataInputStream& in, std::size_t textureCount) {
         reportFurtherDrops);
 }
 
-int Material::currentTextureIndex() {
+void Material::advance() {
     if (textureIndices.empty()) {
-        return -1;
+        return;
     }
     if (frameTrigger.check()) {
         ++frame;
@@ -78,7 +78,14 @@ int Material::currentTextureIndex() {
     if (frame < 0 || static_cast<std::size_t>(frame) >= textureIndices.size()) {
         frame = 0;
     }
-    return textureIndices[static_cast<std::size_t>(frame)];
+}
+
+int Material::currentTextureIndex() const {
+    if (textureIndices.empty()) {
+        return -1;
+    }
+    const bool inRange = frame >= 0 && static_cast<std::size_t>(frame) < textureIndices.size();
+    return textureIndices[inRange ? static_cast<std::size_t>(frame) : 0];
 }
 
 } // namespace quarnel

@@ -29,14 +29,16 @@ public:
     // left without textures is logged; its tiles are not drawn.
     void load(DataInputStream& in, std::size_t textureCount);
 
-    // Called through the manager's getTexture: advances the flip-book when frameTrigger fires
-    // and returns the texture position shown now; -1 for a material without textures.
-    int currentTextureIndex();
+    // Moves the flip-book on by one texture when frameTrigger fires (more than 100 ms since it
+    // last did); a material without textures stays as it is. At most once per frame.
+    void advance();
+    // The texture position shown now; -1 for a material without textures.
+    int currentTextureIndex() const;
 
     int id = 0;                      // as read; nothing looks materials up by it
     std::vector<int> textureIndices; // positions in the manager's textures, shown in turn
     Trigger frameTrigger;            // 100 ms per flip-book frame
-    int frame = 0;                   // position in textureIndices shown now
+    int frame = 0;                   // position in textureIndices shown now; out of range shows the first
 };
 
 } // namespace quarnel

@@ -4,6 +4,7 @@
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ void MaterialManager::clearTextures() {
     textures.clear();
 }
 
-Texture* MaterialManager::getTexture(int materialPosition) {
+Texture* MaterialManager::shownTexture(int materialPosition) const {
     if (materialPosition < 0 || static_cast<std::size_t>(materialPosition) >= materials.size()) {
         return nullptr;
     }
@@ -73,6 +74,23 @@ Texture* MaterialManager::getTexture(int materialPosition) {
     }
     Texture* texture = textures[static_cast<std::size_t>(position)].get();
     return texture->isDrawable() ? texture : nullptr;
+}
+
+const Texture* MaterialManager::getTexture(int materialPosition) const {
+    return shownTexture(materialPosition);
+}
+
+Texture* MaterialManager::getTexture(int materialPosition) {
+    return shownTexture(materialPosition);
+}
+
+void MaterialManager::advanceFlipBooks(std::span<const std::uint8_t> shown) {
+    const std::size_t count = std::min(shown.size(), materials.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (shown[i] != 0) {
+            materials[i]->advance();
+        }
+    }
 }
 
 } // namespace quarnel

@@ -73,6 +73,8 @@ public:
     bool intersectsSegment(const Vec& p0, const Vec& p1) const;
     // Light-map shadows: the same test on the stored (world-space) vertices.
     bool intersectsSegmentStored(const Vec& p0, const Vec& p1) const;
+    // A portal of material 0 is open: the view passes through it and nothing of it is drawn.
+    bool isOpenPortal() const { return kind == TileKind::Portal && materialId == 0; }
 
     std::int32_t surfaceId = -1; // surface-cache handle with surfaceSlot; -1 names no surface
     std::int32_t surfaceSlot = 0;

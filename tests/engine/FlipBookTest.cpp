@@ -3,6 +3,7 @@
 #include "CanvasFixture.h"
 
 #include "base/VirtualTimeSource.h"
+#include "lighting/MaterialManager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,36 @@ TEST_F(FlipBookTest, ATileThatDoesNotShiftShowsEachTextureOfItsMaterialInTurn) {
         EXPECT_GE(firstFrames, 10);
         EXPECT_GE(otherFrames, 10);
     }
+}
+
+TEST_F(FlipBookTest, TheFramesMoveAFlipBookAndLookingItUpDoesNot) {
+    // Frames 250 ms apart, as on a slow machine: each frame steps the wall's three-texture
+    // flip-book once. Looking its texture up every 101 ms in between, as anything outside the
+    // frame might, must not step it again.
+    LevelData level = room(TextureRecord::solid(32, 32, 0, 0, 200), {1, 2, 3});
+    level.textures.push_back(TextureRecord::solid(32, 32, 0, 200, 0));
+    const auto run = [&](bool lookups) {
+        show(level);
+        std::vector<std::vector<std::uint8_t>> pictures{picture()};
+        for (int i = 0; i < 6; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                clock.advanceMs(101);
+                if (lookups) {
+                    const MaterialManager& materials = *MaterialManager::instance();
+                    EXPECT_NE(materials.getTexture(1), nullptr);
+                }
+            }
+            clock.advanceMs(48);
+            canvas->renderFrame();
+            pictures.push_back(picture());
+        }
+        return pictures;
+    };
+    const std::vector<std::vector<std::uint8_t>> framesAlone = run(false);
+    EXPECT_NE(framesAlone[0], framesAlone[1]);
+    EXPECT_NE(framesAlone[1], framesAlone[2]);
+    EXPECT_EQ(framesAlone[0], framesAlone[3]); // round the three textures in three frames
+    EXPECT_EQ(run(true), framesAlone);
 }
 
 } // namespace

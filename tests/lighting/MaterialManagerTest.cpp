@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,28 @@ TEST_F(MaterialManagerTest, LoadsTexturesThenMaterialsInFileOrder) {
 
     EXPECT_EQ(manager->getTexture(0), manager->textures[1].get());
     EXPECT_EQ(manager->getTexture(1), manager->textures[0].get());
+}
+
+TEST_F(MaterialManagerTest, FlipBooksMoveWhenAdvancedAsShownNeverWhenLookedUp) {
+    LevelBytes level;
+    level.i32(2).texture(32, 1, -1, Bytes(32, 1)).texture(32, 1, -1, Bytes(32, 2));
+    level.i32(3).material(10, {0, 1}).material(11, {0, 1}).material(12, {1, 0});
+    load(level);
+    const MaterialManager& lookup = *manager;
+    const Texture* first = manager->textures[0].get();
+    const Texture* second = manager->textures[1].get();
     clock.advanceMs(101);
-    EXPECT_EQ(manager->getTexture(1), manager->textures[1].get()); // the flip-book moved on
-    EXPECT_EQ(manager->getTexture(0), manager->textures[1].get());
+    for (int i = 0; i < 3; ++i) { // a trigger period past: lookups alone still show the first frames
+        EXPECT_EQ(lookup.getTexture(0), first);
+        EXPECT_EQ(lookup.getTexture(2), second);
+    }
+    const std::uint8_t shown[] = {1, 0, 1, 1}; // material 1 not shown; the entry past the end ignored
+    manager->advanceFlipBooks(shown);
+    EXPECT_EQ(lookup.getTexture(0), second);
+    EXPECT_EQ(lookup.getTexture(1), first);
+    EXPECT_EQ(lookup.getTexture(2), first);
+    manager->advanceFlipBooks(std::span<const std::uint8_t>(shown, 1)); // same tick: no further step
+    EXPECT_EQ(lookup.getTexture(0), second);
 }
 
 TEST_F(MaterialManagerTest, GetTextureIsNullWhereThereIsNothingToDraw) {

@@ -41,9 +41,24 @@ TEST_F(MaterialTest, FlipBookShowsEachTextureForOneTriggerPeriodInTurn) {
     const Step steps[] = {{1000, 4}, {1100, 4}, {1101, 7}, {1150, 7}, {1202, 9}, {1303, 4}, {1404, 7}};
     for (const Step& step : steps) {
         clock.setTick(step.tick);
+        material.advance();
         EXPECT_EQ(material.currentTextureIndex(), step.shown) << "tick " << step.tick;
     }
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(MaterialTest, OnlyAdvancingMovesTheFlipBookAndOncePerFiring) {
+    Material material;
+    load(material, LevelBytes().material(12, {4, 7, 9}), 10);
+    clock.setTick(1500); // five periods late: asking shows the same texture however often
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(material.currentTextureIndex(), 4);
+    }
+    material.advance(); // one step, not five
+    material.advance(); // the trigger has just fired
+    EXPECT_EQ(material.currentTextureIndex(), 7);
+    material.frame = 7; // out of range, as a broken state would leave it: the first is shown
+    EXPECT_EQ(material.currentTextureIndex(), 4);
 }
 
 TEST_F(MaterialTest, SingleTextureIsAlwaysShown) {
@@ -51,6 +66,7 @@ TEST_F(MaterialTest, SingleTextureIsAlwaysShown) {
     load(material, LevelBytes().material(1, {3}), 4);
     for (std::uint32_t tick : {1000u, 1101u, 1202u, 5000u}) {
         clock.setTick(tick);
+        material.advance();
         EXPECT_EQ(material.currentTextureIndex(), 3);
     }
 }
