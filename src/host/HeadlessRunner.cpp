@@ -117,7 +117,7 @@ int HeadlessRunner::run() {
 
     BenchReport report(options.bench ? frames : 0);
     const std::uint64_t loadStart = real.counter();
-    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
+    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err, options);
     if (!canvas) {
         return ExitBadLevel;
     }

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "host/BakeProgressLine.h"
 #include "host/LevelBuilder.h"
+#include "host/Options.h"
 #include "io/LevelSource.h"
 #include "raster/Renderer.h"
 
@@ -23,12 +24,12 @@ std::unique_ptr<Canvas3D> refuse(const std::string& path, std::ostream& err) {
 // Both loads: a new facade, its renderer configured, the level read by `read` and baked with the
 // progress line; nullptr (the facade gone) when it cannot be loaded.
 template <typename Read>
-std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err, int threads,
-                                                bool referenceRaster, Read read) {
+std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err, const Options& options,
+                                                Read read) {
     std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
     const BakeProgressLine progress; // the load bakes the light maps
     if (canvas) {
-        configure(*canvas, threads, referenceRaster);
+        configure(*canvas, options);
     }
     if (!canvas || !read(*canvas)) {
         canvas.reset();
@@ -37,22 +38,22 @@ std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::os
     return canvas;
 }
 
-void LevelLoader::configure(Canvas3D& canvas, int threads, bool referenceRaster) {
+void LevelLoader::configure(Canvas3D& canvas, const Options& options) {
     if (Engine* engine = canvas.getEngine()) {
         if (Renderer* renderer = engine->getRenderer()) {
-            renderer->setThreadCount(threads);
-            renderer->setReferenceRaster(referenceRaster);
+            renderer->setThreadCount(options.threads);
+            renderer->setSpanKernel(options.spanKernel);
+            renderer->setReferenceRaster(options.referenceRaster);
         }
     }
 }
 
-std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, int threads,
-                                            bool referenceRaster) {
+std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, const Options& options) {
     if (LevelSource::isSource(path)) {
         LevelBuilder level(path);
-        return load(level, err, threads, referenceRaster);
+        return load(level, err, options);
     }
-    return loadWith(path, err, threads, referenceRaster,
+    return loadWith(path, err, options,
                     [&path](Canvas3D& canvas) { return canvas.loadLevel(path.c_str()); });
 }
 
@@ -66,14 +67,13 @@ void LevelLoader::reportFailure(const LevelBuilder& level, std::ostream& err) {
     }
 }
 
-std::unique_ptr<Canvas3D> LevelLoader::load(LevelBuilder& level, std::ostream& err, int threads,
-                                            bool referenceRaster) {
+std::unique_ptr<Canvas3D> LevelLoader::load(LevelBuilder& level, std::ostream& err, const Options& options) {
     if (!level.build()) {
         reportFailure(level, err);
         return refuse(level.getPath(), err);
     }
     err << level.getMessages(); // warnings
-    return loadWith(level.getPath(), err, threads, referenceRaster, [&level](Canvas3D& canvas) {
+    return loadWith(level.getPath(), err, options, [&level](Canvas3D& canvas) {
         return canvas.loadLevel(level.getBytes().data(), level.getBytes().size());
     });
 }

@@ -10,6 +10,7 @@ namespace quarnel {
 
 class Canvas3D;
 class LevelBuilder;
+class Options;
 
 class LevelLoader {
 public:
@@ -18,23 +19,21 @@ public:
     // The window host and the headless runner, after the existence check: the facade with the level
     // loaded, or nullptr after telling err that the level cannot be loaded (the facade is destroyed).
     // A level file is read by the engine itself; a level source is compiled as by load(LevelBuilder).
-    // The renderer is set to draw with the given threads (0: one per core), or by the reference
-    // rasterizer alone.
-    static std::unique_ptr<Canvas3D> load(const std::string& path, std::ostream& err, int threads = 0,
-                                          bool referenceRaster = false);
+    // The renderer is set to draw as the options say (configure).
+    static std::unique_ptr<Canvas3D> load(const std::string& path, std::ostream& err, const Options& options);
     // The window's watch and the above for a source: builds the level (the compiler's messages go to
     // err) and loads its bytes; nullptr as above.
-    static std::unique_ptr<Canvas3D> load(LevelBuilder& level, std::ostream& err, int threads = 0,
-                                          bool referenceRaster = false);
+    static std::unique_ptr<Canvas3D> load(LevelBuilder& level, std::ostream& err, const Options& options);
     // A failed build: the compiler's messages, then what could not be loaded and why.
     static void reportFailure(const LevelBuilder& level, std::ostream& err);
-    // After a load or a reload (which makes a new engine): the renderer's threads and path.
-    static void configure(Canvas3D& canvas, int threads, bool referenceRaster);
+    // After a load or a reload (which makes a new engine): the renderer's threads (0: one per
+    // core), span kernel, or the reference rasterizer alone, as the options say.
+    static void configure(Canvas3D& canvas, const Options& options);
 
 private:
     template <typename Read>
-    static std::unique_ptr<Canvas3D> loadWith(const std::string& name, std::ostream& err, int threads,
-                                              bool referenceRaster, Read read);
+    static std::unique_ptr<Canvas3D> loadWith(const std::string& name, std::ostream& err, const Options& options,
+                                              Read read);
 };
 
 } // namespace quarnel

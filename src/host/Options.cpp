@@ -63,6 +63,20 @@ CLI::Validator wholeNumber(unsigned long long low, unsigned long long high) {
         "UINT in [" + std::to_string(low) + " - " + std::to_string(high) + "]");
 }
 
+// --span-kernel: a kernel this build and processor run.
+SpanKernel readSpanKernel(const std::string& name) {
+    const std::optional<SpanKernel> kernel = spanKernelNamed(name);
+    if (!kernel) {
+        throw CLI::ValidationError("--span-kernel", "'" + name + "' is not a span kernel; this processor runs " +
+                                                        runnableSpanKernelNames());
+    }
+    if (!runsSpanKernel(*kernel)) {
+        throw CLI::ValidationError("--span-kernel", "'" + name + "' does not run on this processor or build; it runs " +
+                                                        runnableSpanKernelNames());
+    }
+    return *kernel;
+}
+
 } // namespace
 
 std::string Options::versionText() {
@@ -110,6 +124,12 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
                  "Draw with the plain single-threaded rasterizer the fast paths are checked against");
     app.add_option("--threads", threads, "Rendering threads (default: one per processor core)")
         ->check(wholeNumber(1, 1024));
+    std::string kernelName;
+    CLI::Option* kernelOption =
+        app.add_option("--span-kernel", kernelName,
+                       "Span kernel of the fast rasterizer; this processor runs " + runnableSpanKernelNames() +
+                           " (default " + std::string(spanKernelName(bestSpanKernel())) + ")")
+            ->type_name("NAME");
 
     app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
         ->check(wholeNumber(1, 16))
@@ -135,6 +155,9 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
         }
         if (sizeOption->count() > 0) {
             readSize(size, width, height);
+        }
+        if (kernelOption->count() > 0) {
+            spanKernel = readSpanKernel(kernelName);
         }
         if (std::max(width, height) > maxWindowSide / scale) {
             throw CLI::ValidationError("--scale", "a " + std::to_string(width) + "x" +

@@ -2,6 +2,8 @@
 // what to load, how to run and what to write. Parsed with CLI11.
 #pragma once
 
+#include "raster/SpanKernel.h"
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -40,6 +42,7 @@ public:
     int height = 400;
     bool referenceRaster = false; // draw with the plain single-threaded rasterizer
     int threads = 0;              // rendering threads; 0: one per processor core
+    SpanKernel spanKernel = bestSpanKernel(); // one this processor runs
     int scale = 1;                // window: integer zoom of the picture
     bool fullscreen = false;      // window: start fullscreen
     std::string recordFile;       // window: write the session's input as an input script

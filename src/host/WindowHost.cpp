@@ -127,9 +127,9 @@ int WindowHost::run() {
     // The light is baked before the window opens.
     if (options.watch) {
         builder = std::make_unique<LevelBuilder>(levelPath);
-        canvas = LevelLoader::load(*builder, err, options.threads, options.referenceRaster);
+        canvas = LevelLoader::load(*builder, err, options);
     } else {
-        canvas = LevelLoader::load(levelPath, err, options.threads, options.referenceRaster);
+        canvas = LevelLoader::load(levelPath, err, options);
     }
     if (!canvas) {
         return ExitBadLevel;
@@ -238,7 +238,7 @@ void WindowHost::reload(bool built) {
             lastGood = builder->getBytes();
         }
         // The reload made a new engine, and with it a new renderer.
-        LevelLoader::configure(*canvas, options.threads, options.referenceRaster);
+        LevelLoader::configure(*canvas, options);
     }
     if (!failure.empty()) {
         err << failure << "\n";

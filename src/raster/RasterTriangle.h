@@ -1,9 +1,10 @@
 // One triangle made ready for the fast rasterizer: the texture mapper's set-up (projection, sort,
 // gradients, edge starts) computed once, then drawn a run of rows at a time, walked from the top
-// or stepped on from a walk recorded once, with spans specialised at compile time (and eight rows
-// at a time where the processor has AVX-512). Every row gets exactly the values the
-// single-threaded texture mapper gives it.
+// or stepped on from a walk recorded once, its rows handed eight at a time to the span kernel the
+// target names. Every row gets exactly the values the single-threaded texture mapper gives it.
 #pragma once
+
+#include "raster/RasterTarget.h"
 
 #include <cstdint>
 
@@ -12,23 +13,7 @@ namespace quarnel {
 class Image;
 class Triangle;
 
-// The picture a triangle is drawn into.
-struct RasterTarget {
-    std::uint8_t* frameBuffer = nullptr; // width x height pixels of blue, green, red; rows top first
-    float* depthBuffer = nullptr;        // width x height entries in the same order
-    int width = 0;
-    int height = 0;
-};
-
-// The picture rows of one band of a sprite or text pass: groups of four rows dealt out in turn to
-// `count` bands; band `index` holds the groups g with g mod count == index.
-struct RowBand {
-    static constexpr int groupShift = 2; // 4 rows per group
-    int index = 0;
-    int count = 1;
-
-    bool holds(int row) const { return count == 1 || ((row >> groupShift) % count) == index; }
-};
+struct SpanSource;
 
 class RasterTriangle {
 public:
@@ -37,25 +22,17 @@ public:
     // without a test only where the depth entry still holds its clear value.
     enum class Mode : std::uint8_t { Copy, Depth, Masked, UnderClear };
 
-    // The bytes of a cleared depth entry (0x50 in each) and the float they make.
-    static constexpr std::uint32_t clearBits = 0x50505050u;
+    // Each byte of a cleared depth entry, the entry's bits and the float they make.
+    static constexpr unsigned char clearByte = 0x50;
+    static constexpr std::uint32_t clearBits = 0x01010101u * clearByte;
     static constexpr float clearDepth = 13979697152.0f;
 
-    // Renderer::drawTiles, per triangle whose surface the cache found: steps 1 to 8 of the
-    // texture mapper on the triangle, with the depth test as given. False when it draws nothing (a
-    // surface that is not drawable, a corner with no finite picture point, a collinear projection).
+    // The texture mapper's set-up of the triangle (projection, sort, gradients, edge starts) on
+    // its cached surface, with the depth test as given. False when it draws nothing (a surface
+    // that is not drawable, a corner with no finite picture point, a collinear projection).
     bool setUp(const Triangle& triangle, const Image& surface, bool depthTest, int width, int height,
                float projectionDistance);
     Mode getMode() const { return mode; }
-
-    // Whether the processor has the wide span kernel (AVX-512 with VBMI), which the walkers use for
-    // eight rows at a time; useWideSpans(false) keeps them to the four-pixel SSE2 spans, for the
-    // tests that compare the two. Returns whether the kernel is now in use.
-    static bool hasWideSpans();
-    static bool useWideSpans(bool on);
-
-    // What a span reads of the triangle, copied into locals so that its stores cannot make it reload.
-    struct SpanSource;
 
     // The edges of one picture row as the walk reaches it: with the part's steps, all that drawing
     // the row and stepping on from it needs.
@@ -75,11 +52,11 @@ public:
     bool isRecorded() const { return recorded != nullptr; }
     // Draws the picture rows fromRow .. toRow - 1 of the triangle: from the kept edges at or
     // above fromRow, stepped on row by row as the walk steps, or walked from the top when nothing
-    // was recorded (always on one thread). Nothing after a failed setUp. True when a span wrote a
-    // depth equal to clearDepth (so the depth buffer no longer tells which pixels no triangle
-    // wrote); the wide kernel also says so when it only computed one for a pixel it left, since
-    // the caller's redraw gives the same bytes either way. underClear draws a sky box face (Copy)
-    // as UnderClear instead, under the tiles already drawn.
+    // was recorded (always on one thread), by the target's span kernel. Nothing after a failed
+    // setUp. True when a span wrote a depth equal to clearDepth (so the depth buffer no longer
+    // tells which pixels no triangle wrote); a kernel may also say so when it only computed one
+    // for a pixel it left, since the caller's redraw gives the same bytes either way. underClear
+    // draws a sky box face (Copy) as UnderClear instead, under the tiles already drawn.
     bool drawRows(const RasterTarget& target, int fromRow, int toRow, bool underClear = false) const;
 
 private:
@@ -90,24 +67,22 @@ private:
         float attr[3] = {0.0f, 0.0f, 0.0f};
         float attrStep[3] = {0.0f, 0.0f, 0.0f};
     };
-    template <Mode M, int Bytes> struct Walker;
-    template <typename Walk, typename OnRow> void walkEdges(Walk& walker, OnRow onRow) const;
-    template <Mode M, int Bytes> bool walk(const RasterTarget& target, int fromRow, int toRow) const;
-    // draw.operator()<M, Bytes>() for the span variant of the triangle's mode and surface.
-    template <typename Draw> bool byVariant(bool underClear, Draw draw) const;
+    struct Walker;
+    template <typename OnRow> void walkEdges(Walker& walker, OnRow onRow) const;
     // The rows fromRow .. toRow - 1, walked from the top.
     bool walkFromTop(const RasterTarget& target, int fromRow, int toRow, bool underClear) const;
     // The steps of part 0 or 1 for both edges, as walkEdges hands them to the walker.
-    template <typename Walk> void takeSteps(Walk& walker, int part) const;
-    template <Mode M, int Bytes>
-    bool walkRecorded(const RasterTarget& target, int fromRow, int toRow, const RowEdges* edges) const;
+    void takeSteps(Walker& walker, int part) const;
+    bool walkRecorded(const RasterTarget& target, int fromRow, int toRow, bool underClear) const;
     SpanSource spanSource() const;
+    // The walker that draws on the target, by its kernel's spans for the triangle's mode.
+    Walker walker(const RasterTarget& target, bool underClear) const;
 
     Mode mode = Mode::Depth;
     int texelBytes = 3;
     int widthShift = 0;
     int wideLast = -1;   // the last texel index whose four bytes from its first lie within the surface
-    int windowLast = -1; // the last byte offset from which 128 bytes lie within the surface
+    int windowLast = -1; // the last byte offset from which a kernel's window lies within the surface
     float lastColumn = 0.0f, lastRow = 0.0f; // surface width - 1 and height - 1
     const std::uint8_t* texels = nullptr;
     float gradientX[3] = {0.0f, 0.0f, 0.0f}; // change of w, s * w, t * w per pixel to the right

@@ -101,7 +101,7 @@ void Renderer::setDepthTest(bool on) {
 
 void Renderer::clearDepth() {
     if (!depthBuffer.empty()) {
-        std::memset(depthBuffer.data(), static_cast<int>(RasterTriangle::clearBits & 0xFFu),
+        std::memset(depthBuffer.data(), RasterTriangle::clearByte,
                     depthBuffer.size() * sizeof(float));
     }
 }
@@ -117,7 +117,7 @@ bool Renderer::canDraw() const {
 }
 
 RasterTarget Renderer::target() {
-    return RasterTarget{frameBuffer, depthBuffer.data(), width, height};
+    return RasterTarget{frameBuffer, depthBuffer.data(), width, height, spanKernel};
 }
 
 RasterPool* Renderer::workers() {

@@ -8,6 +8,7 @@
 #include "raster/RasterBins.h"
 #include "raster/RasterPool.h"
 #include "raster/RasterTriangle.h"
+#include "raster/SpanKernel.h"
 #include "raster/SpriteMapper.h"
 #include "raster/TileRaster.h"
 #include "raster/WorkShares.h"
@@ -91,6 +92,10 @@ public:
     // core). Every count draws the same bytes.
     void setThreadCount(int count);
     int getThreadCount() const { return threadCount; }
+    // The kernel the fast paths draw spans with, one this processor runs (runsSpanKernel); at
+    // creation the best it runs. Every kernel draws the same bytes.
+    void setSpanKernel(SpanKernel kernel) { spanKernel = kernel; }
+    SpanKernel getSpanKernel() const { return spanKernel; }
     // One per processor core the system reports, at least 1.
     static int coreCount();
 
@@ -155,6 +160,7 @@ private:
 
     bool referenceRaster = false;
     int threadCount = 1;              // workers of the fast paths
+    SpanKernel spanKernel = bestSpanKernel(); // of the fast paths
     std::unique_ptr<RasterPool> pool; // threadCount workers; made when first needed
     TileRaster tileRaster;            // the fast path of the sky and tiles
     SpriteBands spriteBands{*this};

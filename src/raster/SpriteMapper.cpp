@@ -2,6 +2,7 @@
 
 #include "effects/Partikel.h"
 #include "effects/Sprite.h"
+#include "raster/RasterTarget.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@ namespace quarnel {
 namespace {
 
 constexpr int spriteBytes = 4; // opacity, red, green, blue
-constexpr int frameBytes = 3;  // blue, green, red
 constexpr float inverse255 = 1.0f / 255.0f;
 // Screen coordinates are clamped to this before they become integers, so that the conversion
 // cannot overflow and differences of two of them still fit an int.
@@ -151,7 +151,7 @@ void SpriteMapper::drawRows(const Quad& quad, std::uint8_t* frame, const float* 
         const std::size_t rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         const std::uint8_t* texelRow = texels + static_cast<std::size_t>(texelIndex(v, sprite.height)) *
                                                     static_cast<std::size_t>(sprite.width) * spriteBytes;
-        std::uint8_t* pixel = frame + (rowStart + static_cast<std::size_t>(columnBegin)) * frameBytes;
+        std::uint8_t* pixel = frame + (rowStart + static_cast<std::size_t>(columnBegin)) * RasterTarget::frameBytes;
         const float* depthEntry = depth + rowStart + static_cast<std::size_t>(columnBegin);
         float u = uBegin;
         for (int c = columnBegin; c < columnEnd; ++c) {
@@ -160,7 +160,7 @@ void SpriteMapper::drawRows(const Quad& quad, std::uint8_t* frame, const float* 
                     texelRow + static_cast<std::size_t>(texelIndex(u, sprite.width)) * spriteBytes;
                 blendPixel(pixel, texel, quad.opacity);
             }
-            pixel += frameBytes;
+            pixel += RasterTarget::frameBytes;
             ++depthEntry;
             u += step;
         }
@@ -192,7 +192,7 @@ void SpriteMapper::drawSpriteReference(std::uint8_t* frame, const float* depth, 
                                                                     static_cast<std::size_t>(sprite.width) +
                                                                 static_cast<std::size_t>(column)) *
                                                                    spriteBytes;
-            blendPixel(frameBuffer + index * frameBytes, texel, quad.opacity);
+            blendPixel(frameBuffer + index * RasterTarget::frameBytes, texel, quad.opacity);
         }
     }
 }

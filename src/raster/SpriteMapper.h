@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
-#include "raster/RasterTriangle.h"
+#include "raster/RowBand.h"
 
 #include <cstdint>
 

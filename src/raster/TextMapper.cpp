@@ -1,5 +1,7 @@
 #include "raster/TextMapper.h"
 
+#include "raster/RasterTarget.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr int cellWidth = 9;   // pixels per glyph across, in the atlas and on screen
 constexpr int cellHeight = 13; // rows per glyph
-constexpr int frameBytes = 3;  // blue, green, red
 constexpr int unknownCode = 127;
 
 } // namespace
@@ -78,7 +79,7 @@ void TextMapper::drawText(std::uint8_t* frameBuffer, int width, int height, cons
                 if (column < 0 || column >= width || p == font.colorKey) {
                     continue;
                 }
-                std::uint8_t* pixel = frameBuffer + (row * width + column) * frameBytes;
+                std::uint8_t* pixel = frameBuffer + (row * width + column) * RasterTarget::frameBytes;
                 const std::uint8_t* entry = palette + static_cast<std::ptrdiff_t>(p) * 3;
                 pixel[0] = entry[2];
                 pixel[1] = entry[1];

@@ -5,7 +5,7 @@
 
 #include "base/SingleInstance.h"
 #include "lighting/Texture.h"
-#include "raster/RasterTriangle.h"
+#include "raster/RowBand.h"
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "geometry/Triangle.h"
 #include "lighting/Image.h"
 #include "lighting/SurfaceCache.h"
+#include "raster/RasterTarget.h"
 
 #include <cmath>
 #include <utility>
@@ -51,9 +52,9 @@ void TextureMapper::drawSpan(int y, int xl, int xr, float w, float sw, float tw)
     }
     if (xl < 0) {
         const float skipped = -static_cast<float>(xl);
-        w += gradientX[W] * skipped;
-        sw += gradientX[SW] * skipped;
-        tw += gradientX[TW] * skipped;
+        w += gradientX[Corner::W] * skipped;
+        sw += gradientX[Corner::SW] * skipped;
+        tw += gradientX[Corner::TW] * skipped;
         xl = 0;
     }
     xr = xr < width ? xr : width;
@@ -100,9 +101,9 @@ void TextureMapper::drawTriangle(const Triangle& triangle, int newHeight, int ne
         c.z = p.z;
         c.x += halfWidth;
         c.y += halfHeight;
-        c.attr[W] = w;
-        c.attr[SW] = triangle.texCoords[static_cast<std::size_t>(k)].u * w;
-        c.attr[TW] = triangle.texCoords[static_cast<std::size_t>(k)].v * w;
+        c.attr[Corner::W] = w;
+        c.attr[Corner::SW] = triangle.texCoords[static_cast<std::size_t>(k)].u * w;
+        c.attr[Corner::TW] = triangle.texCoords[static_cast<std::size_t>(k)].v * w;
         c.x += 0.5f;
         c.y += 0.5f;
         // A corner at or behind the eye, or at infinity, gives no picture point to walk from.
@@ -247,16 +248,16 @@ void TextureMapper::drawRow(int y) {
         return;
     }
     const float q = 1.0f - (leftX - xl);
-    float w = leftAttr[W] + gradientX[W] * q;
-    float sw = leftAttr[SW] + gradientX[SW] * q;
-    float tw = leftAttr[TW] + gradientX[TW] * q;
+    float w = leftAttr[Corner::W] + gradientX[Corner::W] * q;
+    float sw = leftAttr[Corner::SW] + gradientX[Corner::SW] * q;
+    float tw = leftAttr[Corner::TW] + gradientX[Corner::TW] * q;
     float from = xl;
     float to = xr;
     // Pixels left of the picture are stepped over in one go, the rest is cut at its right edge.
     if (from < 0.0f) {
-        w += gradientX[W] * -from;
-        sw += gradientX[SW] * -from;
-        tw += gradientX[TW] * -from;
+        w += gradientX[Corner::W] * -from;
+        sw += gradientX[Corner::SW] * -from;
+        tw += gradientX[Corner::TW] * -from;
         from = 0.0f;
     }
     const float pictureColumns = static_cast<float>(width);
@@ -283,17 +284,17 @@ void TextureMapper::span(std::ptrdiff_t pixel, int count, float w, float sw, flo
 
 // The sky box's span: no depth test; a transparent texel is copied like any other.
 void TextureMapper::spanCopy(std::ptrdiff_t pixel, int count, float w, float sw, float tw) {
-    std::uint8_t* out = frameBuffer + 3 * pixel;
-    const float wStep = gradientX[W];
-    const float swStep = gradientX[SW];
-    const float twStep = gradientX[TW];
+    std::uint8_t* out = frameBuffer + RasterTarget::frameBytes * pixel;
+    const float wStep = gradientX[Corner::W];
+    const float swStep = gradientX[Corner::SW];
+    const float twStep = gradientX[Corner::TW];
     for (int i = 0; i < count; ++i) {
         const float z = 1.0f / w;
         const std::uint8_t* texel = texelAt(z * sw, z * tw);
         out[0] = texel[0];
         out[1] = texel[1];
         out[2] = texel[2];
-        out += 3;
+        out += RasterTarget::frameBytes;
         w += wStep;
         sw += swStep;
         tw += twStep;
@@ -302,11 +303,11 @@ void TextureMapper::spanCopy(std::ptrdiff_t pixel, int count, float w, float sw,
 
 // Opaque surfaces: a texel at the depth already stored is drawn; NaN depths are not.
 void TextureMapper::spanDepth(std::ptrdiff_t pixel, int count, float w, float sw, float tw) {
-    std::uint8_t* out = frameBuffer + 3 * pixel;
+    std::uint8_t* out = frameBuffer + RasterTarget::frameBytes * pixel;
     float* depth = depthBuffer + pixel;
-    const float wStep = gradientX[W];
-    const float swStep = gradientX[SW];
-    const float twStep = gradientX[TW];
+    const float wStep = gradientX[Corner::W];
+    const float swStep = gradientX[Corner::SW];
+    const float twStep = gradientX[Corner::TW];
     for (int i = 0; i < count; ++i) {
         const float z = 1.0f / w;
         if (depth[i] >= z) {
@@ -316,7 +317,7 @@ void TextureMapper::spanDepth(std::ptrdiff_t pixel, int count, float w, float sw
             out[1] = texel[1];
             out[2] = texel[2];
         }
-        out += 3;
+        out += RasterTarget::frameBytes;
         w += wStep;
         sw += swStep;
         tw += twStep;
@@ -325,11 +326,11 @@ void TextureMapper::spanDepth(std::ptrdiff_t pixel, int count, float w, float sw
 
 // Colour-keyed surfaces: a texel whose fourth byte is not 1 changes neither buffer.
 void TextureMapper::spanMasked(std::ptrdiff_t pixel, int count, float w, float sw, float tw) {
-    std::uint8_t* out = frameBuffer + 3 * pixel;
+    std::uint8_t* out = frameBuffer + RasterTarget::frameBytes * pixel;
     float* depth = depthBuffer + pixel;
-    const float wStep = gradientX[W];
-    const float swStep = gradientX[SW];
-    const float twStep = gradientX[TW];
+    const float wStep = gradientX[Corner::W];
+    const float swStep = gradientX[Corner::SW];
+    const float twStep = gradientX[Corner::TW];
     for (int i = 0; i < count; ++i) {
         const float z = 1.0f / w;
         if (depth[i] >= z) {
@@ -341,7 +342,7 @@ void TextureMapper::spanMasked(std::ptrdiff_t pixel, int count, float w, float s
                 out[2] = texel[2];
             }
         }
-        out += 3;
+        out += RasterTarget::frameBytes;
         w += wStep;
         sw += swStep;
         tw += twStep;

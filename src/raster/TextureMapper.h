@@ -5,6 +5,7 @@
 
 #include "base/SingleInstance.h"
 #include "geometry/Vec.h"
+#include "raster/Corner.h"
 
 #include <array>
 #include <cstddef>
@@ -43,17 +44,6 @@ public:
 private:
     friend class SingleInstance<TextureMapper>;
     TextureMapper() = default;
-
-    // Attribute order in the arrays below.
-    static constexpr int W = 0;  // 1 / z
-    static constexpr int SW = 1; // texel column times w
-    static constexpr int TW = 2; // texel row times w
-
-    struct Corner {
-        float x = 0.0f, y = 0.0f; // picture position, shifted by half a pixel
-        float z = 0.0f;
-        std::array<float, 3> attr{}; // w, s * w, t * w
-    };
 
     // Takes the surface for the spans (texel size from its format, 3 or 4 bytes); false when it
     // is not a Bgr24 or Bgr24Mask image whose every shift-addressed texel exists.

@@ -71,7 +71,7 @@ void TileRaster::drawRun(int run) {
 void TileRaster::clearDepthRows(int from, int to) const {
     // Picture row y is depth buffer row height - 1 - y; every byte of a cleared entry is the same.
     std::memset(picture.depthBuffer + static_cast<std::ptrdiff_t>(picture.height - to) * picture.width,
-                static_cast<int>(RasterTriangle::clearBits & 0xFFu),
+                RasterTriangle::clearByte,
                 static_cast<std::size_t>(to - from) * static_cast<std::size_t>(picture.width) * sizeof(float));
 }
 

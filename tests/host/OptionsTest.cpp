@@ -110,6 +110,35 @@ TEST(Options, RasterOptionsAreReadInBothModes) {
     const Parsed defaults = parse({});
     EXPECT_EQ(defaults.options.threads, 0); // one per core
     EXPECT_FALSE(defaults.options.referenceRaster);
+    EXPECT_EQ(defaults.options.spanKernel, bestSpanKernel());
+}
+
+TEST(Options, EverySpanKernelTheProcessorRunsIsChosenByNameInBothModesAndListedInTheHelp) {
+    const std::string help = parse({"--help"}).out;
+    for (const SpanKernel kernel : runnableSpanKernels()) {
+        const std::string name(spanKernelName(kernel));
+        for (const bool headless : {false, true}) {
+            std::vector<std::string> arguments = {"--span-kernel", name, "level.dat"};
+            if (headless) {
+                arguments.insert(arguments.begin(), "--headless");
+            }
+            const Parsed p = parse(arguments);
+            EXPECT_FALSE(p.status) << p.err;
+            EXPECT_EQ(p.options.spanKernel, kernel) << name;
+        }
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+    // A kernel of another processor is refused by name, with the list of those this one runs.
+    for (const SpanKernel kernel : {SpanKernel::Scalar, SpanKernel::Sse2, SpanKernel::Avx2, SpanKernel::Neon,
+                                    SpanKernel::Simd128, SpanKernel::Wide}) {
+        if (!runsSpanKernel(kernel)) {
+            const Parsed p = parse({"--span-kernel", std::string(spanKernelName(kernel))});
+            ASSERT_TRUE(p.status);
+            EXPECT_EQ(*p.status, ExitUsage);
+            EXPECT_NE(p.err.find("does not run on this processor"), std::string::npos) << p.err;
+            EXPECT_NE(p.err.find(runnableSpanKernelNames()), std::string::npos) << p.err;
+        }
+    }
 }
 
 TEST(Options, TheLevelPathIsTakenAsGivenWithBlanksAndQuotes) {
@@ -169,6 +198,9 @@ TEST(Options, BadCommandLinesPrintTheReasonAndTheUsage) {
         {{"--size", "1028x1024", "--scale", "16"}, "16384"}, // the window would be too large
         {{"--threads", "0"}, "--threads"},
         {{"--threads", "two"}, "--threads"},
+        {{"--span-kernel", "fastest"}, "'fastest' is not a span kernel; this processor runs scalar"},
+        {{"--headless", "--span-kernel", "SSE2"}, "is not a span kernel"},
+        {{"--span-kernel"}, "--span-kernel"},
     };
     for (const Case& c : cases) {
         std::string joined;

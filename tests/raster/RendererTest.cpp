@@ -8,6 +8,7 @@
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
 #include "support/TestMaterials.h"
+#include "raster/SpanKernel.h"
 #include "raster/TextureMapper.h"
 #include "world/Tile.h"
 
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quarnel {
@@ -206,11 +208,17 @@ TEST_F(RendererTest, SkyUnderTheTilesGivesTheReferenceBytes) {
         const float scale = depth / 100.0f;
         std::vector<std::uint8_t> reference;
         std::vector<float> referenceDepth;
-        for (int threads : {0, 1, 3}) {
+        // 0 threads: the reference; then each kernel on 1 and 3 threads.
+        std::vector<std::pair<int, SpanKernel>> runs = {{0, SpanKernel::Scalar}};
+        for (const SpanKernel kernel : runnableSpanKernels()) {
+            runs.insert(runs.end(), {{1, kernel}, {3, kernel}});
+        }
+        for (const auto& [threads, kernel] : runs) {
             frame.assign(frameStride * frameHeight, 7);
             renderer->setViewport(frameWidth, frameHeight, frame.data(), frameDistance);
             renderer->setReferenceRaster(threads == 0);
             renderer->setThreadCount(threads == 0 ? 1 : threads);
+            renderer->setSpanKernel(kernel);
             Tile sky, tile;
             flatTile(sky, 400, {{-400, -300, 400}, {400, -300, 400}, {400, 300, 400}, {-400, 300, 400}}, handle);
             flatTile(tile, depth,
@@ -227,8 +235,10 @@ TEST_F(RendererTest, SkyUnderTheTilesGivesTheReferenceBytes) {
                 referenceDepth = depthNow;
                 continue;
             }
-            EXPECT_EQ(frame, reference) << "tile depth " << depth << ", threads " << threads;
-            EXPECT_EQ(depthNow, referenceDepth) << "tile depth " << depth << ", threads " << threads;
+            EXPECT_EQ(frame, reference) << "tile depth " << depth << ", threads " << threads << ", "
+                                        << spanKernelName(kernel);
+            EXPECT_EQ(depthNow, referenceDepth) << "tile depth " << depth << ", threads " << threads << ", "
+                                                << spanKernelName(kernel);
         }
         // The tile covers the centre in every case and the sky its surroundings.
         EXPECT_EQ(reference[199 * frameStride + 3 * 320 + 2], 200);
@@ -236,6 +246,7 @@ TEST_F(RendererTest, SkyUnderTheTilesGivesTheReferenceBytes) {
         EXPECT_NE(reference[3 * 1], 7);
     }
     renderer->setReferenceRaster(false);
+    renderer->setSpanKernel(bestSpanKernel());
 }
 
 // The frame's step clears the depth buffer whatever it draws, also with no tiles (or nothing at

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "levelfile/MapWriter.h"
 #include "raster/Renderer.h"
+#include "raster/SpanKernel.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ namespace {
 constexpr int courseFrames = 160;
 
 // The pictures of the course, every tenth frame: turn, walk, pitch and strafe with the overlay on.
-std::vector<std::vector<std::uint8_t>> fly(const std::string& path, int threads, bool reference) {
+std::vector<std::vector<std::uint8_t>> fly(const std::string& path, int threads, bool reference,
+                                           SpanKernel kernel = SpanKernel::Scalar) {
     VirtualTimeSource clock(1000);
     Clock::setSource(&clock);
     Random::reset(); // every run's particles from the start of the sequence
@@ -39,6 +41,7 @@ std::vector<std::vector<std::uint8_t>> fly(const std::string& path, int threads,
         Engine& engine = *canvas->getEngine();
         engine.getRenderer()->setThreadCount(threads);
         engine.getRenderer()->setReferenceRaster(reference);
+        engine.getRenderer()->setSpanKernel(kernel);
         canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
         Camera& camera = *engine.getCamera();
         for (int frame = 0; frame < courseFrames; ++frame) {
@@ -62,7 +65,7 @@ std::vector<std::vector<std::uint8_t>> fly(const std::string& path, int threads,
     return pictures;
 }
 
-TEST(TestLevelRaster, EverySampleLevelIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
+TEST(TestLevelRaster, EverySampleLevelIsTheSameWithTheFastRasterizerAtEveryKernelAndThreadCount) {
     test::TempDir dir;
     for (const std::string& name : samples::names()) {
         LevelData level;
@@ -71,12 +74,14 @@ TEST(TestLevelRaster, EverySampleLevelIsTheSameWithTheFastRasterizerAtEveryThrea
         ASSERT_TRUE(MapWriter().writeFile(level, path, nullptr));
         const auto reference = fly(path, 1, true);
         ASSERT_EQ(reference.size(), static_cast<std::size_t>(courseFrames / 10));
-        for (int threads : {1, 2, 3, Renderer::coreCount()}) {
-            const auto fast = fly(path, threads, false);
-            ASSERT_EQ(fast.size(), reference.size());
-            for (std::size_t i = 0; i < reference.size(); ++i) {
-                EXPECT_EQ(fast[i], reference[i])
-                    << name << ", frame " << 10 * i + 9 << ", threads " << threads;
+        for (const SpanKernel kernel : runnableSpanKernels()) {
+            for (int threads : {1, 2, 3, Renderer::coreCount()}) {
+                const auto fast = fly(path, threads, false, kernel);
+                ASSERT_EQ(fast.size(), reference.size());
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    EXPECT_EQ(fast[i], reference[i]) << name << ", frame " << 10 * i + 9 << ", threads " << threads
+                                                     << ", " << spanKernelName(kernel) << " spans";
+                }
             }
         }
     }

@@ -14,6 +14,7 @@
 
 #include "levelfile/LevelReader.h"
 #include "mapc/level/Decompiler.h"
+#include "raster/SpanKernel.h"
 #include "world/Map.h"
 
 #include <gtest/gtest.h>
@@ -380,14 +381,18 @@ TEST(DemoHeadless, TheHallViewScriptWalksThroughThePorchIntoTheHall) {
 }
 
 // Every demo view, every twentieth frame, drawn by the reference rasterizer on one thread and by the
-// fast paths on 1, 2, 3 and all cores: the screenshots must be the same bytes.
-TEST(DemoHeadless, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
+// fast paths with each span kernel the processor runs on 1, 2, 3 and all cores: the screenshots must
+// be the same bytes.
+class DemoKernel : public ::testing::TestWithParam<SpanKernel> {};
+
+TEST_P(DemoKernel, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
     auto contents = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    const std::vector<std::string> modes = {"--reference-raster --threads 1", "--threads 1", "--threads 2",
-                                            "--threads 3", ""};
+    const std::string kernel = "--span-kernel " + std::string(spanKernelName(GetParam()));
+    const std::vector<std::string> modes = {"--reference-raster --threads 1", kernel + " --threads 1",
+                                            kernel + " --threads 2", kernel + " --threads 3", kernel};
     int views = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QUARNEL_DEMO_VIEWS)) {
         if (entry.path().extension() != ".txt") {
@@ -418,6 +423,11 @@ TEST(DemoHeadless, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
     }
     EXPECT_GE(views, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, DemoKernel, ::testing::ValuesIn(runnableSpanKernels()),
+                         [](const ::testing::TestParamInfo<SpanKernel>& info) {
+                             return std::string(spanKernelName(info.param));
+                         });
 
 TEST(DemoHeadless, TheInspectorFindsNoProblemInTheBuiltDemo) {
     const std::string command = std::string(QUARNEL_MAPINFO) + " " + QUARNEL_DEMO_MAP + " > /dev/null 2>&1";

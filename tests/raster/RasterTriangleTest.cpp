@@ -1,9 +1,10 @@
 // The fast rasterizer against the texture mapper's plain loop: the same random triangles (picture
 // edges, clipping, corners at or behind the eye and not-a-number corners, colour keys, both depth
-// modes) drawn by both over the same buffers must leave the same bytes, walked from the top in
-// runs of any length and drawn from a recorded walk in any order.
+// modes) drawn by both over the same buffers must leave the same bytes, by every span kernel the
+// processor runs, walked from the top in runs of any length and drawn from a recorded walk in any
+// order.
 #include "raster/RasterTriangle.h"
-#include "raster/Renderer.h"
+#include "raster/SpanKernel.h"
 #include "raster/TextureMapper.h"
 
 #include "base/Clock.h"
@@ -14,8 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +23,6 @@
 #include <limits>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace quarnel {
@@ -40,7 +39,7 @@ const PictureSize sizes[] = {{64, 48}, {640, 400}, {37, 23}};
 // Runs of rows walked from the top: one row at a time, a few, the workers' runs, the whole picture.
 const int runLengths[] = {1, 3, 8, 100000};
 
-class FastRasterTest : public ::testing::Test {
+class RasterTriangleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::setSource(&clock);
@@ -138,32 +137,24 @@ protected:
     std::unique_ptr<SurfaceCache> cache{SurfaceCache::instance()};
     std::unique_ptr<TextureMapper> mapper{TextureMapper::instance()};
     std::mt19937 random{20261220};
-    // The comparison itself: random triangles at every picture size, by the kernel in use.
-    void drawRandomTriangles();
+    // The comparison itself: random triangles at every picture size, by the given kernel.
+    void drawRandomTriangles(SpanKernel kernel);
 
     Texture plainTexture;
     Texture keyedTexture;
     SurfaceHandle handles[2];
 };
 
-// The span kernels this processor runs: the four-pixel SSE2 spans, and the wide kernel if it has it.
-std::vector<bool> spanKernels() {
-    if (RasterTriangle::hasWideSpans()) {
-        return {false, true};
+TEST_F(RasterTriangleTest, RandomTrianglesGiveTheReferenceBytesForEveryKernelRunLengthAndRecordedWalk) {
+    const std::vector<SpanKernel> kernels = runnableSpanKernels();
+    ASSERT_EQ(kernels.front(), SpanKernel::Scalar);
+    for (const SpanKernel kernel : kernels) {
+        SCOPED_TRACE(spanKernelName(kernel));
+        drawRandomTriangles(kernel);
     }
-    return {false};
 }
 
-TEST_F(FastRasterTest, RandomTrianglesGiveTheReferenceBytesForEveryKernelRunLengthAndRecordedWalk) {
-    for (const bool wide : spanKernels()) {
-        SCOPED_TRACE(wide ? "wide spans" : "SSE2 spans");
-        RasterTriangle::useWideSpans(wide);
-        drawRandomTriangles();
-    }
-    RasterTriangle::useWideSpans(true);
-}
-
-void FastRasterTest::drawRandomTriangles() {
+void RasterTriangleTest::drawRandomTriangles(SpanKernel kernel) {
     for (const PictureSize& size : sizes) {
         const std::size_t pixels =
             static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
@@ -206,7 +197,7 @@ void FastRasterTest::drawRandomTriangles() {
             for (std::size_t split = 0; split < recorded; ++split) {
                 const int run = runLengths[split];
                 const RasterTarget target{fastFrames[split].data(), fastDepths[split].data(), size.width,
-                                          size.height};
+                                          size.height, kernel};
                 for (int from = 0; from < size.height; from += run) {
                     fast.drawRows(target, from, from + run);
                 }
@@ -220,7 +211,7 @@ void FastRasterTest::drawRandomTriangles() {
             fast.record(table.data() + n % 7, room ? entries : entries - 1, size.height, 3);
             ASSERT_EQ(fast.isRecorded(), room) << "triangle " << n << ", " << entries << " entries";
             const RasterTarget target{fastFrames[recorded].data(), fastDepths[recorded].data(), size.width,
-                                      size.height};
+                                      size.height, kernel};
             for (int from = size.height + 3; from > -5; from -= 5) {
                 fast.drawRows(target, from, from + 5);
             }
@@ -242,37 +233,40 @@ void FastRasterTest::drawRandomTriangles() {
     }
 }
 
-TEST_F(FastRasterTest, ReportsAWrittenDepthEqualToTheClearValue) {
+TEST_F(RasterTriangleTest, EveryKernelReportsAWrittenDepthEqualToTheClearValue) {
     // A square at exactly the clear depth over a cleared buffer: every pixel passes the test.
     const PictureSize size{64, 48};
-    std::vector<std::uint8_t> frame(64 * 48 * 3, 0);
-    std::vector<float> depth(64 * 48, RasterTriangle::clearDepth);
-    Triangle triangle;
+    const Surface& surface = *cache->lookup(handles[0].id, handles[0].slot);
+    Triangle atClear;
     const float z = RasterTriangle::clearDepth;
-    triangle.corners = {Vec(-10.0f * z / 64.0f, -10.0f * z / 64.0f, z),
-                        Vec(10.0f * z / 64.0f, -10.0f * z / 64.0f, z), Vec(0.0f, 10.0f * z / 64.0f, z)};
-    triangle.surfaceId = handles[0].id;
-    triangle.surfaceSlot = handles[0].slot;
-    RasterTriangle fast;
-    ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
-                           size.height, 64.0f));
-    const RasterTarget target{frame.data(), depth.data(), size.width, size.height};
-    EXPECT_TRUE(fast.drawRows(target, 0, size.height));
+    atClear.corners = {Vec(-10.0f * z / 64.0f, -10.0f * z / 64.0f, z), Vec(10.0f * z / 64.0f, -10.0f * z / 64.0f, z),
+                       Vec(0.0f, 10.0f * z / 64.0f, z)};
+    atClear.surfaceId = handles[0].id;
+    atClear.surfaceSlot = handles[0].slot;
     // At a nearer depth the same triangle writes no clear value.
-    for (Vec& corner : triangle.corners) {
+    Triangle nearer = atClear;
+    for (Vec& corner : nearer.corners) {
         corner.x /= 1024.0f;
         corner.y /= 1024.0f;
         corner.z /= 1024.0f;
     }
-    ASSERT_TRUE(fast.setUp(triangle, *cache->lookup(handles[0].id, handles[0].slot), true, size.width,
-                           size.height, 64.0f));
-    std::fill(depth.begin(), depth.end(), RasterTriangle::clearDepth);
-    EXPECT_FALSE(fast.drawRows(target, 0, size.height));
+    for (const SpanKernel kernel : runnableSpanKernels()) {
+        SCOPED_TRACE(spanKernelName(kernel));
+        std::vector<std::uint8_t> frame(64 * 48 * 3, 0);
+        std::vector<float> depth(64 * 48, RasterTriangle::clearDepth);
+        const RasterTarget target{frame.data(), depth.data(), size.width, size.height, kernel};
+        RasterTriangle fast;
+        ASSERT_TRUE(fast.setUp(atClear, surface, true, size.width, size.height, 64.0f));
+        EXPECT_TRUE(fast.drawRows(target, 0, size.height));
+        ASSERT_TRUE(fast.setUp(nearer, surface, true, size.width, size.height, 64.0f));
+        std::fill(depth.begin(), depth.end(), RasterTriangle::clearDepth);
+        EXPECT_FALSE(fast.drawRows(target, 0, size.height));
+    }
 }
 
 // A list entry is set up anew each frame; one whose set-up fails must not count the rows of the
 // triangle it held before, or the workers would keep (and write) table entries nobody made room for.
-TEST_F(FastRasterTest, AFailedSetUpReachesNoRowsWhateverTheEntryHeldBefore) {
+TEST_F(RasterTriangleTest, AFailedSetUpReachesNoRowsWhateverTheEntryHeldBefore) {
     const PictureSize size{64, 48};
     Triangle triangle;
     triangle.corners = {Vec(-10.0f, -10.0f, 64.0f), Vec(10.0f, -10.0f, 64.0f), Vec(0.0f, 10.0f, 64.0f)};

@@ -1,0 +1,163 @@
+// The span kernels' vector steps, each a named helper over the intrinsics of one instruction set.
+// A section is compiled where its kernel's file is built for that set (its own target flags), so
+// each kernel file sees its own set's helpers only. Like the plain helpers, they have internal
+// linkage: no copy built for a larger set can stand in for another file's.
+#pragma once
+
+#include "raster/RasterTriangle.h"
+#include "raster/Spans.h"
+
+#include <array>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__) && defined(__BMI2__)
+#define QUARNEL_SIMD_WIDE 1
+#include <immintrin.h>
+#endif
+
+namespace quarnel {
+namespace {
+
+#if defined(__SSE2__)
+// Four lanes of texel column s = z * sw and row t = z * tw, clamped to the surface as the plain
+// loop clamps them (maxps and minps pick as its comparisons do, NaN going to 0), truncated, and
+// made into texel indices (row shifted by the surface's width shift, plus column).
+inline __m128i texelIndex4(__m128 z, __m128 sw, __m128 tw, __m128 lastColumn, __m128 lastRow, __m128i shift) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 s = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, sw), zero), lastColumn);
+    const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, tw), zero), lastRow);
+    return _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
+}
+
+// The lanes (one bit each) whose depth entry holds the clear value.
+inline int clearLanes4(__m128i depthBits) {
+    const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(depthBits, clearBits)));
+}
+
+// Whether every lane's texel index is at most `last`.
+inline bool allAtMost4(__m128i index, __m128i last) {
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(index, last)) == 0;
+}
+
+// Each lane's value where the mask's lane is set, the other's elsewhere.
+inline __m128 select4(__m128 mask, __m128 where, __m128 elsewhere) {
+    return _mm_or_ps(_mm_and_ps(mask, where), _mm_andnot_ps(mask, elsewhere));
+}
+#endif
+
+#if defined(QUARNEL_SIMD_WIDE)
+// The first n lanes of eight (n from 0 to 8).
+inline __mmask8 firstLanes(int n) {
+    return static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(n)));
+}
+
+// The frame buffer bytes a masked BGR store writes for each set of eight pixels: three a pixel.
+constexpr auto bgrByteMasks = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned pixels = 0; pixels < 256; ++pixels) {
+        for (unsigned j = 0; j < 8; ++j) {
+            if ((pixels >> j & 1u) != 0) {
+                table[pixels] |= 7u << (3 * j);
+            }
+        }
+    }
+    return table;
+}();
+
+// Eight vectors of eight lanes turned about their diagonal: lane k of vector j becomes lane j of
+// vector k.
+inline void transpose8(__m256 (&v)[8]) {
+    // Named steps rather than arrays, so that the compiler keeps every one in a register.
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44);
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44);
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    v[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    v[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    v[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    v[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    v[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    v[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    v[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// Truncation toward zero of eight lanes, kept as floats.
+inline __m256 truncate8(__m256 x) {
+    return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+// Eight lanes of texel byte offsets: s = z * sw and t = z * tw clamped to the surface as the
+// plain loop clamps them (maxps and minps pick as its comparisons do, NaN going to 0),
+// truncated, made into texel indices and multiplied by the texel size.
+template <int Bytes>
+inline __m256i texelOffset8(__m256 z, __m256 sw, __m256 tw, __m256 lastColumn, __m256 lastRow, __m128i shift) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 s = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z, sw), zero), lastColumn);
+    const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z, tw), zero), lastRow);
+    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_cvttps_epi32(t), shift), _mm256_cvttps_epi32(s));
+    return Bytes == 4 ? _mm256_slli_epi32(index, 2) : _mm256_add_epi32(index, _mm256_slli_epi32(index, 1));
+}
+
+// GCC 12's casts between 256- and 512-bit vectors read an undefined vector, which it then warns of.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The 24 frame bytes of eight 3-byte texels that all lie within the window of windowBytes from
+// `window`, at byte offsets `within` from it: two loads and one byte permute, where a gather
+// takes several times as long.
+inline __m256i texelsByWindow(const std::uint8_t* window, __m256i within) {
+    // Each pixel's offset byte put under its three frame bytes, and 0, 1, 2 added.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, 16, 16, 16, 20, 20, 20, 24, 24,
+                                            24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i threeBytes = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                1, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i picks = _mm256_add_epi8(_mm256_maskz_permutexvar_epi8(~0u, spread, within), threeBytes);
+    return _mm512_castsi512_si256(_mm512_permutex2var_epi8(_mm512_loadu_si512(window), _mm512_castsi256_si512(picks),
+                                                           _mm512_loadu_si512(window + SpanSource::windowBytes / 2)));
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// The four bytes at each lane's byte offset from `texels`, for the lanes of the mask (0 in the
+// others, which read nothing).
+inline __m256i texelsByGather(const std::uint8_t* texels, __m256i offset, __mmask8 lanes) {
+    return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), lanes, offset, texels, 1);
+}
+
+// Eight 4-byte texels made into the eight pixels' 24 frame bytes in a row: each texel's first
+// three bytes together, then the two halves joined.
+inline __m256i packBgr(__m256i texel) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
+}
+
+// Stores the three frame bytes of each pixel of the mask from eight pixels' 24 bytes; the other
+// pixels' bytes are left as they are.
+inline void storeBgr(std::uint8_t* out, __mmask8 pixels, __m256i bytes) {
+    _mm256_mask_storeu_epi8(out, bgrByteMasks[pixels], bytes);
+}
+#endif
+
+} // namespace
+} // namespace quarnel
