@@ -383,14 +383,23 @@ TEST(DemoHeadless, TheHallViewScriptWalksThroughThePorchIntoTheHall) {
 // Every demo view, every twentieth frame, drawn by the reference rasterizer on one thread and by the
 // fast paths with each span kernel the processor runs on 1, 2, 3 and all cores: the screenshots must
 // be the same bytes.
-class DemoKernel : public ::testing::TestWithParam<SpanKernel> {};
+// The parameter: a span kernel's name.
+class DemoKernel : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> runnableKernelNames() {
+    std::vector<std::string> names;
+    for (const SpanKernel kernel : runnableSpanKernels()) {
+        names.emplace_back(spanKernelName(kernel));
+    }
+    return names;
+}
 
 TEST_P(DemoKernel, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
     auto contents = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    const std::string kernel = "--span-kernel " + std::string(spanKernelName(GetParam()));
+    const std::string kernel = "--span-kernel " + GetParam();
     const std::vector<std::string> modes = {"--reference-raster --threads 1", kernel + " --threads 1",
                                             kernel + " --threads 2", kernel + " --threads 3", kernel};
     int views = 0;
@@ -424,10 +433,8 @@ TEST_P(DemoKernel, EveryViewIsTheSameWithTheFastRasterizerAtEveryThreadCount) {
     EXPECT_GE(views, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKernel, DemoKernel, ::testing::ValuesIn(runnableSpanKernels()),
-                         [](const ::testing::TestParamInfo<SpanKernel>& info) {
-                             return std::string(spanKernelName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryKernel, DemoKernel, ::testing::ValuesIn(runnableKernelNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(DemoHeadless, TheInspectorFindsNoProblemInTheBuiltDemo) {
     const std::string command = std::string(QUARNEL_MAPINFO) + " " + QUARNEL_DEMO_MAP + " > /dev/null 2>&1";
