@@ -6,6 +6,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    quarnel::OutputFile::ignoreBrokenPipes();
     const int status = quarnel::Program::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     return quarnel::OutputFile::finishStandardOutput("quarnel", status, quarnel::ExitFailure);
 }

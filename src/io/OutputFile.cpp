@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +312,13 @@ bool OutputFile::place(const std::string& source, const std::string& where, std:
         *error = out.failure();
     }
     return false;
+}
+
+void OutputFile::ignoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 int OutputFile::finishStandardOutput(const char* program, int status, int failedStatus) {

@@ -55,6 +55,9 @@ public:
     // says so in one line on standard error. Returns `status`, or `failedStatus` when the output
     // failed and status was 0.
     static int finishStandardOutput(const char* program, int status, int failedStatus);
+    // Each program's first step: a write into a pipe whose reader has gone fails (EPIPE) like any
+    // lost write, and is reported so, instead of killing the program without a word (SIGPIPE).
+    static void ignoreBrokenPipes();
 
 private:
     void fail(const std::string& why);

@@ -1,5 +1,8 @@
 #include "raster/RasterPool.h"
 
+#include <new>
+#include <system_error>
+
 #include <chrono>
 
 namespace quarnel {
@@ -28,10 +31,17 @@ template <typename Done> bool spinFor(Done done) {
 } // namespace
 
 RasterPool::RasterPool(int workers) : workerCount(workers < 1 ? 1 : workers) {
-    threads.reserve(static_cast<std::size_t>(workerCount - 1));
-    for (int i = 1; i < workerCount; ++i) {
-        threads.emplace_back(&RasterPool::serve, this, i);
+    try {
+        threads.reserve(static_cast<std::size_t>(workerCount - 1));
+        for (int i = 1; i < workerCount; ++i) {
+            threads.emplace_back(&RasterPool::serve, this, i);
+        }
+    } catch (const std::system_error&) {
+        // The system starts no more threads (its limit on threads or on address space): the pool
+        // runs with those it has. No worker reads the count, so it may shrink now.
+    } catch (const std::bad_alloc&) {
     }
+    workerCount = static_cast<int>(threads.size()) + 1;
 }
 
 RasterPool::~RasterPool() {

@@ -23,7 +23,7 @@ public:
     };
 
     // `workers` in all, the calling thread being worker 0 (so workers - 1 threads are started);
-    // at least 1.
+    // at least 1. When the system will not start that many threads, fewer: size() says how many.
     explicit RasterPool(int workers);
     // Stops and joins the threads.
     virtual ~RasterPool();

@@ -4,6 +4,7 @@
 #include "engine/Text.h"
 #include "geometry/Triangle.h"
 #include "geometry/Vec.h"
+#include "base/Logging.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/TextMapper.h"
 #include "raster/TextureMapper.h"
@@ -126,8 +127,17 @@ RasterPool* Renderer::workers() {
     }
     if (pool == nullptr) {
         pool = std::make_unique<RasterPool>(threadCount);
+        if (pool->size() < threadCount) {
+            if (Logging* log = Logging::instance()) {
+                const std::string message = "Renderer: the system started only " + std::to_string(pool->size()) +
+                                            " of the " + std::to_string(threadCount) +
+                                            " rendering threads asked for; drawing on those";
+                log->error(message.c_str());
+            }
+            threadCount = pool->size();
+        }
     }
-    return pool.get();
+    return pool.get(); // with one worker left it runs each job on the calling thread
 }
 
 std::span<const Triangle> Renderer::admit(const Tile& tile) {

@@ -156,6 +156,20 @@ TEST_F(Headless, ALevelSourceWithMistakesGivesTheCompilersMessagesAnd254) {
     }
 }
 
+TEST_F(Headless, MoreThreadsThanTheSystemStartsRunOnThoseItDoesAndSaySo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    // Under a 2 GB address space a thousand thread stacks of 8 MB cannot all be had.
+    const test::RunResult result = test::runCommand(
+        {"/bin/sh", "-c", "ulimit -v 2000000; exec \"$@\"", "sh", test::programPath(), "--headless", "--threads",
+         "1024", "--frames", "2", "--screenshot", "shot.png", level},
+        dir.path());
+    EXPECT_EQ(result.status, ExitNormal) << result.err;
+    EXPECT_NE(result.err.find("of the 1024 rendering threads asked for"), std::string::npos) << result.err;
+    EXPECT_TRUE(test::fileExists(dir.file("shot.png")));
+}
+
 TEST_F(Headless, HelpVersionAndBadOptionsEndAtOnce) {
     const test::RunResult version = runProgram({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);

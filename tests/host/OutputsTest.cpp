@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quarnel {
@@ -204,6 +205,59 @@ TEST_F(Outputs, ALostWriteToStandardOutputEndsWithAFailureAndOneLine) {
         const std::vector<std::string> lines = ownLines(run.err);
         ASSERT_EQ(lines.size(), 1u) << run.err;
         EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+    }
+}
+
+// Runs argv in folder with its standard output a pipe whose reader is gone before the program
+// starts (as `| head` after head has ended) and its standard error in errFile. The wait status.
+int runIntoClosedPipe(const std::vector<std::string>& argv, const std::string& folder, const std::string& errFile) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return -1;
+    }
+    ::close(ends[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(ends[1], 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(Outputs, AClosedPipeEndsWithTheFailureStatusAndOneLineNotASignal) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        int status;
+    };
+    const Case cases[] = {
+        {"quarnel --stats -", {test::programPath(), "--headless", "--frames", "2", "--stats", "-", level}, 1},
+        {"quarnel --bench", {test::programPath(), "--headless", "--bench", "--frames", "2", level}, 1},
+        {"mapinfo", {QUARNEL_MAPINFO, level}, 3},
+        {"mapinfo --json", {QUARNEL_MAPINFO, "--json", level}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string errFile = dir.file("err.txt");
+        const int status = runIntoClosedPipe(c.command, dir.path(), errFile);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::vector<std::string> lines = ownLines(test::readFile(errFile));
+        ASSERT_EQ(lines.size(), 1u) << test::readFile(errFile);
+        EXPECT_NE(lines[0].find("Broken pipe"), std::string::npos) << lines[0];
     }
 }
 

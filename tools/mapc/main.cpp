@@ -85,6 +85,7 @@ int usageError(const std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
+    quarnel::OutputFile::ignoreBrokenPipes();
     std::string input, output;
     bool decompiling = false;
     bool warningsFail = false;

@@ -2,6 +2,7 @@
 // strings with proper escaping; commas are placed automatically.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -41,6 +42,8 @@ public:
 
 private:
     void separate();
+    // The length of the well-formed UTF-8 sequence starting at text[at] (2 to 4), or 0.
+    static std::size_t utf8Length(const std::string& text, std::size_t at);
 
     std::string out;
     std::vector<bool> first; // per open container: no element written yet

@@ -14,6 +14,7 @@ constexpr int OutputFailed = 3; // exit status when the report could not be writ
 } // namespace
 
 int main(int argc, char** argv) {
+    quarnel::OutputFile::ignoreBrokenPipes();
     std::string path;
     bool json = false;
     for (int i = 1; i < argc; ++i) {

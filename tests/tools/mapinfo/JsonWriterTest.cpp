@@ -80,6 +80,29 @@ TEST(JsonWriterTest, MemberHelpersWriteTheSameTextAsKeyAndValue) {
     }
 }
 
+TEST(JsonWriterTest, TextIsWrittenAsValidUtf8WhateverItsBytes) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"UTF-8 is kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82\""},
+        {"a lone 0xff byte of a path", "level\xff.dat", "\"level\\ufffd.dat\""},
+        {"a sequence cut short", "a\xe2\x82", "\"a\\ufffd\\ufffd\""},
+        {"a continuation byte alone", "\x80x", "\"\\ufffdx\""},
+        {"an overlong slash", "\xc0\xaf", "\"\\ufffd\\ufffd\""},
+        {"a surrogate", "\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JsonWriter j;
+        j.value(c.text);
+        EXPECT_EQ(j.text(), c.written);
+    }
+}
+
 TEST(JsonWriterTest, MembersAreSeparatedByCommas) {
     JsonWriter j;
     j.beginObject();
