@@ -122,7 +122,7 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
             ->type_name("WxH");
     app.add_flag("--reference-raster", referenceRaster,
                  "Draw with the plain single-threaded rasterizer the fast paths are checked against");
-    app.add_option("--threads", threads, "Rendering threads (default: one per processor core)")
+    app.add_option("--threads", threads, "Rendering threads (default: one per processor the program may run on)")
         ->check(wholeNumber(1, 1024));
     std::string kernelName;
     CLI::Option* kernelOption =

@@ -4,6 +4,7 @@
 #include "lighting/LightMapBaker.h"
 
 #include "base/Logging.h"
+#include "base/Processors.h"
 #include "lighting/BakeBudget.h"
 #include "lighting/BakeThreads.h"
 #include "lighting/LightMap.h"
@@ -174,7 +175,7 @@ int LightMapBaker::threadCount() {
         }
     }
     if (count <= 0) {
-        count = static_cast<int>(std::thread::hardware_concurrency());
+        count = Processors::usable();
     }
     return std::clamp(count, 1, MaxThreads);
 }

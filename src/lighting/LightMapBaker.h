@@ -54,7 +54,8 @@ public:
     static std::uint8_t maxByteFor(float pointWeight);
 
     // Hosts, tools and tests: how many threads the next bake uses. 0 (the start value) means the
-    // environment's QUARNEL_BAKE_THREADS when that is a positive number, else the hardware's count.
+    // environment's QUARNEL_BAKE_THREADS when that is a positive number, else one per processor
+    // the process may run on.
     static void setThreadCount(int count);
     // The count the next bake uses, from 1 to MaxThreads.
     static int threadCount();

@@ -1,5 +1,6 @@
 #include "raster/Renderer.h"
 
+#include "base/Processors.h"
 #include "effects/Partikel.h"
 #include "engine/Text.h"
 #include "geometry/Triangle.h"
@@ -52,8 +53,7 @@ Renderer::Renderer() {
 }
 
 int Renderer::coreCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    return Processors::usable();
 }
 
 void Renderer::setThreadCount(int count) {

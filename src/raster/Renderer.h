@@ -88,15 +88,15 @@ public:
     // every fast path is checked against. Off at creation.
     void setReferenceRaster(bool on) { referenceRaster = on; }
     bool isReferenceRaster() const { return referenceRaster; }
-    // The fast paths split the picture's rows among this many workers (0: one per processor
-    // core). Every count draws the same bytes.
+    // The fast paths split the picture's rows among this many workers (0: one per processor the
+    // process may run on). Every count draws the same bytes.
     void setThreadCount(int count);
     int getThreadCount() const { return threadCount; }
     // The kernel the fast paths draw spans with, one this processor runs (runsSpanKernel); at
     // creation the best it runs. Every kernel draws the same bytes.
     void setSpanKernel(SpanKernel kernel) { spanKernel = kernel; }
     SpanKernel getSpanKernel() const { return spanKernel; }
-    // One per processor core the system reports, at least 1.
+    // One per processor the process may run on (its CPU affinity), at least 1.
     static int coreCount();
 
     int getWidth() const { return width; }
