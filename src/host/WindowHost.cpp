@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace quarnel {
@@ -27,6 +28,10 @@ WindowHost::~WindowHost() {
     building.stop(); // a compile still running is abandoned at its next step
     closeWindow();
     canvas.reset();
+}
+
+std::string WindowHost::titleFor(const std::string& levelPath) {
+    return "Quarnel \u2014 " + std::filesystem::path(levelPath).stem().string();
 }
 
 bool WindowHost::showMessage(const std::string& caption, const std::string& text, std::string* error) {
@@ -59,8 +64,8 @@ bool WindowHost::openWindow() {
     const int height = options.height * options.scale;
     // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
     // only the final window should ever be mapped.
-    window =
-        SDL_CreateWindow(title, windowX, windowY, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(titleFor(levelPath).c_str(), windowX, windowY, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         err << "quarnel: cannot open a window (" << SDL_GetError()
             << "); use --headless to render without one\n";

@@ -1,4 +1,4 @@
-// The window host on SDL2: one window titled "Quarnel_win32" showing the frame buffer (640 x 400,
+// The window host on SDL2: one window titled "Quarnel — LEVEL" showing the frame buffer (640 x 400,
 // or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that
 // asks for at most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look
 // in SDL's relative mouse mode. SDL is included here and in the host's helpers only.
@@ -33,7 +33,9 @@ class Canvas3D;
 
 class WindowHost {
 public:
-    static constexpr const char* title = "Quarnel_win32";
+    // The window's title for a level file or source: "Quarnel — " and the file's name without
+    // its folder and extension ("Quarnel — demo" for levels/demo/demo.toml).
+    static std::string titleFor(const std::string& levelPath);
     static constexpr int tickMs = 10;   // period of the frame tick
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop

@@ -96,7 +96,9 @@ protected:
 
     // Starts the window host (arguments include --stats window.jsonl) and waits for its first frame,
     // then for its window: by then the window is the one that stays.
-    WindowId startProgram(test::ChildProcess& program, std::vector<std::string> arguments) {
+    // The level's window is titled with its file's name: "Quarnel — level" for level.dat.
+    WindowId startProgram(test::ChildProcess& program, std::vector<std::string> arguments,
+                          const std::string& title = "Quarnel \u2014 level") {
         std::vector<std::string> argv{test::programPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EXPECT_TRUE(program.start(argv, dir.path(), environment()));
@@ -104,7 +106,7 @@ protected:
             << "no frame; the program said: " << program.errors();
         WindowId window = 0;
         EXPECT_TRUE(
-            waitUntil([&] { return (window = x.find("Quarnel_win32")) != 0 || !program.running(); }, 30))
+            waitUntil([&] { return (window = x.find(title)) != 0 || !program.running(); }, 30))
             << program.errors();
         EXPECT_NE(window, 0u) << "no window; the program said: " << program.errors();
         return window;
@@ -288,7 +290,8 @@ TEST_F(WindowHostOnXvfb, WatchReloadsTheSourceAndItsPictureAsTheyChangeAndKeepsT
     test::writeFile(source, watchedSource("#a0a0a0"));
     writeFloor(dir.file("floor.png"), 40, 40, 40);
     test::ChildProcess program;
-    const WindowId window = startProgram(program, {"--watch", source, "--stats", "window.jsonl"});
+    const WindowId window =
+        startProgram(program, {"--watch", source, "--stats", "window.jsonl"}, "Quarnel \u2014 room");
     ASSERT_NE(window, 0u);
     x.focus(window);
     // The camera walks away from the level's camera first.
@@ -508,6 +511,7 @@ TEST_F(WindowHostOnXvfb, EscapeUnderMouseLookFirstGivesTheMouseBackThenQuits) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(waitUntil([&] { return stats().size() >= 2; }, 20));
     x.focus(window);
+    xdotool({"mousemove", "--window", std::to_string(window), "320", "200"}); // the click lands in the picture
     xdotool({"click", "1"});
     ASSERT_TRUE(
         waitUntil([&] { return stats().back().find("\"mouseLook\":true") != std::string::npos; }, 20));
@@ -543,7 +547,7 @@ TEST_F(WindowHostOnXvfb, AMissingLevelShowsTheErrorBoxAndEndsWith255) {
     EXPECT_EQ(program.wait(30000), ExitMissingFile);
     EXPECT_EQ(program.errors().rfind("Map file not found:\n" + dir.file("missing.dat") + "\n", 0), 0u)
         << program.errors();
-    EXPECT_EQ(x.find("Quarnel_win32"), 0u);
+    EXPECT_EQ(x.find("Quarnel \u2014 missing"), 0u);
 }
 
 TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
