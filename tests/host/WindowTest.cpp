@@ -362,7 +362,7 @@ TEST_F(WindowHostOnXvfb, WatchKeepsDrawingWhileASourceCompilesAndAnswersASignalA
     test::writeFile(source, watchedSource("#a0a0a0"));
     writeFloor(dir.file("floor.png"), 40, 40, 40);
     test::ChildProcess program;
-    ASSERT_NE(startProgram(program, {"--watch", source, "--stats", "window.jsonl"}), 0u);
+    ASSERT_NE(startProgram(program, {"--watch", source, "--stats", "window.jsonl"}, "Quarnel \u2014 room"), 0u);
     const std::string slow = watchedSource("#c04020") +
                              "\n[[textures]]\nname = \"slow\"\ngenerator = \"noise\"\nsize = [512, 4096]\n"
                              "frames = 7\noctaves = 16\n";
