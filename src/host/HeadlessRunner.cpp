@@ -13,6 +13,7 @@
 #include "host/PngWriter.h"
 #include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
+#include "host/StopSignals.h"
 #include "io/InputFile.h"
 #include "io/OutputFile.h"
 
@@ -105,6 +106,11 @@ int HeadlessRunner::run() {
             err << "quarnel: cannot write the screenshot " << error << "\n";
             return ExitFailure;
         }
+        if (!picture.empty()) {
+            // What a run killed while writing a picture here left behind.
+            const std::string folder = std::filesystem::path(picture).parent_path().string();
+            OutputFile::clearLeftovers(folder.empty() ? "." : folder);
+        }
     }
 
     ScriptPlayer player(script, options.tickMs);
@@ -126,7 +132,15 @@ int HeadlessRunner::run() {
     canvas->setPictureSize(options.width, options.height);
     canvas->resize(options.width, options.height);
 
+    // A signal ends the run after the frame it came in, with that frame's files whole and no
+    // temporary left behind.
+    const StopSignals signals;
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
+        if (StopSignals::received() != 0) {
+            stats.close(&error);
+            err << "quarnel: stopped by signal " << StopSignals::received() << " before frame " << frame << "\n";
+            return 128 + StopSignals::received();
+        }
         player.beginFrame(*canvas);
         const std::uint64_t renderStart = options.bench ? real.counter() : 0;
         canvas->renderFrame();

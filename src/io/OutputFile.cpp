@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,15 @@ bool resolve(const std::string& path, Target& target, std::string* error) {
             return false;
         }
         if (!S_ISLNK(target.info.st_mode)) {
+            target.exists = true;
+            return true;
+        }
+        // A link to a pipe, socket or device is written through as it stands: the kernel's own
+        // links (/dev/stdout, /dev/fd/N, a shell's >(...)) name a pipe by no path ("pipe:[N]").
+        struct stat followed {};
+        if (::stat(target.path.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
+            !S_ISDIR(followed.st_mode)) {
+            target.info = followed;
             target.exists = true;
             return true;
         }
@@ -154,7 +165,7 @@ bool OutputFile::open(const std::string& where, Kind how, std::string* error) {
         file = std::fopen(target.c_str(), "wbe");
         return file != nullptr ? true : refuse(std::strerror(errno));
     }
-    std::string name = target + ".part-XXXXXX";
+    std::string name = temporaryPattern(target);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         return refuse(std::strerror(errno));
@@ -312,6 +323,39 @@ bool OutputFile::place(const std::string& source, const std::string& where, std:
         *error = out.failure();
     }
     return false;
+}
+
+std::string OutputFile::temporaryPattern(const std::string& target) {
+    return target + ".part-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+void OutputFile::clearLeftovers(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        const std::string::size_type mark = name.rfind(".part-");
+        if (mark == std::string::npos) {
+            continue;
+        }
+        // ".part-" PID "-" and six characters: anything else is not one of ours.
+        const std::string tail = name.substr(mark + 6);
+        const std::string::size_type dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || tail.size() != dash + 7 ||
+            tail.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(::getpid())) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink((folder + "/" + name).c_str());
+        }
+    }
+    ::closedir(listing);
 }
 
 void OutputFile::ignoreBrokenPipes() {

@@ -58,6 +58,12 @@ public:
     // Each program's first step: a write into a pipe whose reader has gone fails (EPIPE) like any
     // lost write, and is reported so, instead of killing the program without a word (SIGPIPE).
     static void ignoreBrokenPipes();
+    // The name a temporary of this process gets beside target: "<target>.part-<pid>-" and six
+    // characters mkstemp chooses.
+    static std::string temporaryPattern(const std::string& target);
+    // Removes from folder the temporaries left by runs that were killed before they could remove
+    // them (their process no longer exists); those of running programs stay. Reads the folder once.
+    static void clearLeftovers(const std::string& folder);
 
 private:
     void fail(const std::string& why);

@@ -30,7 +30,7 @@ bool OutputFolder::open(const std::string& where, std::string* error) {
         }
         return false;
     }
-    std::string pattern = name + ".part-XXXXXX";
+    std::string pattern = OutputFile::temporaryPattern(name);
     if (::mkdtemp(pattern.data()) == nullptr) {
         if (error != nullptr) {
             *error = where + ": " + std::strerror(errno);

@@ -261,6 +261,29 @@ TEST_F(Outputs, AClosedPipeEndsWithTheFailureStatusAndOneLineNotASignal) {
     }
 }
 
+TEST_F(Outputs, PipesNamedThroughTheKernelsLinksAreWrittenInto) {
+    struct Case {
+        const char* name;
+        std::string command; // run by bash, with $Q the program, $M the compiler, $L the level, $S the source
+        std::string expected; // in what reaches the end of the pipe
+    };
+    const Case cases[] = {
+        {"--stats /dev/stdout", "$Q --headless --frames 2 --stats /dev/stdout $L", "\"frame\":2"},
+        {"--stats /dev/fd/3", "$Q --headless --frames 2 --stats /dev/fd/3 $L 3>&1", "\"frame\":2"},
+        {"--stats >(cat)", "$Q --headless --frames 2 --stats >(cat) $L; wait", "\"frame\":2"},
+        {"mapc -o /dev/stdout", "$M $S -o /dev/stdout", std::string("\x00\x0b\x04\x2b", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::RunResult run = test::runCommand(
+            {"/bin/bash", "-c", "Q=\"$1\" M=\"$2\" L=\"$3\" S=\"$4\"; { " + c.command + "; echo \"status $?\" >&2; } | cat",
+             "bash", test::programPath(), QUARNEL_MAPC, level, source},
+            dir.path());
+        EXPECT_NE(run.err.find("status 0"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out.substr(0, 200);
+    }
+}
+
 TEST_F(Outputs, StatisticsOnAFullDiskStopAtTheFirstFailedLineAndKeepWholeLines) {
     const test::RunResult run = runShell(
         fileLimit(4096), {test::programPath(), "--headless", "--frames", "1000", "--stats", "stats.jsonl", level},
@@ -345,6 +368,43 @@ TEST_F(Outputs, AKilledRunLeavesOnlyWholePictures) {
         std::string error;
         EXPECT_TRUE(test::readPng(shot.string(), png, error)) << shot << ": " << error;
     }
+}
+
+TEST_F(Outputs, ASignalLeavesNoTemporaryAndALaterRunClearsAKilledRunsLeftovers) {
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start(
+        {test::programPath(), "--headless", "--frames", "100000", "--screenshot-every", "1", "shots", level},
+        dir.path()));
+    auto named = [&](const std::string& part) {
+        std::vector<fs::path> found;
+        std::error_code missing;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "shots", missing)) {
+            if (entry.path().filename().string().find(part) != std::string::npos) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (named(".png").size() < 20 && program.running() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const int dead = program.pid();
+    ::kill(dead, SIGTERM);
+    EXPECT_EQ(program.wait(30000), 128 + SIGTERM);
+    EXPECT_TRUE(named(".part-").empty());
+
+    // As kill -9 leaves them: one of the run that has ended, one of a program still running (this test).
+    const fs::path leftover = dir.path() / "shots" / ("frame-000001.png.part-" + std::to_string(dead) + "-a1b2c3");
+    const fs::path live = dir.path() / "shots" / ("frame-000002.png.part-" + std::to_string(::getpid()) + "-d4e5f6");
+    test::writeFile(leftover.string(), "cut");
+    test::writeFile(live.string(), "being written");
+    const test::RunResult later =
+        test::runCommand({test::programPath(), "--headless", "--frames", "1", "--screenshot-every", "1", "shots", level},
+                         dir.path());
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(live));
 }
 
 TEST_F(Outputs, APlaceThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
