@@ -372,32 +372,46 @@ describe("the web page", () => {
       await waitForPage(page, "document.pointerLockElement === null && s.engine._quarnel_mouse_look() === 0");
     });
 
-  test("fits the picture again when the phone turns, and draws at the new size", async () => {
-    const page = await openPage("index.html", { width: 390, height: 844, touch: true });
-    await waitForPage(page, "s.framesShown >= 1");
-    const picture = () => page.evaluate(() => {
-      const canvas = document.getElementById("picture");
-      const box = canvas.getBoundingClientRect();
-      const engine = window.quarnelPage.engine;
-      return { size: [canvas.width, canvas.height], engine: [engine._quarnel_picture_width(), engine._quarnel_picture_height()],
-        box: [box.left, box.top, box.right, box.bottom] };
+  // The turn comes a third of the way through the hall script, on refreshes the test hands the page:
+  // the last frame must still equal the headless program's at the new size, run at it from the start.
+  test("fits the picture again when the phone turns, and draws at the new size as the headless program",
+    async () => {
+      const page = await openPage("index.html?script=" + encodeURIComponent("views/" + basename(options.script)),
+        { width: 390, height: 844, touch: true, paced: true });
+      await waitForPage(page, "s.playing && window.quarnelRefreshesWaiting() > 0");
+      const picture = () => page.evaluate(() => {
+        const canvas = document.getElementById("picture");
+        const box = canvas.getBoundingClientRect();
+        const engine = window.quarnelPage.engine;
+        return { size: [canvas.width, canvas.height], engine: [engine._quarnel_picture_width(), engine._quarnel_picture_height()],
+          box: [box.left, box.top, box.right, box.bottom], frames: engine._quarnel_frames_rendered() };
+      });
+      let time = 0;
+      const refresh = () => page.evaluate((at) => window.quarnelRefreshAt(at), (time += 80)); // 8 ticks each
+      const upright = await picture();
+      for (const [width, height] of [[844, 390], [390, 844], [844, 390]]) {
+        for (let i = 0; i < 5; ++i) await refresh();
+        await page.setViewportSize({ width, height });
+        // Fitted once the canvas has the size for the turned screen (the upright one, or another).
+        await waitForPage(page, `(document.getElementById("picture").width === ${upright.size[0]}) === ${width < height}`);
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done()))); // the layout settled
+        const shown = await picture();
+        assert.deepEqual(shown.engine, shown.size, "the engine renders another size than the canvas has");
+        assert.ok(shown.box[0] >= 0 && shown.box[1] >= 0 && shown.box[2] <= width && shown.box[3] <= height,
+          `at ${width} x ${height} the canvas leaves the viewport: ${shown.box}`);
+        if (width < height) assert.deepEqual(shown.size, upright.size, "the picture did not come back to its upright size");
+      }
+      while (!(await page.evaluate(() => window.quarnelPage.scriptDone))) await refresh();
+      const turned = await picture();
+      assert.ok(turned.frames > 0);
+      const pictureSize = turned.size.join("x");
+      const native = join(options.work, `hall-${pictureSize}-turned-native.png`);
+      const run = runHeadless(options.quarnel, ["--input", options.script, "--size", pictureSize,
+        "--screenshot", native, demoLevel]);
+      assert.equal(run.status, 0, "headless run failed: " + run.stderr);
+      const differs = difference(await canvasRgb(page), readPngRgb(native).rgb, turned.size[0]);
+      assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
     });
-    const upright = await picture();
-    for (const [width, height] of [[844, 390], [390, 844]]) {
-      await page.setViewportSize({ width, height });
-      await waitForPage(page, `document.getElementById("picture").getBoundingClientRect().right <= ${width} && ` +
-        `document.getElementById("picture").getBoundingClientRect().bottom <= ${height}`);
-      await framesLater(page, 2);
-      const shown = await picture();
-      assert.deepEqual(shown.engine, shown.size, "the engine renders another size than the canvas has");
-      assert.ok(shown.box[0] >= 0 && shown.box[1] >= 0 && shown.box[2] <= width && shown.box[3] <= height,
-        `at ${width} x ${height} the canvas leaves the viewport: ${shown.box}`);
-      if (width > height) assert.notDeepEqual(shown.size, upright.size, "the picture kept its upright size");
-      else assert.deepEqual(shown.size, upright.size, "the picture did not come back to its upright size");
-      const rgb = await canvasRgb(page);
-      assert.ok(rgb.some((value, i) => value !== rgb[i % 3]), "the canvas is blank after turning");
-    }
-  });
 
   test("fills the screen by the button and by a double-click, fitting the picture again", async () => {
     const page = await openPage("index.html");
