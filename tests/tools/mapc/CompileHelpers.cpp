@@ -46,6 +46,11 @@ std::string openingSection(const std::string& from, const std::string& to, const
            "\nwidth = " + std::to_string(width) + "\n" + lines(more);
 }
 
+std::string skySection() {
+    return "\n[[textures]]\nname = \"skyfaces\"\ngenerator = \"solid\"\nsize = [512, 512]\nframes = 6\n"
+           "\n[sky]\ntexture = \"skyfaces\"\n";
+}
+
 std::string cameraSection(const std::string& zone, const std::string& position, const std::string& more) {
     return "\n[camera]\nzone = " + quoted(zone) + "\nposition = " + position + "\n" + lines(more);
 }

@@ -104,6 +104,8 @@ std::string zoneSection(const std::string& name, const std::string& box,
 // (its height or bottom and top, a door, a window).
 std::string openingSection(const std::string& from, const std::string& to, const std::string& at, int width,
                            const std::string& more);
+// A sky box for levels with sky zones: six plain faces as wide as the engine draws them.
+std::string skySection();
 // The camera's zone and position, then `more`.
 std::string cameraSection(const std::string& zone, const std::string& position, const std::string& more = "");
 

@@ -61,7 +61,9 @@ struct ZonePlan {
     std::string name;
     std::int32_t id = 0;
     bool sky = false;
-    bool isRoom = false;       // has a footprint from which walls, floor and ceiling are built
+    bool isRoom = false; // has a footprint from which walls, floor and ceiling are built
+    bool footprintRefused =
+        false;                 // a box or polygon was given but is wrong (reported): no room, no more said
     std::vector<V2> footprint; // convex, counter-clockwise with x right and z up
     HeightField floor;
     double ceiling = 0.0; // height of the ceiling, or of the wall tops of an open room

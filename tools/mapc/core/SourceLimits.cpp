@@ -22,8 +22,14 @@ public:
             if (c == '#') {
                 skipComment();
             } else if (c == '"' || c == '\'') {
+                const int openLine = line, openColumn = column;
                 if (!skipString(c)) {
-                    return true; // an unclosed string is the parser's to report
+                    // The parser would name the end of the line, where nothing is wrong.
+                    line = openLine;
+                    column = openColumn;
+                    return fail("this string is not closed: it runs to the end of its " +
+                                std::string(text.compare(at, 1, "\n") == 0 ? "line" : "file") +
+                                " without its closing " + (c == '"' ? "\"" : "'"));
                 }
                 keyPart(); // a quoted key part counts as one; a value string ends a key
             } else if (c == '[' || c == '{') {

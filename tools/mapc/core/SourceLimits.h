@@ -26,7 +26,8 @@ public:
     virtual ~SourceLimits() = default;
 
     // The compiler, before parsing text (named file in messages): false after reporting where the
-    // text passes a bound. Strings and comments are skipped as the parser would read them.
+    // text passes a bound, or where a string starts that is never closed. Strings and comments
+    // are skipped as the parser would read them.
     static bool check(const std::string& text, const std::string& file, Diagnostics& diagnostics);
     // The compiler, before reading a file of size bytes: false after reporting that it is larger
     // than MaxBytes.

@@ -1,5 +1,9 @@
 #include "mapc/core/TomlTable.h"
 
+#include "mapc/core/Spelling.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -224,6 +228,37 @@ std::vector<const toml::table*> TomlTable::tables(const std::string& key) {
     return out;
 }
 
+std::string TomlTable::nearestAsked(const std::string& unknown) const {
+    // At most one edit in four letters, and two at most, as for file names.
+    const std::size_t allowed = std::min<std::size_t>(2, std::max<std::size_t>(1, unknown.size() / 4));
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string& asked : read) {
+        const std::size_t d = Spelling::distance(unknown, asked);
+        if (d < bestDistance && !source.contains(asked)) {
+            best = asked;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool TomlTable::hasMisspelling() const {
+    for (auto&& [key, value] : source) {
+        const std::string name(key.str());
+        if (read.count(name) == 0 && !nearestAsked(name).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TomlTable::missing(const SourcePlace& place, const std::string& message) {
+    if (!hasMisspelling()) {
+        diagnostics.error(place, message);
+    }
+}
+
 void TomlTable::finish() {
     for (auto&& [key, value] : source) {
         const std::string name(key.str());
@@ -233,7 +268,9 @@ void TomlTable::finish() {
             if (where.line == 0) {
                 where = placeOf(value);
             }
-            diagnostics.error(where, "unknown key '" + name + "' in " + what);
+            const std::string meant = nearestAsked(name);
+            diagnostics.error(where, "unknown key '" + name + "' in " + what +
+                                         (meant.empty() ? std::string() : "; did you mean '" + meant + "'?"));
         }
     }
 }

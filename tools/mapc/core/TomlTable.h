@@ -79,7 +79,11 @@ public:
     // The tables of an array of tables (a missing key gives none).
     std::vector<const toml::table*> tables(const std::string& key);
 
-    // Reports every key that was not read.
+    // An error that follows from a key the reader asked for and did not find ("an opening needs a
+    // top or a height"). Left out when the table holds a key no reader asked for that is a
+    // misspelling of one that was asked for: finish() reports that key, and this only follows from it.
+    void missing(const SourcePlace& place, const std::string& message);
+    // Reports every key that was not read, naming the asked-for key it likely misspells.
     void finish();
 
     // A real from a node: an integer, a float, or a string "0x" + 16 hex digits giving the bits.
@@ -98,6 +102,10 @@ public:
 
 private:
     void wrongType(const std::string& key, const char* expected);
+    // The key asked for that `unknown` is a slip of the keyboard of; empty when none is near.
+    std::string nearestAsked(const std::string& unknown) const;
+    // A key of the table that no reader asked for and that misspells one that was asked for.
+    bool hasMisspelling() const;
     // The value of key as toml type T, or nullptr: absent, or (reported) of another type.
     template <typename T> const auto* typed(const std::string& key, const char* expected);
 

@@ -28,7 +28,7 @@ void LevelAssembler::readAnimations(TomlTable& top) {
         AnimationRecord animation;
         animation.kind = t.int32("kind").value_or(0);
         if (!t.has("kind")) {
-            context.diag.error(t.place(), "an animation needs a kind");
+            t.missing(t.place(), "an animation needs a kind");
         }
         if (const toml::array* reserved = t.array("reserved")) {
             if (reserved->size() != 7) {
@@ -91,6 +91,8 @@ void LevelAssembler::build(const std::vector<ZonePlan>& zones, const std::vector
         rawFlags.resize(count, true);
         context.places.zones.push_back(zones[z].place);
         context.places.zoneNames.push_back(zones[z].name);
+        context.places.zoneShapes.push_back(
+            {zones[z].isRoom, zones[z].isRoom && zones[z].open, zones[z].ceiling});
         context.places.tiles.push_back(tilePlaces[z]);
         context.places.rawTiles.push_back(rawFlags);
     }

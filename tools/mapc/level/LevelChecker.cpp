@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -276,11 +277,21 @@ void LevelChecker::checkLights(const LevelData& level, const LevelPlaces& places
 // The sky box: six materials that exist, large enough not to clamp where the sky is seen.
 void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics) {
     const std::int32_t materialCount = std::int32_t(level.materials.size());
+    checkOpenZones(level, places, diagnostics);
     bool skyShown = false;
-    for (const ZoneRecord& zone : level.zones) {
-        skyShown = skyShown || zone.skyVisible;
+    for (std::size_t z = 0; z < level.zones.size(); ++z) {
+        if (level.zones[z].skyVisible && !skyShown && !places.skyGiven) {
+            // Without a [sky] the faces show material 0, which is meant to show nothing.
+            diagnostics.error(
+                pick(places.zones, z, places.file),
+                zoneName(level, places, level.zones[z].id) +
+                    " shows the sky (sky = true), but the level has no [sky] to draw it with: "
+                    "add [sky] with texture = a six-frame texture, or materials = six materials");
+        }
+        skyShown = skyShown || level.zones[z].skyVisible;
     }
-    bool clampingSky = false;
+    bool clampingSky = !places.skyGiven; // no [sky]: said above
+
     for (std::size_t f = 0; f < 6; ++f) {
         int width = 0, height = 0;
         if (level.skyBoxMaterials[f] < 0 || level.skyBoxMaterials[f] >= materialCount) {
@@ -295,6 +306,84 @@ void LevelChecker::checkSky(const LevelData& level, const LevelPlaces& places, D
                                                 std::to_string(width) + "x" + std::to_string(height) +
                                                 " texture; the faces are 512 wide, so it clamps at its edge");
             clampingSky = true;
+        }
+    }
+}
+
+// Nothing draws where a zone without the sky sees the sky: the picture there keeps what an earlier
+// frame left. An open room must show the sky, and so must a zone whose portal looks into one; a
+// zone farther away may see it through several portals, which is only a warning.
+void LevelChecker::checkOpenZones(const LevelData& level, const LevelPlaces& places,
+                                  Diagnostics& diagnostics) {
+    const std::size_t count = level.zones.size();
+    std::map<std::int32_t, std::size_t> byId;
+    for (std::size_t z = 0; z < count; ++z) {
+        byId.emplace(level.zones[z].id, z);
+    }
+    const auto isOpen = [&places](std::size_t z) {
+        return z < places.zoneShapes.size() && places.zoneShapes[z].open;
+    };
+    // hops[z]: the fewest portals from zone z to an open zone (0: it is one), by a search back
+    // from the open zones along the portals that lead into them.
+    std::vector<std::vector<std::size_t>> into(count);
+    for (std::size_t z = 0; z < count; ++z) {
+        for (const TileRecord& tile : level.zones[z].tiles) {
+            const auto target = byId.find(tile.targetZone);
+            if (tile.kind == 3 && target != byId.end() && target->second != z) {
+                into[target->second].push_back(z);
+            }
+        }
+    }
+    constexpr std::size_t Far = std::size_t(-1);
+    std::vector<std::size_t> hops(count, Far);
+    std::vector<std::size_t> queue;
+    for (std::size_t z = 0; z < count; ++z) {
+        if (isOpen(z)) {
+            hops[z] = 0;
+            queue.push_back(z);
+        }
+    }
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        for (std::size_t from : into[queue[next]]) {
+            if (hops[from] == Far) {
+                hops[from] = hops[queue[next]] + 1;
+                queue.push_back(from);
+            }
+        }
+    }
+    for (std::size_t z = 0; z < count; ++z) {
+        const ZoneRecord& zone = level.zones[z];
+        if (zone.skyVisible || hops[z] == Far) {
+            continue;
+        }
+        const std::string self = zoneName(level, places, zone.id);
+        if (hops[z] == 0) {
+            diagnostics.error(pick(places.zones, z, places.file),
+                              self +
+                                  " is open (no ceiling) but has no sky = true: nothing would draw the sky "
+                                  "above its walls, and old frames would show there; give it sky = true");
+            continue;
+        }
+        bool reported = false;
+        for (std::size_t t = 0; t < zone.tiles.size() && hops[z] == 1; ++t) {
+            const TileRecord& tile = zone.tiles[t];
+            const auto target = byId.find(tile.targetZone);
+            if (reported || tile.kind != 3 || target == byId.end() || !isOpen(target->second)) {
+                continue;
+            }
+            const SourcePlace place = z < places.tiles.size() ? pick(places.tiles[z], t, places.file)
+                                                              : SourcePlace{places.file, 0, 0};
+            diagnostics.error(place,
+                              self + " looks through this portal into the open " +
+                                  zoneName(level, places, tile.targetZone) +
+                                  " but has no sky = true: seen from it, nothing would draw the sky above " +
+                                  "the open zone's walls; give " + self + " sky = true");
+            reported = true;
+        }
+        if (hops[z] > 1) {
+            diagnostics.warning(pick(places.zones, z, places.file),
+                                self + " may see the sky through " + std::to_string(hops[z]) +
+                                    " portals but has no sky = true; where it does, nothing draws there");
         }
     }
 }
@@ -364,6 +453,17 @@ void LevelChecker::checkCamera(const LevelData& level, const LevelPlaces& places
         } else if (camera.eyeHeight <= 0) {
             diagnostics.error(places.camera, "eye height must be positive");
         } else {
+            const std::size_t z = inside.zone;
+            if (z < places.zoneShapes.size() && places.zoneShapes[z].room && !places.zoneShapes[z].open &&
+                eye.y > places.zoneShapes[z].ceiling) {
+                diagnostics.error(places.camera, "the eye at height " + number(eye.y) + " (eye_height " +
+                                                     std::to_string(camera.eyeHeight) +
+                                                     " above the floor at " + number(inside.height) +
+                                                     ") lies above the ceiling (" +
+                                                     number(places.zoneShapes[z].ceiling) + ") of " +
+                                                     zoneName(level, places, camera.currentZone));
+                return;
+            }
             LevelGeometry::FloorHit followed;
             if (!LevelGeometry::floorFollowed(level, camera.currentZone, eye, camera.eyeHeight, followed)) {
                 diagnostics.error(places.camera,

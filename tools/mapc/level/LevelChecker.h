@@ -27,6 +27,7 @@ private:
     static void checkZones(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
     static void checkLights(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
     static void checkSky(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
+    static void checkOpenZones(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
     static void checkParticles(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
     static void checkCamera(const LevelData& level, const LevelPlaces& places, Diagnostics& diagnostics);
 };

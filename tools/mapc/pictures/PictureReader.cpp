@@ -172,8 +172,7 @@ void PictureReader::readTextures(TomlTable& top) {
         } else if (generator) {
             if (!size) {
                 if (!t.has("size")) {
-                    context.diag.error(t.place(),
-                                       "generated texture '" + name + "' needs a size = [width, height]");
+                    t.missing(t.place(), "generated texture '" + name + "' needs a size = [width, height]");
                 }
             } else if ((*size)[0] < 1 || (*size)[1] < 1 || (*size)[0] > 4096 || (*size)[1] > 4096) {
                 context.diag.error(t.placeOf("size"), "texture size must be 1 to 4096");
@@ -182,7 +181,7 @@ void PictureReader::readTextures(TomlTable& top) {
                                 entry);
             }
         } else {
-            context.diag.error(t.place(), "texture '" + name + "' needs a file or a generator");
+            t.missing(t.place(), "texture '" + name + "' needs a file or a generator");
         }
         t.finish();
         const auto [known, added] = textureNames.emplace(name, entry);
@@ -318,7 +317,7 @@ void PictureReader::readSprites(TomlTable& top) {
             context.places.sprites.push_back(t.place());
             indices.push_back(std::int32_t(context.level.sprites.size() - 1));
         } else {
-            context.diag.error(t.place(), "sprite '" + name + "' needs a file or a generator");
+            t.missing(t.place(), "sprite '" + name + "' needs a file or a generator");
         }
         t.finish();
         if (!spriteNames.emplace(name, indices).second) {

@@ -36,6 +36,23 @@ void OpeningBuilder::useKind(std::int32_t kind, std::vector<std::int32_t>& anima
     }
 }
 
+void OpeningBuilder::checkFit(const std::string& what, const SourcePlace& place, double width, double height,
+                              int textureWidth, int textureHeight) {
+    const auto whole = [](double length, int size) {
+        const double rest = std::fmod(length, double(size));
+        return rest < 1e-6 || rest > size - 1e-6;
+    };
+    if (whole(width, textureWidth) && whole(height, textureHeight)) {
+        return;
+    }
+    diagnostics.warning(place,
+                        what + " is " + number(width) + " x " + number(height) + " and its picture " +
+                            std::to_string(textureWidth) + " x " + std::to_string(textureHeight) +
+                            ": the picture is laid one texel per unit from the top left corner, so it is "
+                            "cut at the right or the bottom; make the opening a whole number of pictures "
+                            "wide and high, or give it a picture of its size");
+}
+
 bool OpeningBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place) {
     for (std::int32_t kind : kinds) {
         if (doorKinds.count(kind) != 0) {
@@ -52,6 +69,9 @@ bool OpeningBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const So
 bool OpeningBuilder::findSpan(const ZonePlan& zone, V2 at, double width, const SourcePlace& place,
                               const char* what, WallSpan& span) {
     if (!zone.isRoom) {
+        if (zone.footprintRefused) {
+            return false; // what follows from a refused footprint is not said again
+        }
         diagnostics.error(place, std::string(what) + " needs walls, but zone '" + zone.name +
                                      "' has no box or polygon to build them from");
         return false;
@@ -184,6 +204,9 @@ bool OpeningBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const Op
     if (!painter.textureOf(face, opening.place, window ? "the window" : "open portals (material 0)", width,
                            height)) {
         return false;
+    }
+    if (window) {
+        checkFit("the window", opening.place, length(sa.end2 - sa.end1), top - bottom, width, height);
     }
     // Both sides share one texture frame, so the two portals of a window cut into the same pieces.
     const TextureFrame frame = FacePainter::anchored(SurfaceTiler::wallFrame(sa.away), FacePlan{}, corners);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -49,6 +50,10 @@ private:
     void addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
                  std::int32_t material, std::int32_t kind, const SourcePlace& place, ZoneTiles& tiles);
     bool claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place);
+    // Warns at place when a window (named by what) of width x height is not a whole number of its
+    // pictures: the engine lays textures one texel per unit and cannot stretch them.
+    void checkFit(const std::string& what, const SourcePlace& place, double width, double height,
+                  int textureWidth, int textureHeight);
 
     const FacePainter& painter;
     Diagnostics& diagnostics;

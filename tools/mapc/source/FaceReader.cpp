@@ -36,7 +36,7 @@ bool FaceReader::read(TomlTable& owner, const std::string& key, FacePlan& face) 
         if (const toml::node* material = t.node("material")) {
             face.unresolved = !materials.resolveMaterial(*material, face.material);
         } else {
-            context.diag.error(t.place(), "'" + key + "' needs a material");
+            t.missing(t.place(), "'" + key + "' needs a material");
             face.unresolved = true;
         }
         if (const toml::node* shift = t.node("shift")) {

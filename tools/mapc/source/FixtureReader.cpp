@@ -38,11 +38,11 @@ void FixtureReader::readDecals(TomlTable& t, ZonePlan& zone) {
         const std::optional<double> height = d.real("height", ranges::Coordinate);
         decal.top = top.value_or(decal.bottom + height.value_or(0.0));
         if (!faces.read(d, "material", decal.face)) {
-            context.diag.error(d.place(), "a decal needs a material");
+            d.missing(d.place(), "a decal needs a material");
         }
         faces.readOptions(d, decal.face);
         if (!at || decal.width <= 0.0) {
-            context.diag.error(d.place(), "a decal needs at = [x, z] on a wall and a positive width");
+            d.missing(d.place(), "a decal needs at = [x, z] on a wall and a positive width");
         } else {
             decal.at = {(*at)[0], (*at)[1]};
             zone.decals.push_back(decal);
@@ -54,7 +54,7 @@ void FixtureReader::readDecals(TomlTable& t, ZonePlan& zone) {
 void FixtureReader::readBlock(TomlTable& t, ZonePlan& zone, BlockPlan& block, bool readTop) {
     bool reversed = false;
     if (!t.has("box") && !t.has("polygon") && !t.has("center")) {
-        context.diag.error(t.place(), "a block needs box, polygon or center with radius");
+        t.missing(t.place(), "a block needs box, polygon or center with radius");
         return;
     }
     if (!shapes.readFootprint(t, block.footprint, reversed, true)) {

@@ -12,7 +12,7 @@ void LightReader::readLight(TomlTable& t, double pointShare, LightRecord& light)
     if (position) {
         light.position = {(*position)[0], (*position)[1], (*position)[2]};
     } else if (!t.has("position")) {
-        context.diag.error(t.place(), "a light needs position = [x, y, z]");
+        t.missing(t.place(), "a light needs position = [x, y, z]");
     }
     if (const toml::node* shadows = t.node("shadows")) {
         if (const auto* b = shadows->as_boolean()) {

@@ -25,7 +25,7 @@ void MaterialTable::readMaterials(TomlTable& top) {
             references.push_back(list);
         }
         if (references.empty()) {
-            context.diag.error(t.place(), "material '" + name + "' needs textures = [...]");
+            t.missing(t.place(), "material '" + name + "' needs textures = [...]");
         }
         bool failed = false;
         for (const toml::node* reference : references) {
@@ -111,6 +111,7 @@ void MaterialTable::readSky(TomlTable& top) {
     }
     TomlTable t(*table, "the sky", context.file, context.diag);
     context.places.sky = t.place();
+    context.places.skyGiven = true;
     if (const toml::array* list = t.array("materials")) {
         if (list->size() != 6) {
             context.diag.error(t.placeOf("materials"), "the sky box has six faces: give six materials");
@@ -135,7 +136,7 @@ void MaterialTable::readSky(TomlTable& top) {
             }
         }
     } else {
-        context.diag.error(t.place(), "the sky needs materials = [six] or a six-frame texture");
+        t.missing(t.place(), "the sky needs materials = [six] or a six-frame texture");
     }
     t.finish();
 }

@@ -13,7 +13,7 @@ void OpeningReader::readOpenings(TomlTable& top) {
         bool ok = true;
         const toml::array* pair = t.array("zones");
         if (pair == nullptr || pair->size() != 2) {
-            context.diag.error(t.place(), "an opening needs zones = [first, second]");
+            t.missing(t.place(), "an opening needs zones = [first, second]");
             ok = false;
         } else {
             ok = zones.resolveZoneIndex(*pair->get(0), opening.zoneA) &&
@@ -42,7 +42,7 @@ void OpeningReader::readOpenings(TomlTable& top) {
         }
         opening.height = t.real("height", ranges::Coordinate, 0.0);
         if (!opening.topGiven && opening.height <= 0.0) {
-            context.diag.error(t.place(), "an opening needs a top or a height");
+            t.missing(t.place(), "an opening needs a top or a height");
             ok = false;
         }
         // An opening whose window or door names no material is left out: that is reported, and
@@ -84,7 +84,7 @@ bool OpeningReader::readDoor(const toml::node& node, DoorPlan& door) {
     if (const toml::node* material = t.node("material")) {
         ok = materials.resolveMaterial(*material, door.material);
     } else {
-        context.diag.error(t.place(), "a door needs a material");
+        t.missing(t.place(), "a door needs a material");
         ok = false;
     }
     if (const toml::node* leaves = t.node("leaves")) {

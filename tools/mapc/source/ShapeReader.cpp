@@ -86,6 +86,12 @@ bool ShapeReader::readPoints(TomlTable& t, const std::string& key, std::vector<V
 // center = [x, z] with radius and sides.
 bool ShapeReader::readFootprint(TomlTable& t, std::vector<V2>& footprint, bool& reversed, bool allowRound) {
     reversed = false;
+    if (allowRound && t.has("rotation") && !t.has("center") && (t.has("box") || t.has("polygon"))) {
+        t.node("rotation");
+        context.diag.error(t.placeOf("rotation"),
+                           "rotation turns a round block (center, radius, sides) "
+                           "about its centre; give a turned box as a polygon of its corners");
+    }
     if (t.has("box")) {
         const std::optional<std::vector<double>> box = t.reals("box", 4, ranges::Coordinate);
         if (!box) {

@@ -92,7 +92,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
             }
         }
     } else {
-        context.diag.error(t.place(), "a tile needs a kind");
+        t.missing(t.place(), "a tile needs a kind");
     }
     if (const toml::node* material = t.node("material")) {
         if (const auto* i = material->as_integer()) {
@@ -101,7 +101,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
             materials.resolveMaterial(*material, tile.materialId);
         }
     } else {
-        context.diag.error(t.place(), "a tile needs a material");
+        t.missing(t.place(), "a tile needs a material");
     }
     tile.zoneId = t.int32("zone").value_or(zone.id);
     if (const toml::node* target = t.node("target")) {
@@ -130,7 +130,7 @@ TileRecord ZoneReader::readRawTile(TomlTable& t, const ZonePlan& zone) {
             tile.vertices.push_back(v);
         }
     } else {
-        context.diag.error(t.place(), "a tile needs vertices = [[x, y, z, u, v], ...]");
+        t.missing(t.place(), "a tile needs vertices = [[x, y, z, u, v], ...]");
     }
     return tile;
 }
@@ -151,7 +151,8 @@ void ZoneReader::readZones() {
             fixtures.readBlocks(t, zone);
             fixtures.readDecals(t, zone);
         } else {
-            rejectRoomKeys(t, t.has("box") || t.has("polygon"));
+            zone.footprintRefused = t.has("box") || t.has("polygon");
+            rejectRoomKeys(t, zone.footprintRefused);
         }
         readRawTiles(t, zone);
         readZoneLights(t, zone, extra);
@@ -167,7 +168,7 @@ void ZoneReader::readHeights(TomlTable& t, ZonePlan& zone) {
     zone.open = t.flag("open").value_or(false);
     const std::optional<double> ceiling = t.real("ceiling", ranges::Coordinate);
     if (!ceiling && !t.has("ceiling")) {
-        context.diag.error(t.place(), "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
+        t.missing(t.place(), "zone '" + zone.name + "' needs a ceiling (the wall height when open)");
     }
     zone.ceiling = ceiling.value_or(floor + 256.0);
     for (V2 p : zone.footprint) {

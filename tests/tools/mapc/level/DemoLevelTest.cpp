@@ -158,7 +158,6 @@ std::string longRoom(int pitch, const std::string& more = "") {
            cameraSection("hall", "[0, 0]", "eye_height = 112\nyaw = 0\npitch = " + std::to_string(pitch));
 }
 
-
 TEST_F(HeadlessRun, TheFarWallStopsAWalkAtTheSamePlaceAtEveryPitch) {
     float levelStop = 0.0f;
     for (const int pitch : {0, -60, -45, -30, -15, -5, 5, 15, 30, 45, 60}) {

@@ -103,9 +103,12 @@ TEST(LayoutChecker, RoomsAboveEachOtherDoNotOverlap) {
 
 // An open yard 256 high beside a hall 384 high and narrower than the yard, joined by a doorway.
 std::string yardAndHall(int hallCeiling) {
-    return Textures + zoneSection("yard", "[-512, -512, 0, 512]", "ceiling = 256\nopen = true") +
-           zoneSection("hall", "[0, -256, 768, 256]", "ceiling = " + std::to_string(hallCeiling)) +
-           openingSection("yard", "hall", "[0, 0]", 256, "height = 192") + cameraSection("yard", "[-300, 0]");
+    return Textures +
+           zoneSection("yard", "[-512, -512, 0, 512]", "ceiling = 256\nopen = true", "sky = true") +
+           zoneSection("hall", "[0, -256, 768, 256]", "ceiling = " + std::to_string(hallCeiling),
+                       "sky = true") +
+           skySection() + openingSection("yard", "hall", "[0, 0]", 256, "height = 192") +
+           cameraSection("yard", "[-300, 0]");
 }
 
 // Whether a tile of zone z covers the point p and is seen from the side `from` lies on.
