@@ -4,7 +4,9 @@
 // linkage: no copy built for a larger set can stand in for another file's.
 #pragma once
 
+#include "raster/RasterTarget.h"
 #include "raster/RasterTriangle.h"
+#include "raster/SpanPixel.h"
 #include "raster/Spans.h"
 
 #include <array>
@@ -13,9 +15,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 #if defined(__AVX512VBMI__) && defined(__AVX512VL__) && defined(__AVX512BW__) && defined(__BMI2__)
 #define QUARNEL_SIMD_WIDE 1
-#include <immintrin.h>
 #endif
 
 namespace quarnel {
@@ -49,24 +53,8 @@ inline __m128 select4(__m128 mask, __m128 where, __m128 elsewhere) {
 }
 #endif
 
-#if defined(QUARNEL_SIMD_WIDE)
-// The first n lanes of eight (n from 0 to 8).
-inline __mmask8 firstLanes(int n) {
-    return static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(n)));
-}
-
-// The frame buffer bytes a masked BGR store writes for each set of eight pixels: three a pixel.
-constexpr auto bgrByteMasks = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (unsigned pixels = 0; pixels < 256; ++pixels) {
-        for (unsigned j = 0; j < 8; ++j) {
-            if ((pixels >> j & 1u) != 0) {
-                table[pixels] |= 7u << (3 * j);
-            }
-        }
-    }
-    return table;
-}();
+#if defined(__AVX2__)
+constexpr int lanes8 = RowBatch::rows; // rows of a batch, and pixels of a row, a step
 
 // Eight vectors of eight lanes turned about their diagonal: lane k of vector j becomes lane j of
 // vector k.
@@ -115,6 +103,90 @@ inline __m256i texelOffset8(__m256 z, __m256 sw, __m256 tw, __m256 lastColumn, _
     return Bytes == 4 ? _mm256_slli_epi32(index, 2) : _mm256_add_epi32(index, _mm256_slli_epi32(index, 1));
 }
 
+// Eight 4-byte texels made into the eight pixels' 24 frame bytes in a row: each texel's first
+// three bytes together, then the two halves joined.
+inline __m256i packBgr(__m256i texel) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
+}
+
+// The attributes of eight rows at their next pixel, a lane a row.
+struct LaneAttributes {
+    __m256 w, sw, tw;
+};
+
+// The next eight pixels of every row: z[j] and offsets[j] of pixel j (integers, kept in float
+// vectors for the transpose), a lane a row, the rows' attributes stepped eight pixels on as the
+// plain loop steps them. With Range, the lowest and the
+// highest offset of every row's eight. `clearSeen` gathers the lanes whose z equals the clear
+// value (for the modes that write depth).
+template <Mode M, int Bytes, bool Range>
+[[gnu::always_inline]] inline void texelColumns8(const SpanSource& src, LaneAttributes& rows, __m256 (&z)[lanes8],
+                                                 __m256 (&offsets)[lanes8], __m256& clearSeen, __m256i& lowest,
+                                                 __m256i& highest) {
+    const __m256 wStep = _mm256_set1_ps(src.wStep);
+    const __m256 swStep = _mm256_set1_ps(src.swStep);
+    const __m256 twStep = _mm256_set1_ps(src.twStep);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
+    const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
+    const __m256 lastRow = _mm256_set1_ps(src.lastRow);
+    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    lowest = _mm256_set1_epi32(-1);
+    highest = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes8; ++j) {
+        z[j] = _mm256_div_ps(one, rows.w);
+        if constexpr (M == Mode::Depth || M == Mode::Masked) {
+            clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(z[j], clear, _CMP_EQ_OQ));
+        }
+        const __m256i offset = texelOffset8<Bytes>(z[j], rows.sw, rows.tw, lastColumn, lastRow, shift);
+        if constexpr (Range) {
+            lowest = _mm256_min_epu32(lowest, offset);
+            highest = _mm256_max_epu32(highest, offset);
+        }
+        offsets[j] = _mm256_castsi256_ps(offset);
+        rows.w = _mm256_add_ps(rows.w, wStep);
+        rows.sw = _mm256_add_ps(rows.sw, swStep);
+        rows.tw = _mm256_add_ps(rows.tw, twStep);
+    }
+}
+
+// Up to eight pixels of one row, one at a time, the texels at the given byte offsets.
+template <Mode M>
+inline void pixelByPixel8(const std::uint8_t* texels, std::uint8_t* out, float* depth, int count, __m256 z,
+                          __m256i offset) {
+    alignas(32) float zs[lanes8];
+    alignas(32) int texelOffsets[lanes8];
+    _mm256_store_ps(zs, z);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texelOffsets), offset);
+    for (int j = 0; j < count; ++j) {
+        putPixel<M>(out + RasterTarget::frameBytes * j, depth + j, zs[j], texels + texelOffsets[j]);
+    }
+}
+#endif
+
+#if defined(QUARNEL_SIMD_WIDE)
+// The first n lanes of eight (n from 0 to 8).
+inline __mmask8 firstLanes(int n) {
+    return static_cast<__mmask8>(_bzhi_u32(0xFFu, static_cast<unsigned>(n)));
+}
+
+// The frame buffer bytes a masked BGR store writes for each set of eight pixels: three a pixel.
+constexpr auto bgrByteMasks = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned pixels = 0; pixels < 256; ++pixels) {
+        for (unsigned j = 0; j < 8; ++j) {
+            if ((pixels >> j & 1u) != 0) {
+                table[pixels] |= 7u << (3 * j);
+            }
+        }
+    }
+    return table;
+}();
+
 // GCC 12's casts between 256- and 512-bit vectors read an undefined vector, which it then warns of.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -141,15 +213,6 @@ inline __m256i texelsByWindow(const std::uint8_t* window, __m256i within) {
 // others, which read nothing).
 inline __m256i texelsByGather(const std::uint8_t* texels, __m256i offset, __mmask8 lanes) {
     return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), lanes, offset, texels, 1);
-}
-
-// Eight 4-byte texels made into the eight pixels' 24 frame bytes in a row: each texel's first
-// three bytes together, then the two halves joined.
-inline __m256i packBgr(__m256i texel) {
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
-                                          8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(texel, pack), join);
 }
 
 // Stores the three frame bytes of each pixel of the mask from eight pixels' 24 bytes; the other

@@ -13,12 +13,12 @@
 namespace quarnel {
 namespace {
 
-constexpr int lanes = RowBatch::rows;
+constexpr int lanes = lanes8;
 
 // Each row's span as the plain walker sets it up, a lane a row: the attributes at its first
 // pixel and where its pixels start in both buffers.
 struct RowLanes {
-    __m256 w, sw, tw;               // at the next pixel of each row; 1, 0, 0 in rows with no span
+    LaneAttributes at;              // at the next pixel of each row; 1, 0, 0 in rows with no span
     alignas(32) int counts[lanes];  // pixels of each row's span (0: none)
     float* depths[lanes];           // each row's first pixel in the depth buffer
     std::uint8_t* frames[lanes];    // and in the frame buffer
@@ -57,9 +57,9 @@ struct RowLanes {
     _mm256_store_si256(reinterpret_cast<__m256i*>(rows.counts),
                        _mm256_maskz_sub_epi32(drawn, _mm256_maskz_cvttps_epi32(drawn, to), firstColumn));
     _mm256_store_si256(reinterpret_cast<__m256i*>(firsts), firstColumn);
-    rows.w = _mm256_mask_mov_ps(one, drawn, w);
-    rows.sw = _mm256_mask_mov_ps(zero, drawn, sw);
-    rows.tw = _mm256_mask_mov_ps(zero, drawn, tw);
+    rows.at.w = _mm256_mask_mov_ps(one, drawn, w);
+    rows.at.sw = _mm256_mask_mov_ps(zero, drawn, sw);
+    rows.at.tw = _mm256_mask_mov_ps(zero, drawn, tw);
     rows.longest = 0;
     for (int k = 0; k < lanes; ++k) {
         rows.longest = rows.counts[k] > rows.longest ? rows.counts[k] : rows.longest;
@@ -70,61 +70,17 @@ struct RowLanes {
     }
 }
 
-// The next eight pixels of every row: z[j] and offsets[j] of pixel j, a lane a row, the rows'
-// attributes stepped eight pixels on. With 3-byte texels, the rows whose eight texels (written or
-// not) all lie within one window of the surface are returned, the window of each starting at
-// windowStart (a texel offset).
-template <Mode M, int Bytes>
-[[gnu::always_inline]] inline unsigned texelColumns(const SpanSource& src, RowLanes& rows, __m256 (&z)[lanes],
-                                                    __m256 (&offsets)[lanes], __m256& clearSeen,
-                                                    int (&windowStart)[lanes]) {
-    const __m256 wStep = _mm256_set1_ps(src.wStep);
-    const __m256 swStep = _mm256_set1_ps(src.swStep);
-    const __m256 twStep = _mm256_set1_ps(src.twStep);
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
-    const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
-    const __m256 lastRow = _mm256_set1_ps(src.lastRow);
-    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
-    __m256i lowest = _mm256_set1_epi32(-1);
-    __m256i highest = _mm256_setzero_si256();
-#pragma GCC unroll 8
-    for (int j = 0; j < lanes; ++j) {
-        z[j] = _mm256_div_ps(one, rows.w);
-        if constexpr (M == Mode::Depth || M == Mode::Masked) {
-            clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(z[j], clear, _CMP_EQ_OQ));
-        }
-        const __m256i offset = texelOffset8<Bytes>(z[j], rows.sw, rows.tw, lastColumn, lastRow, shift);
-        if constexpr (Bytes == 3) {
-            lowest = _mm256_min_epu32(lowest, offset);
-            highest = _mm256_max_epu32(highest, offset);
-        }
-        offsets[j] = _mm256_castsi256_ps(offset);
-        rows.w = _mm256_add_ps(rows.w, wStep);
-        rows.sw = _mm256_add_ps(rows.sw, swStep);
-        rows.tw = _mm256_add_ps(rows.tw, twStep);
-    }
+// The rows whose eight texels (written or not) all lie within one window of the surface from the
+// lowest: 3-byte texels only.
+template <int Bytes>
+[[gnu::always_inline]] inline unsigned windowRows(const SpanSource& src, __m256i lowest, __m256i highest) {
     if constexpr (Bytes == 3) {
         // The last texel offset whose three bytes lie within a window starting at the lowest.
         const __m256i windowEnd = _mm256_set1_epi32(SpanSource::windowBytes - Bytes);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(windowStart), lowest);
         return _mm256_cmple_epu32_mask(_mm256_sub_epi32(highest, lowest), windowEnd) &
                _mm256_cmple_epi32_mask(lowest, _mm256_set1_epi32(src.windowLast));
     }
     return 0;
-}
-
-// Up to eight pixels of one row, one at a time, the texels at the given offsets.
-template <Mode M>
-inline void pixelByPixel(const std::uint8_t* texels, std::uint8_t* out, float* depth, int count, __m256 z,
-                         __m256i offset) {
-    alignas(32) float zs[lanes];
-    alignas(32) int texelOffsets[lanes];
-    _mm256_store_ps(zs, z);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(texelOffsets), offset);
-    for (int j = 0; j < count; ++j) {
-        putPixel<M>(out + RasterTarget::frameBytes * j, depth + j, zs[j], texels + texelOffsets[j]);
-    }
 }
 
 // The valid pixels of one row's eight: the mode's test, then the texels by window, one by one
@@ -157,7 +113,7 @@ template <Mode M, int Bytes>
     // The last texel offset whose four bytes lie within the surface.
     const __m256i wideLast = _mm256_set1_epi32(src.wideLast * Bytes);
     if (_mm256_mask_cmpgt_epi32_mask(write, offset, wideLast) != 0) {
-        pixelByPixel<M>(src.texels, out, depth, left < lanes ? left : lanes, z, offset);
+        pixelByPixel8<M>(src.texels, out, depth, left < lanes ? left : lanes, z, offset);
         return;
     }
     const __m256i texel = texelsByGather(src.texels, offset, write);
@@ -183,8 +139,11 @@ struct WideSpans {
         for (int i = 0; i < rows.longest; i += lanes) {
             __m256 z[lanes];
             __m256 offsets[lanes]; // of each pixel's texel in the surface's bytes
+            __m256i lowest, highest;
+            texelColumns8<M, Bytes, Bytes == 3>(src, rows.at, z, offsets, clearSeen, lowest, highest);
+            const unsigned byWindow = windowRows<Bytes>(src, lowest, highest);
             alignas(32) int windowStart[lanes];
-            const unsigned windowRows = texelColumns<M, Bytes>(src, rows, z, offsets, clearSeen, windowStart);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(windowStart), lowest);
             // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
             transpose8(z);
             transpose8(offsets);
@@ -192,7 +151,7 @@ struct WideSpans {
                 const int left = rows.counts[k] - i;
                 if (left > 0) {
                     writeRow<M, Bytes>(src, rows.frames[k] + RasterTarget::frameBytes * i, rows.depths[k] + i, left,
-                                       z[k], _mm256_castps_si256(offsets[k]), (windowRows >> k & 1u) != 0,
+                                       z[k], _mm256_castps_si256(offsets[k]), (byWindow >> k & 1u) != 0,
                                        windowStart + k);
                 }
             }
