@@ -21,6 +21,16 @@ constexpr std::array<KernelName, 6> kernelNames = {{{SpanKernel::Scalar, "scalar
                                                    {SpanKernel::Simd128, "simd128"},
                                                    {SpanKernel::Wide, "wide"}}};
 
+// Whether the processor has the instructions the AVX2 kernel's file is built for.
+bool processorRunsAvx2() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 // Whether the processor has the instructions the wide kernel's file is built for.
 bool processorRunsWide() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -67,7 +77,10 @@ bool runsSpanKernel(SpanKernel kernel) {
         static const bool runs = processorRunsWide();
         return runs;
     }
-    case SpanKernel::Avx2:
+    case SpanKernel::Avx2: {
+        static const bool runs = processorRunsAvx2();
+        return runs;
+    }
     case SpanKernel::Neon:
     case SpanKernel::Simd128:
         break;
@@ -105,6 +118,8 @@ const SpanTable& spanTable(SpanKernel kernel) {
         return sse2Spans;
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    case SpanKernel::Avx2:
+        return avx2Spans;
     case SpanKernel::Wide:
         return wideSpans;
 #endif

@@ -154,6 +154,33 @@ template <Mode M, int Bytes, bool Range>
     }
 }
 
+// The first n lanes of eight (n from 0 to 8), all bits set in each.
+inline __m256i firstLanes8(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The four bytes at each lane's byte offset from `texels`, for the lanes whose mask is set (0 in
+// the others, which read nothing).
+inline __m256i texelsByGather8(const std::uint8_t* texels, __m256i offset, __m256i lanes) {
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texels), offset, lanes, 1);
+}
+
+// Stores eight pixels' 24 frame bytes (packBgr's) at `out`, where `keep` (packBgr of the pixels'
+// lane mask) is set; elsewhere the bytes already there are written back unchanged. Reads and
+// writes exactly those 24 bytes.
+inline void storeBgr24(std::uint8_t* out, __m256i bytes, __m256i keep) {
+    __m128i low = _mm256_castsi256_si128(bytes);
+    __m128i high = _mm256_extracti128_si256(bytes, 1);
+    if (!_mm256_testc_si256(keep, _mm256_set1_epi32(-1))) {
+        const __m128i oldLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i oldHigh = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16));
+        low = _mm_blendv_epi8(oldLow, low, _mm256_castsi256_si128(keep));
+        high = _mm_blendv_epi8(oldHigh, high, _mm256_extracti128_si256(keep, 1));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), high);
+}
+
 // Up to eight pixels of one row, one at a time, the texels at the given byte offsets.
 template <Mode M>
 inline void pixelByPixel8(const std::uint8_t* texels, std::uint8_t* out, float* depth, int count, __m256 z,

@@ -79,6 +79,7 @@ const SpanTable& spanTable(SpanKernel kernel);
 // Each kernel's table, defined by its own file where the build has the kernel.
 extern const SpanTable scalarSpans;
 extern const SpanTable sse2Spans;
+extern const SpanTable avx2Spans;
 extern const SpanTable wideSpans;
 
 } // namespace quarnel
