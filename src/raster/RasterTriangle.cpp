@@ -11,9 +11,6 @@
 #include <cstddef>
 #include <utility>
 
-// A lambda inlined where it is called.
-#define QUARNEL_INLINED __attribute__((always_inline))
-
 namespace quarnel {
 
 // The edge walker's running state: the texture mapper's left and right edges, and the rows it

@@ -181,6 +181,94 @@ inline void storeBgr24(std::uint8_t* out, __m256i bytes, __m256i keep) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), high);
 }
 
+// Each row's span as the plain walker sets it up, a lane a row: the attributes at its next pixel
+// and where its pixels start in both buffers.
+struct RowLanes {
+    LaneAttributes at;             // at the next pixel of each row; 1, 0, 0 in rows with no span
+    alignas(32) int counts[lanes8]; // pixels of each row's span (0: none)
+    float* depths[lanes8];          // each row's first pixel in the depth buffer
+    std::uint8_t* frames[lanes8];   // and in the frame buffer
+    int longest;                   // the most pixels of any row
+};
+
+// The span set-up of the first n rows of the batch, in lanes: the truncated edges, the attributes
+// at the first pixel centre, the cut at the picture's left and right edges.
+[[gnu::always_inline]] inline void setUpLanes(const SpanSource& src, const RasterTarget& target, const RowBatch& batch,
+                                              int n, RowLanes& rows) {
+    const __m256 wStep = _mm256_set1_ps(src.wStep);
+    const __m256 swStep = _mm256_set1_ps(src.swStep);
+    const __m256 twStep = _mm256_set1_ps(src.twStep);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 used = _mm256_castsi256_ps(firstLanes8(n));
+    const __m256 leftX = _mm256_load_ps(batch.leftX);
+    const __m256 xl = truncate8(leftX);
+    const __m256 xr = truncate8(_mm256_load_ps(batch.rightX));
+    const __m256 q = _mm256_sub_ps(one, _mm256_sub_ps(leftX, xl));
+    __m256 w = _mm256_add_ps(_mm256_load_ps(batch.attr[Corner::W]), _mm256_mul_ps(wStep, q));
+    __m256 sw = _mm256_add_ps(_mm256_load_ps(batch.attr[Corner::SW]), _mm256_mul_ps(swStep, q));
+    __m256 tw = _mm256_add_ps(_mm256_load_ps(batch.attr[Corner::TW]), _mm256_mul_ps(twStep, q));
+    const __m256 cut = _mm256_cmp_ps(xl, zero, _CMP_LT_OQ);
+    const __m256 skipped = _mm256_sub_ps(zero, xl);
+    w = _mm256_blendv_ps(w, _mm256_add_ps(w, _mm256_mul_ps(wStep, skipped)), cut);
+    sw = _mm256_blendv_ps(sw, _mm256_add_ps(sw, _mm256_mul_ps(swStep, skipped)), cut);
+    tw = _mm256_blendv_ps(tw, _mm256_add_ps(tw, _mm256_mul_ps(twStep, skipped)), cut);
+    const __m256 from = _mm256_blendv_ps(xl, zero, cut);
+    const __m256 columns = _mm256_set1_ps(static_cast<float>(target.width));
+    const __m256 to = _mm256_blendv_ps(xr, columns, _mm256_cmp_ps(xr, columns, _CMP_GT_OQ));
+    const __m256 drawn = _mm256_and_ps(_mm256_and_ps(used, _mm256_cmp_ps(xl, xr, _CMP_LT_OQ)),
+                                       _mm256_cmp_ps(from, to, _CMP_LT_OQ));
+    const __m256i drawnBits = _mm256_castps_si256(drawn);
+    const __m256i firstColumn = _mm256_and_si256(drawnBits, _mm256_cvttps_epi32(from));
+    const __m256i lastColumn = _mm256_and_si256(drawnBits, _mm256_cvttps_epi32(to));
+    alignas(32) int firsts[lanes8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rows.counts), _mm256_sub_epi32(lastColumn, firstColumn));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firsts), firstColumn);
+    rows.at.w = _mm256_blendv_ps(one, w, drawn);
+    rows.at.sw = _mm256_and_ps(drawn, sw);
+    rows.at.tw = _mm256_and_ps(drawn, tw);
+    rows.longest = 0;
+    for (int k = 0; k < lanes8; ++k) {
+        rows.longest = rows.counts[k] > rows.longest ? rows.counts[k] : rows.longest;
+        const std::ptrdiff_t pixel =
+            k < n ? static_cast<std::ptrdiff_t>(target.height - 1 - batch.y[k]) * target.width + firsts[k] : 0;
+        rows.depths[k] = target.depthBuffer + pixel;
+        rows.frames[k] = target.frameBuffer + RasterTarget::frameBytes * pixel;
+    }
+}
+
+// The eight-lane kernels' walk over a batch: the rows' spans set up in lanes, then eight pixels of
+// every row a step: their columns (texelColumns8), columns(lowest, highest) on the step's offset
+// range (with Range), and for every row k with pixels left from pixel i, row(k, out, depth, left,
+// z, offset) with that row's eight. Returns whether a z equal to the clear value was computed,
+// written or not (the caller then redraws in the first order, which gives the same bytes whether
+// or not it was).
+template <Mode M, int Bytes, bool Range, typename Columns, typename Row>
+[[gnu::always_inline]] inline bool eightLaneRows(const SpanSource& src, const RasterTarget& target,
+                                                 const RowBatch& batch, int n, Columns columns, Row row) {
+    RowLanes rows;
+    setUpLanes(src, target, batch, n, rows);
+    __m256 clearSeen = _mm256_setzero_ps();
+    for (int i = 0; i < rows.longest; i += lanes8) {
+        __m256 z[lanes8];
+        __m256 offsets[lanes8]; // of each pixel's texel in the surface's bytes
+        __m256i lowest, highest;
+        texelColumns8<M, Bytes, Range>(src, rows.at, z, offsets, clearSeen, lowest, highest);
+        columns(lowest, highest);
+        // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
+        transpose8(z);
+        transpose8(offsets);
+        for (int k = 0; k < lanes8; ++k) {
+            const int left = rows.counts[k] - i;
+            if (left > 0) {
+                row(k, rows.frames[k] + RasterTarget::frameBytes * i, rows.depths[k] + i, left, z[k],
+                    _mm256_castps_si256(offsets[k]));
+            }
+        }
+    }
+    return _mm256_movemask_ps(clearSeen) != 0;
+}
+
 // Up to eight pixels of one row, one at a time, the texels at the given byte offsets.
 template <Mode M>
 inline void pixelByPixel8(const std::uint8_t* texels, std::uint8_t* out, float* depth, int count, __m256 z,

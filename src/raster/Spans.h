@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// A lambda inlined where it is called.
+#define QUARNEL_INLINED __attribute__((always_inline))
+
 namespace quarnel {
 
 // What the spans read of the triangle, copied into locals so that their stores cannot make them
