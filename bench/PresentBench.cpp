@@ -4,6 +4,7 @@
 // whatever SDL video driver is chosen (SDL_VIDEODRIVER); without a display it takes the dummy one.
 #include "engine/Canvas3D.h"
 #include "host/FramePresenter.h"
+#include "host/RendererChoice.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -17,7 +18,8 @@ namespace {
 
 using namespace quarnel;
 
-// One window of the picture size times the scale, with the renderer the window host would pick,
+// One window of the picture size times the scale, with the renderer the window host would pick
+// (SDL_RENDER_DRIVER names another), presenting without vsync,
 // and a facade resized to the picture (mid grey, as before the first frame).
 class Window {
 public:
@@ -28,11 +30,9 @@ public:
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         window = SDL_CreateWindow("Quarnel_win32", 0, 0, width * scale, height * scale, SDL_WINDOW_HIDDEN);
+        std::string presenting;
         if (window != nullptr) {
-            renderer = SDL_CreateRenderer(window, -1, 0);
-            if (renderer == nullptr) {
-                renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-            }
+            renderer = RendererChoice().create(window, false, presenting);
         }
         if (renderer == nullptr) {
             error = SDL_GetError();
@@ -118,8 +118,9 @@ void sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"width", "height", "scale"});
     bench->Args({640, 400, 1})->Args({640, 400, 2})->Args({1920, 1080, 1});
 }
-BENCHMARK(upload)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(present)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+// CPU time is the process's: an OpenGL that draws on the CPU does so on threads of its own.
+BENCHMARK(upload)->Apply(sizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(present)->Apply(sizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

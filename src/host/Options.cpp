@@ -138,6 +138,8 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
         ->excludes(headlessFlag);
     app.add_option("--record", recordFile, "Window: write the session's input as an input script")
         ->excludes(headlessFlag);
+    app.add_flag("--no-vsync", noVsync, "Window: present every frame at once, not at the display's refresh")
+        ->excludes(headlessFlag);
     app.add_flag("--watch", watch,
                  "Window: compile and reload the level whenever it (or a picture it uses) changes")
         ->excludes(headlessFlag);

@@ -47,6 +47,7 @@ public:
     bool fullscreen = false;      // window: start fullscreen
     std::string recordFile;       // window: write the session's input as an input script
     bool watch = false;           // window: rebuild and reload the level when its files change
+    bool noVsync = false;         // window: present as soon as a frame is drawn, not at the display's refresh
 };
 
 } // namespace quarnel

@@ -10,16 +10,35 @@
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
+#include "host/RendererChoice.h"
+#include "raster/Renderer.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
 
 namespace quarnel {
+
+namespace {
+
+// Counts a tick callback while it runs, so that the main thread can wait for the last one.
+class TickInFlight {
+public:
+    explicit TickInFlight(std::atomic<int>& count) : count(count) { ++count; }
+    ~TickInFlight() { --count; }
+    TickInFlight(const TickInFlight&) = delete;
+    TickInFlight& operator=(const TickInFlight&) = delete;
+
+private:
+    std::atomic<int>& count;
+};
+
+} // namespace
 
 WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
     : options(options), levelPath(std::move(levelPath)), err(err) {}
@@ -45,8 +64,15 @@ bool WindowHost::showMessage(const std::string& caption, const std::string& text
 }
 
 std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
-    // Runs on SDL's timer thread: it only queues an event for the main thread.
+    // Runs on SDL's timer thread: it counts the tick and wakes the main thread with one event.
     auto* self = static_cast<WindowHost*>(host);
+    const TickInFlight inFlight(self->ticksInFlight);
+    if (!self->ticking) {
+        return interval;
+    }
+    if (self->ticksDue.load() < maxCatchUp) {
+        ++self->ticksDue;
+    }
     if (!self->tickPending.exchange(true)) {
         SDL_Event event{};
         event.type = self->tickEvent;
@@ -62,6 +88,7 @@ bool WindowHost::openWindow() {
     // The window opens at the picture size zoomed by --scale.
     const int width = options.width * options.scale;
     const int height = options.height * options.scale;
+    const RendererChoice choice;
     // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
     // only the final window should ever be mapped.
     window = SDL_CreateWindow(titleFor(levelPath).c_str(), windowX, windowY, width, height,
@@ -71,14 +98,13 @@ bool WindowHost::openWindow() {
             << "); use --headless to render without one\n";
         return false;
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    std::string presenting;
+    renderer = choice.create(window, !options.noVsync, presenting);
     if (renderer == nullptr) {
         err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
         return false;
     }
+    err << "quarnel: " << presenting << "\n";
     // The client area the engine sees is always the picture (640 x 400 or the --size); SDL scales
     // it by whole numbers and centres it, so pixels stay square in any window size and in fullscreen.
     SDL_RenderSetLogicalSize(renderer, options.width, options.height);
@@ -97,19 +123,60 @@ bool WindowHost::openWindow() {
         return false;
     }
     SDL_StopTextInput(); // keys only: no input method in the way of W, A, S, D
-    timer = SDL_AddTimer(tickMs, onTick, this);
+    return startTicks();
+}
+
+void WindowHost::stopTicks() {
     if (timer == 0) {
-        err << "quarnel: no frame tick (" << SDL_GetError() << ")\n";
-        return false;
+        return;
+    }
+    // SDL lets a tick already under way run on; its event must not wake the loop through a
+    // window that is about to go (SDL's X11 wake-up names the window).
+    ticking = false;
+    SDL_RemoveTimer(timer);
+    timer = 0;
+    while (ticksInFlight.load() != 0) {
+        SDL_Delay(0);
+    }
+}
+
+bool WindowHost::startTicks() {
+    if (timer == 0) {
+        ticksDue = 0;
+        ticking = true;
+        timer = SDL_AddTimer(tickMs, onTick, this);
+        if (timer == 0) {
+            err << "quarnel: no frame tick (" << SDL_GetError() << ")\n";
+            return false;
+        }
     }
     return true;
 }
 
-void WindowHost::closeWindow() {
-    if (timer != 0) {
-        SDL_RemoveTimer(timer);
-        timer = 0;
+void WindowHost::setHidden(bool on) {
+    if (on == hidden) {
+        return;
     }
+    hidden = on;
+    if (on) {
+        // Nothing is drawn and nothing wakes the program until the window is back; the level then
+        // goes on from the frame it showed (the engine's motion is per frame).
+        stopTicks();
+        framesDue = 0;
+    } else if (startTicks()) {
+        wantFrame();
+    } else {
+        running = false;
+    }
+}
+
+void WindowHost::wantFrame() {
+    framesDue = std::max(framesDue, 1);
+    repaintRequested = true;
+}
+
+void WindowHost::closeWindow() {
+    stopTicks();
     if (captured) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         captured = false;
@@ -129,6 +196,9 @@ void WindowHost::closeWindow() {
 }
 
 int WindowHost::run() {
+    if (options.threads == 0 && !options.referenceRaster) {
+        governor = std::make_unique<ThreadGovernor>(Renderer::coreCount(), tickMs);
+    }
     // The light is baked before the window opens.
     if (options.watch) {
         builder = std::make_unique<LevelBuilder>(levelPath);
@@ -139,6 +209,7 @@ int WindowHost::run() {
     if (!canvas) {
         return ExitBadLevel;
     }
+    applyThreads();
     if (!VideoDriver::start(err)) {
         return ExitFailure;
     }
@@ -228,8 +299,7 @@ void WindowHost::reload(bool built) {
         if (engine != nullptr) {
             engine->setNotice(builder->getFirstError());
         }
-        dirty = true;
-        repaintRequested = true;
+        wantFrame();
         return;
     }
     err << builder->getMessages(); // warnings
@@ -244,6 +314,7 @@ void WindowHost::reload(bool built) {
         }
         // The reload made a new engine, and with it a new renderer.
         LevelLoader::configure(*canvas, options);
+        applyThreads();
     }
     if (!failure.empty()) {
         err << failure << "\n";
@@ -251,7 +322,7 @@ void WindowHost::reload(bool built) {
             canvas->getEngine()->setNotice(failure);
         }
     }
-    dirty = true;
+    wantFrame();
     paint();
     const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                       static_cast<double>(SDL_GetPerformanceFrequency());
@@ -265,8 +336,9 @@ void WindowHost::reload(bool built) {
 void WindowHost::handle(const SDL_Event& event) {
     if (event.type == tickEvent) {
         tickPending = false;
-        dirty = true;
-        repaintRequested = true;
+        // Ticks missed while a present waited for the display are caught up, a few at most.
+        framesDue = std::min(framesDue + ticksDue.exchange(0), maxCatchUp);
+        repaintRequested = repaintRequested || framesDue > 0;
         return;
     }
     switch (event.type) {
@@ -295,8 +367,7 @@ void WindowHost::handle(const SDL_Event& event) {
         if (captured && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
             recorder.mouse(event.motion.xrel, event.motion.yrel);
             if (canvas->mouseMove(event.motion.xrel, event.motion.yrel)) {
-                dirty = true;
-                repaintRequested = true;
+                wantFrame();
             }
         }
         break;
@@ -308,6 +379,16 @@ void WindowHost::handle(const SDL_Event& event) {
                 setMouseLook(false);
                 recorder.click();
             }
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            setHidden(true);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setHidden(false);
+            repaintRequested = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -352,13 +433,15 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
     }
     recorder.key(virtualKey, pressed);
     if (canvas->keyEvent(virtualKey, pressed)) {
-        dirty = true;
-        repaintRequested = true;
+        wantFrame();
     }
 }
 
 void WindowHost::paint() {
     repaintRequested = false;
+    if (hidden) {
+        return;
+    }
     if (!sized) {
         sized = true;
         int width = 0;
@@ -367,9 +450,8 @@ void WindowHost::paint() {
         canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
     }
-    if (dirty) {
-        dirty = false;
-        canvas->renderFrame();
+    for (; framesDue > 0 && running; --framesDue) {
+        renderFrame();
         ++framesRendered;
         std::string error;
         if (!recorder.frameRendered(framesRendered, &error)) {
@@ -383,7 +465,30 @@ void WindowHost::paint() {
             running = false;
         }
     }
+    framesDue = 0;
+    // With vsync this waits for the display's next refresh; the ticks meanwhile are counted.
     presenter.present(*canvas);
+}
+
+void WindowHost::applyThreads() {
+    Engine* engine = canvas->getEngine();
+    if (governor && engine != nullptr && engine->getRenderer() != nullptr) {
+        engine->getRenderer()->setThreadCount(governor->threads());
+    }
+}
+
+void WindowHost::renderFrame() {
+    const std::uint64_t start = Clock::counter();
+    canvas->renderFrame();
+    if (!governor) {
+        return;
+    }
+    const double ms =
+        static_cast<double>(Clock::counter() - start) * 1000.0 / static_cast<double>(Clock::frequency());
+    const int before = governor->threads();
+    if (governor->frameDrawn(ms) != before) {
+        applyThreads();
+    }
 }
 
 void WindowHost::setMouseLook(bool on) {

@@ -12,6 +12,7 @@
 #include "host/Options.h"
 #include "host/Screenshots.h"
 #include "host/StatsWriter.h"
+#include "host/ThreadGovernor.h"
 
 #include <SDL2/SDL_rect.h>
 
@@ -37,6 +38,7 @@ public:
     // its folder and extension ("Quarnel — demo" for levels/demo/demo.toml).
     static std::string titleFor(const std::string& levelPath);
     static constexpr int tickMs = 10;   // period of the frame tick
+    static constexpr int maxCatchUp = 5; // ticks rendered at once after a long wait; more are dropped
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
@@ -61,6 +63,18 @@ private:
     void handleKey(const SDL_KeyboardEvent& key, bool pressed);
     // Renders a frame when one is due, then presents the frame buffer and its outline.
     void paint();
+    // One frame, timed for the thread governor.
+    void renderFrame();
+    // Without --threads: gives the renderer the governor's count.
+    void applyThreads();
+    // Asks for one frame at the next repaint (a switch changed, the mouse looked), tick or not.
+    void wantFrame();
+    // Starts the frame tick unless it runs; false (reported) when SDL cannot.
+    bool startTicks();
+    // Stops the frame tick and waits for a tick callback under way.
+    void stopTicks();
+    // A minimized or hidden window: no tick, no frame, no present until it is shown again.
+    void setHidden(bool on);
     void setMouseLook(bool on);
     void toggleFullscreen();
     void setFullscreen(bool on);
@@ -82,9 +96,13 @@ private:
     FramePresenter presenter;
     int timer = 0;                        // SDL timer id; 0: none
     std::uint32_t tickEvent = 0;          // SDL user event type of the tick
-    std::atomic<bool> tickPending{false}; // a tick is queued and not yet handled (ticks coalesce)
+    std::atomic<bool> tickPending{false}; // a tick event is queued and not yet handled (they coalesce)
+    std::atomic<bool> ticking{false};     // tick callbacks may count and wake; false once stopping
+    std::atomic<int> ticksInFlight{0};    // tick callbacks running now
+    std::atomic<int> ticksDue{0};         // ticks since the last tick event was handled, at most maxCatchUp
     bool sized = false;                   // the facade has been given the client size
-    bool dirty = true;                    // a frame must be rendered at the next repaint
+    int framesDue = 1;                    // frames to render at the next repaint, at most maxCatchUp
+    bool hidden = false;                  // minimized or unmapped: nothing is drawn
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
     bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
@@ -95,6 +113,7 @@ private:
     StatsWriter stats;
     InputRecorder recorder;
     Screenshots screenshots;
+    std::unique_ptr<ThreadGovernor> governor; // no --threads: as many as the frames need
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
     std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to

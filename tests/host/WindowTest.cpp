@@ -525,6 +525,34 @@ TEST_F(WindowHostOnXvfb, EscapeUnderMouseLookFirstGivesTheMouseBackThenQuits) {
     EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
 }
 
+// Unmapped (as a window manager hides a minimized window), the window draws nothing; mapped again
+// it goes on from the frame it showed.
+TEST_F(WindowHostOnXvfb, AHiddenWindowDrawsNoFrameAndGoesOnWhenShown) {
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return stats().size() >= 5; }, 20)) << program.errors();
+    xdotool({"windowunmap", "--sync", std::to_string(window)});
+    // Once the program has seen the window go (the frames stop), none is drawn for a second.
+    std::size_t hidden = stats().size();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t before = hidden;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            hidden = stats().size();
+            return hidden == before;
+        },
+        20))
+        << "the frames go on while the window is hidden";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(stats().size(), hidden) << "frames were drawn while the window was hidden";
+    xdotool({"windowmap", "--sync", std::to_string(window)});
+    EXPECT_TRUE(waitUntil([&] { return stats().size() >= hidden + 5; }, 20)) << program.errors();
+    EXPECT_EQ(test::statsNumber(stats()[hidden], "frame"), hidden + 1) << "the frames go on in order";
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
