@@ -4,11 +4,35 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <X11/Xproto.h>
+
 namespace quarnel {
+
+namespace {
+
+XErrorHandler xlibHandler = nullptr; // Xlib's own, which ends the program
+
+// SDL wakes its waiting event loop by an event sent to the window through a second connection,
+// even from the loop's own thread; the X server may take the window's destruction on the first
+// connection before that event, and Xlib's own handler would end the program for the refused
+// event when SDL closes the connection. Every other error goes to Xlib's handler as before.
+int onXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return xlibHandler != nullptr ? xlibHandler(display, error) : 0;
+}
+
+} // namespace
 
 bool VideoDriver::start(std::ostream& err) {
     // SIGINT, SIGTERM and SIGHUP are the host's own (StopSignals), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before SDL's video starts: SDL puts back the handler it found when it closes its connections.
+    XErrorHandler before = XSetErrorHandler(onXError);
+    if (before != onXError) {
+        xlibHandler = before;
+    }
     if (SDL_Init(SDL_INIT_TIMER) != 0) {
         err << "quarnel: cannot start SDL (" << SDL_GetError() << ")\n";
         return false;

@@ -1,5 +1,7 @@
-// The window host's event loop. Repaints are requested by events and carried out when the event
-// queue is empty, so a burst of mouse movements or a late tick still gives only one frame.
+// The window host's event loop. The 10 ms tick is kept by the loop itself (it waits for an event
+// or the next tick); repaints are carried out when the event queue is empty, so a burst of mouse
+// movements gives one frame, and ticks missed while a present waited for the display are drawn
+// then, so that the engine's per-frame motion keeps its pace at any refresh rate.
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
@@ -24,22 +26,6 @@
 
 namespace quarnel {
 
-namespace {
-
-// Counts a tick callback while it runs, so that the main thread can wait for the last one.
-class TickInFlight {
-public:
-    explicit TickInFlight(std::atomic<int>& count) : count(count) { ++count; }
-    ~TickInFlight() { --count; }
-    TickInFlight(const TickInFlight&) = delete;
-    TickInFlight& operator=(const TickInFlight&) = delete;
-
-private:
-    std::atomic<int>& count;
-};
-
-} // namespace
-
 WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
     : options(options), levelPath(std::move(levelPath)), err(err) {}
 
@@ -61,26 +47,6 @@ bool WindowHost::showMessage(const std::string& caption, const std::string& text
         *error = SDL_GetError();
     }
     return false;
-}
-
-std::uint32_t WindowHost::onTick(std::uint32_t interval, void* host) {
-    // Runs on SDL's timer thread: it counts the tick and wakes the main thread with one event.
-    auto* self = static_cast<WindowHost*>(host);
-    const TickInFlight inFlight(self->ticksInFlight);
-    if (!self->ticking) {
-        return interval;
-    }
-    if (self->ticksDue.load() < maxCatchUp) {
-        ++self->ticksDue;
-    }
-    if (!self->tickPending.exchange(true)) {
-        SDL_Event event{};
-        event.type = self->tickEvent;
-        if (SDL_PushEvent(&event) != 1) {
-            self->tickPending = false;
-        }
-    }
-    return interval;
 }
 
 bool WindowHost::openWindow() {
@@ -117,40 +83,36 @@ bool WindowHost::openWindow() {
         setFullscreen(true);
     }
     SDL_ShowWindow(window);
-    tickEvent = SDL_RegisterEvents(1);
-    if (tickEvent == static_cast<std::uint32_t>(-1)) {
-        err << "quarnel: no event for the frame tick (" << SDL_GetError() << ")\n";
-        return false;
-    }
     SDL_StopTextInput(); // keys only: no input method in the way of W, A, S, D
-    return startTicks();
+    return true;
 }
 
-void WindowHost::stopTicks() {
-    if (timer == 0) {
+void WindowHost::countTicks() {
+    const std::uint64_t now = Clock::counter();
+    if (hidden) {
+        nextTick = now + tickCounts;
         return;
     }
-    // SDL lets a tick already under way run on; its event must not wake the loop through a
-    // window that is about to go (SDL's X11 wake-up names the window).
-    ticking = false;
-    SDL_RemoveTimer(timer);
-    timer = 0;
-    while (ticksInFlight.load() != 0) {
-        SDL_Delay(0);
+    if (now < nextTick) {
+        return;
     }
+    // Ticks missed while a present waited for the display are caught up, a few at most.
+    const std::uint64_t ticks = 1 + (now - nextTick) / tickCounts;
+    nextTick += ticks * tickCounts;
+    framesDue = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(framesDue) + ticks, maxCatchUp));
+    repaintRequested = true;
 }
 
-bool WindowHost::startTicks() {
-    if (timer == 0) {
-        ticksDue = 0;
-        ticking = true;
-        timer = SDL_AddTimer(tickMs, onTick, this);
-        if (timer == 0) {
-            err << "quarnel: no frame tick (" << SDL_GetError() << ")\n";
-            return false;
-        }
+int WindowHost::msToNextTick() const {
+    if (hidden) {
+        return hiddenWaitMs;
     }
-    return true;
+    const std::uint64_t now = Clock::counter();
+    if (now >= nextTick) {
+        return 0;
+    }
+    // Rounded up, so that the wait never ends just before the tick.
+    return static_cast<int>(((nextTick - now) * 1000 + Clock::frequency() - 1) / Clock::frequency());
 }
 
 void WindowHost::setHidden(bool on) {
@@ -158,15 +120,12 @@ void WindowHost::setHidden(bool on) {
         return;
     }
     hidden = on;
-    if (on) {
-        // Nothing is drawn and nothing wakes the program until the window is back; the level then
-        // goes on from the frame it showed (the engine's motion is per frame).
-        stopTicks();
-        framesDue = 0;
-    } else if (startTicks()) {
+    // Nothing is drawn while the window is away; the level then goes on from the frame it showed
+    // (the engine's motion is per frame).
+    framesDue = 0;
+    if (!on) {
+        nextTick = Clock::counter() + tickCounts;
         wantFrame();
-    } else {
-        running = false;
     }
 }
 
@@ -176,7 +135,6 @@ void WindowHost::wantFrame() {
 }
 
 void WindowHost::closeWindow() {
-    stopTicks();
     if (captured) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         captured = false;
@@ -238,12 +196,18 @@ int WindowHost::run() {
     SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
+    tickCounts = Clock::frequency() * tickMs / 1000;
+    nextTick = Clock::counter() + tickCounts;
     SDL_Event event;
-    while (running && StopSignals::received() == 0 && SDL_WaitEvent(&event) == 1) {
-        handle(event);
-        while (running && SDL_PollEvent(&event) == 1) {
+    while (running && StopSignals::received() == 0) {
+        // The tick is kept here, on the loop's own thread: it waits for an event or the next tick.
+        if (SDL_WaitEventTimeout(&event, msToNextTick()) == 1) {
             handle(event);
+            while (running && SDL_PollEvent(&event) == 1) {
+                handle(event);
+            }
         }
+        countTicks();
         if (StopSignals::received() != 0) {
             break;
         }
@@ -334,13 +298,6 @@ void WindowHost::reload(bool built) {
 }
 
 void WindowHost::handle(const SDL_Event& event) {
-    if (event.type == tickEvent) {
-        tickPending = false;
-        // Ticks missed while a present waited for the display are caught up, a few at most.
-        framesDue = std::min(framesDue + ticksDue.exchange(0), maxCatchUp);
-        repaintRequested = repaintRequested || framesDue > 0;
-        return;
-    }
     switch (event.type) {
     case SDL_QUIT:
         running = false;
@@ -466,7 +423,7 @@ void WindowHost::paint() {
         }
     }
     framesDue = 0;
-    // With vsync this waits for the display's next refresh; the ticks meanwhile are counted.
+    // With vsync this waits for the display's next refresh; the ticks meanwhile are caught up after.
     presenter.present(*canvas);
 }
 

@@ -1,7 +1,8 @@
 // The window host on SDL2: one window titled "Quarnel — LEVEL" showing the frame buffer (640 x 400,
-// or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms tick that
-// asks for at most one frame each, keys by scancode to the engine's virtual keys, left click for mouse look
-// in SDL's relative mouse mode. SDL is included here and in the host's helpers only.
+// or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms
+// tick that asks for one frame each, presented at the display's refresh, nothing drawn while the
+// window is hidden; keys by scancode to the engine's virtual keys, left click for mouse look in
+// SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
 #include "host/BackgroundBuild.h"
@@ -16,7 +17,6 @@
 
 #include <SDL2/SDL_rect.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -39,6 +39,7 @@ public:
     static std::string titleFor(const std::string& levelPath);
     static constexpr int tickMs = 10;   // period of the frame tick
     static constexpr int maxCatchUp = 5; // ticks rendered at once after a long wait; more are dropped
+    static constexpr int hiddenWaitMs = 250; // a hidden window's longest sleep (a stop signal is seen then)
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
@@ -69,17 +70,16 @@ private:
     void applyThreads();
     // Asks for one frame at the next repaint (a switch changed, the mouse looked), tick or not.
     void wantFrame();
-    // Starts the frame tick unless it runs; false (reported) when SDL cannot.
-    bool startTicks();
-    // Stops the frame tick and waits for a tick callback under way.
-    void stopTicks();
+    // After the events: the ticks that have come since the last, as frames due.
+    void countTicks();
+    // How long the loop may wait for an event before the next tick is due.
+    int msToNextTick() const;
     // A minimized or hidden window: no tick, no frame, no present until it is shown again.
     void setHidden(bool on);
     void setMouseLook(bool on);
     void toggleFullscreen();
     void setFullscreen(bool on);
     void saveScreenshot();
-    static std::uint32_t onTick(std::uint32_t interval, void* host);
     // --watch: the level's files have changed; starts building the level again on the build's
     // thread (once more after the running build, when one runs).
     void rebuild();
@@ -94,12 +94,8 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     FramePresenter presenter;
-    int timer = 0;                        // SDL timer id; 0: none
-    std::uint32_t tickEvent = 0;          // SDL user event type of the tick
-    std::atomic<bool> tickPending{false}; // a tick event is queued and not yet handled (they coalesce)
-    std::atomic<bool> ticking{false};     // tick callbacks may count and wake; false once stopping
-    std::atomic<int> ticksInFlight{0};    // tick callbacks running now
-    std::atomic<int> ticksDue{0};         // ticks since the last tick event was handled, at most maxCatchUp
+    std::uint64_t tickCounts = 0;         // Clock::counter() counts in one tick
+    std::uint64_t nextTick = 0;           // Clock::counter() at which the next tick is due
     bool sized = false;                   // the facade has been given the client size
     int framesDue = 1;                    // frames to render at the next repaint, at most maxCatchUp
     bool hidden = false;                  // minimized or unmapped: nothing is drawn
