@@ -116,7 +116,9 @@ void PictureReader::generateFrames(const toml::table& table, TomlTable& t, const
         }
         add(picture);
     }
-    reportParams(params, generator, t.place());
+    if (!context.stopped()) { // an abandoned generator has not asked for all its parameters
+        reportParams(params, generator, t.place());
+    }
 }
 
 bool PictureReader::takePixels(const toml::table& table, TomlTable& t, const std::vector<double>& size,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -421,6 +423,22 @@ TEST(LevelCompiler, ReportsEveryErrorAtOnce) {
     EXPECT_NE(errors[1].find("'wood'"), std::string::npos);
     EXPECT_NE(errors[2].find("'flor'"), std::string::npos);
     EXPECT_NE(errors[3].find("'nowhere'"), std::string::npos);
+}
+
+// A compile whose stop flag is set (by the window, on closing) paints nothing more and fails
+// with one message, however much it had still to paint.
+TEST(LevelCompiler, AStoppedCompilePaintsNothingMoreAndFails) {
+    const std::string text = basicTextures() + textureSection("slow", "noise", "[512, 4096]") +
+                             "frames = 7\noctaves = 16\n" + zoneSection("hall", "[0, 0, 256, 256]") +
+                             cameraSection("hall", "[128, 128]");
+    Compiled out;
+    const std::atomic<bool> stop{true};
+    mapc::LevelCompiler compiler(out.diagnostics);
+    compiler.setStop(&stop);
+    EXPECT_FALSE(compiler.compileText(text, "test.toml", "", out.level));
+    EXPECT_EQ(out.diagnostics.format(), "test.toml: error: the compile was stopped before its end\n");
+    // Not one frame of the slow texture was painted.
+    EXPECT_LE(out.level.textures.size(), 2u);
 }
 
 TEST(LevelCompiler, CompilingTwiceGivesTheSameBytes) {
