@@ -376,14 +376,17 @@
   const held = new Set(); // virtual keys down, released when the page loses the focus
   let restX = 0;          // fractions of pixels of pointer or touch movement not yet passed on
   let restY = 0;
+  let doubleClicked = -Infinity; // performance.now() of the last double-click on the picture
 
   function key(event, pressed) {
     if (!state.playing || event.target === fileInput) return;
     const code = virtualKey(event.code);
     if (code === 0) return;
     if (code === ESCAPE) {
-      // Gives the mouse back (browsers do too, for a real key); nothing ends here.
+      // Gives the mouse back (browsers do too, for a real key), else leaves the filled page; nothing
+      // ends here.
       if (pressed && document.pointerLockElement === canvas) document.exitPointerLock();
+      else if (pressed && root.classList.contains("filled")) toggleFullscreen();
       return;
     }
     if (ownedKeys.has(code) && !event.ctrlKey && !event.metaKey && !event.altKey) {
@@ -442,6 +445,10 @@
   });
   document.addEventListener("pointerlockchange", () => {
     if (!state.engine) return;
+    if (document.pointerLockElement === canvas && performance.now() - doubleClicked < 1000) {
+      document.exitPointerLock(); // a lock that a double-click's clicks asked for
+      return;
+    }
     const on = document.pointerLockElement === canvas;
     state.engine._quarnel_set_mouse_look(on || lookTouch !== null ? 1 : 0);
     restX = 0;
@@ -596,13 +603,25 @@
       fullscreenChanged();
     }
   }
+  // The stage's own button leaves, for screens without an Escape key and for the filled page,
+  // which covers the page's buttons.
+  const leaveButton = document.getElementById("leave");
   function fullscreenChanged() {
     fullscreenButton.setAttribute("aria-pressed", String(isFull()));
     fullscreenButton.textContent = isFull() ? "Leave fullscreen" : "Fullscreen";
+    leaveButton.hidden = !isFull();
     fit();
   }
   fullscreenButton.addEventListener("click", toggleFullscreen);
-  canvas.addEventListener("dblclick", toggleFullscreen);
+  leaveButton.addEventListener("click", toggleFullscreen);
+  leaveButton.addEventListener("pointerdown", (event) => event.stopPropagation());
+  // A double-click's two clicks switch mouse look on and off, or on when the first lock comes late:
+  // it ends with the mouse free whichever way they went.
+  canvas.addEventListener("dblclick", () => {
+    doubleClicked = performance.now();
+    if (document.pointerLockElement === canvas) document.exitPointerLock();
+    toggleFullscreen();
+  });
   document.addEventListener("fullscreenchange", fullscreenChanged);
 
   // --- files and buttons ------------------------------------------------------------------

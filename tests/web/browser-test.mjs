@@ -413,7 +413,8 @@ describe("the web page", () => {
       assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
     });
 
-  test("fills the screen by the button and by a double-click, fitting the picture again", async () => {
+  test("fills the screen by the button and by a double-click, fitting the picture again, or else the page",
+    async () => {
     const page = await openPage("index.html");
     await waitForPage(page, "s.framesShown >= 1");
     assert.equal(await page.evaluate(() => window.quarnelPage.scale), 1);
@@ -421,10 +422,28 @@ describe("the web page", () => {
       if (how === "button") await page.click("#fullscreen");
       else await page.dblclick("#picture");
       await waitForPage(page, "document.fullscreenElement === document.getElementById('stage') && s.scale === 2");
+      await page.waitForTimeout(300); // a pointer lock its clicks asked for would have come by now
+      assert.equal(await page.evaluate(() => document.pointerLockElement), null, `${how}: the mouse stays captured`);
       const box = await page.evaluate(() => document.getElementById("picture").getBoundingClientRect().toJSON());
       assert.deepEqual([box.width, box.height], [1280, 800], "the picture does not fill the screen");
       await page.evaluate(() => document.exitFullscreen());
       await waitForPage(page, "document.fullscreenElement === null && s.scale === 1");
+    }
+    // A browser without fullscreen for the stage (a phone's Safari): the stage fills the page.
+    await page.evaluate(() => {
+      Element.prototype.requestFullscreen = () => Promise.reject(new TypeError("not supported"));
+    });
+    await page.click("#fullscreen");
+    await waitForPage(page, "document.documentElement.classList.contains('filled') && s.scale === 2");
+    const filled = await page.evaluate(() => document.getElementById("picture").getBoundingClientRect().toJSON());
+    assert.deepEqual([filled.x, filled.y, filled.width, filled.height], [0, 0, 1280, 800]);
+    // It covers the page's buttons: its own button leaves, and so does Escape.
+    for (const leave of ["button", "Escape"]) {
+      if (leave === "button") await page.click("#leave");
+      else await page.keyboard.press("Escape");
+      await waitForPage(page, "!document.documentElement.classList.contains('filled') && s.scale === 1");
+      assert.ok(await page.isHidden("#leave"));
+      if (leave === "button") await page.click("#fullscreen");
     }
   });
 
