@@ -87,50 +87,15 @@ bool WindowHost::openWindow() {
     return true;
 }
 
-void WindowHost::countTicks() {
-    const std::uint64_t now = Clock::counter();
-    if (hidden) {
-        nextTick = now + tickCounts;
-        return;
-    }
-    if (now < nextTick) {
-        return;
-    }
-    // Ticks missed while a present waited for the display are caught up, a few at most.
-    const std::uint64_t ticks = 1 + (now - nextTick) / tickCounts;
-    nextTick += ticks * tickCounts;
-    framesDue = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(framesDue) + ticks, maxCatchUp));
-    repaintRequested = true;
-}
-
-int WindowHost::msToNextTick() const {
-    if (hidden) {
-        return hiddenWaitMs;
-    }
-    const std::uint64_t now = Clock::counter();
-    if (now >= nextTick) {
-        return 0;
-    }
-    // Rounded up, so that the wait never ends just before the tick.
-    return static_cast<int>(((nextTick - now) * 1000 + Clock::frequency() - 1) / Clock::frequency());
-}
-
 void WindowHost::setHidden(bool on) {
-    if (on == hidden) {
-        return;
-    }
-    hidden = on;
     // Nothing is drawn while the window is away; the level then goes on from the frame it showed
     // (the engine's motion is per frame).
-    framesDue = 0;
-    if (!on) {
-        nextTick = Clock::counter() + tickCounts;
-        wantFrame();
-    }
+    pacer.setHidden(on, Clock::counter());
+    repaintRequested = repaintRequested || !on;
 }
 
 void WindowHost::wantFrame() {
-    framesDue = std::max(framesDue, 1);
+    pacer.wantFrame();
     repaintRequested = true;
 }
 
@@ -196,18 +161,19 @@ int WindowHost::run() {
     SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
-    tickCounts = Clock::frequency() * tickMs / 1000;
-    nextTick = Clock::counter() + tickCounts;
+    pacer.start(Clock::counter());
     SDL_Event event;
     while (running && StopSignals::received() == 0) {
         // The tick is kept here, on the loop's own thread: it waits for an event or the next tick.
-        if (SDL_WaitEventTimeout(&event, msToNextTick()) == 1) {
+        if (SDL_WaitEventTimeout(&event, pacer.waitMs(Clock::counter())) == 1) {
             handle(event);
             while (running && SDL_PollEvent(&event) == 1) {
                 handle(event);
             }
         }
-        countTicks();
+        if (pacer.countTicks(Clock::counter())) {
+            repaintRequested = true;
+        }
         if (StopSignals::received() != 0) {
             break;
         }
@@ -396,7 +362,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
 
 void WindowHost::paint() {
     repaintRequested = false;
-    if (hidden) {
+    if (pacer.isHidden()) {
         return;
     }
     if (!sized) {
@@ -407,7 +373,7 @@ void WindowHost::paint() {
         canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
     }
-    for (; framesDue > 0 && running; --framesDue) {
+    for (int frames = pacer.takeFrames(); frames > 0 && running; --frames) {
         renderFrame();
         ++framesRendered;
         std::string error;
@@ -422,7 +388,6 @@ void WindowHost::paint() {
             running = false;
         }
     }
-    framesDue = 0;
     // With vsync this waits for the display's next refresh; the ticks meanwhile are caught up after.
     presenter.present(*canvas);
 }

@@ -5,7 +5,9 @@
 // SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
+#include "base/Clock.h"
 #include "host/BackgroundBuild.h"
+#include "host/FramePacer.h"
 #include "host/FramePresenter.h"
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
@@ -38,8 +40,6 @@ public:
     // its folder and extension ("Quarnel — demo" for levels/demo/demo.toml).
     static std::string titleFor(const std::string& levelPath);
     static constexpr int tickMs = 10;   // period of the frame tick
-    static constexpr int maxCatchUp = 5; // ticks rendered at once after a long wait; more are dropped
-    static constexpr int hiddenWaitMs = 250; // a hidden window's longest sleep (a stop signal is seen then)
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
@@ -70,10 +70,6 @@ private:
     void applyThreads();
     // Asks for one frame at the next repaint (a switch changed, the mouse looked), tick or not.
     void wantFrame();
-    // After the events: the ticks that have come since the last, as frames due.
-    void countTicks();
-    // How long the loop may wait for an event before the next tick is due.
-    int msToNextTick() const;
     // A minimized or hidden window: no tick, no frame, no present until it is shown again.
     void setHidden(bool on);
     void setMouseLook(bool on);
@@ -94,11 +90,8 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     FramePresenter presenter;
-    std::uint64_t tickCounts = 0;         // Clock::counter() counts in one tick
-    std::uint64_t nextTick = 0;           // Clock::counter() at which the next tick is due
+    FramePacer pacer{Clock::frequency() * tickMs / 1000, Clock::frequency()};
     bool sized = false;                   // the facade has been given the client size
-    int framesDue = 1;                    // frames to render at the next repaint, at most maxCatchUp
-    bool hidden = false;                  // minimized or unmapped: nothing is drawn
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
     bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
