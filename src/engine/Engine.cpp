@@ -272,7 +272,8 @@ void Engine::particlePass() {
 }
 
 void Engine::noteTruncation() {
-    truncated = traversal.tileBudgetExhausted() || (renderer && renderer->isTruncated());
+    truncated = traversal.tileBudgetExhausted() || (renderer && renderer->isTruncated()) ||
+                (surfaceCache && surfaceCache->rebuildsDeferred());
     if (!truncated || truncationLogged) {
         return;
     }
@@ -343,8 +344,7 @@ void Engine::renderFrame() {
     buildViewMatrices(); // the camera's view: translation, yaw and pitch
     if (renderer) {      // the frame's work budget: triangles and pixels drawn
         const std::int64_t levelTiles = map ? map->tileCount() : 0;
-        renderer->beginFrame(Renderer::triangleBudget(levelTiles),
-                             Renderer::PicturesPerFrame * static_cast<std::int64_t>(width) * height);
+        renderer->beginFrame(Renderer::triangleBudget(levelTiles), Renderer::pixelBudget(width, height));
     }
     placeTiles();       // portal traversal from the camera's zone collects the visible tiles
     placeSky();         // the sky box's faces in view, when the camera's zone shows the sky

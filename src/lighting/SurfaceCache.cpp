@@ -3,6 +3,7 @@
 #include "lighting/Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace quarnel {
@@ -29,11 +30,30 @@ int SurfaceCache::takeId() {
 }
 
 int SurfaceCache::freeSlot() const {
-    int slot = 0;
-    while (slot < capacity && slots[static_cast<std::size_t>(slot)] != nullptr) {
-        ++slot;
+    if (takenSlots >= capacity) {
+        return capacity;
     }
-    return slot;
+    // The lowest free slot, 64 at a time.
+    for (int word = 0; word < wordCount; ++word) {
+        const std::uint64_t bits = takenBits[static_cast<std::size_t>(word)];
+        if (bits != ~std::uint64_t{0}) {
+            const int slot = word * 64 + std::countr_one(bits);
+            return slot < capacity ? slot : capacity;
+        }
+    }
+    return capacity;
+}
+
+void SurfaceCache::markTaken(int slot, bool taken) {
+    std::uint64_t& word = takenBits[static_cast<std::size_t>(slot / 64)];
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    if (taken && (word & bit) == 0) {
+        word |= bit;
+        ++takenSlots;
+    } else if (!taken && (word & bit) != 0) {
+        word &= ~bit;
+        --takenSlots;
+    }
 }
 
 bool SurfaceCache::fill(Surface& surface, const Texture& texture, const LightMap* lightMap,
@@ -121,12 +141,18 @@ void SurfaceCache::release(std::unique_ptr<Surface>& slot) {
         stopSharing(*slot); // texels that others still read pass to one of them, bytes and all
         bytesHeld -= std::min(bytesHeld, slot->pixels.size());
         slot.reset();
+        markTaken(static_cast<int>(&slot - slots.data()), false);
     }
 }
 
 SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMap, std::uint8_t level,
                                  bool lit) {
     const int id = takeId();
+    // A full cache, or a frame that has tried enough, fails before looking for anything.
+    if (takenSlots >= capacity || frameMakes >= makesPerFrame) {
+        return {id, 0};
+    }
+    ++frameMakes;
     // A surface that shares another's texels takes no bytes of its own.
     Surface* twin = texture != nullptr && lightMap == nullptr ? shareableTwin(*texture, level, lit) : nullptr;
     if (texture != nullptr && twin == nullptr && surfaceBytes(*texture) > byteBudget - bytesHeld) {
@@ -142,6 +168,7 @@ SurfaceHandle SurfaceCache::make(const Texture* texture, const LightMap* lightMa
     }
     bytesHeld += surface->pixels.size();
     slots[static_cast<std::size_t>(slot)] = std::move(surface);
+    markTaken(slot, true);
     return {id, slot};
 }
 
@@ -167,6 +194,13 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
         held->level == level) {
         return {id, slot};
     }
+    // The frame's rebuild bytes spent: the surface stays as it is until a later frame. The first
+    // rebuild of a frame always goes ahead, however large.
+    if (texture != nullptr && frameRebuiltBytes > 0 &&
+        frameRebuiltBytes + surfaceBytes(*texture) > rebuildBytesPerFrame) {
+        frameDeferred = true;
+        return {id, slot};
+    }
     // Made again in place: a surface that held its own texels keeps their storage.
     stopSharing(*held);
     const std::size_t ownBytes = std::min(bytesHeld, held->pixels.size());
@@ -180,6 +214,7 @@ SurfaceHandle SurfaceCache::rebuildLitSurface(const Texture* texture, const Ligh
         }
     }
     bytesHeld = bytesHeld - ownBytes + held->pixels.size();
+    frameRebuiltBytes += held->pixels.size();
     if (!built) {
         release(held);
         return {-1, 0};
@@ -202,6 +237,12 @@ Surface* SurfaceCache::lookup(int id, int slot) {
 }
 
 void SurfaceCache::endFrame() {
+    endedMakes = frameMakes;
+    endedRebuiltBytes = frameRebuiltBytes;
+    endedDeferred = frameDeferred;
+    frameMakes = 0;
+    frameRebuiltBytes = 0;
+    frameDeferred = false;
     liveSurfaces = 0;
     for (std::unique_ptr<Surface>& surface : slots) {
         if (surface == nullptr) {
@@ -226,6 +267,8 @@ void SurfaceCache::clear() {
     for (std::unique_ptr<Surface>& surface : slots) {
         surface.reset();
     }
+    takenBits.fill(0);
+    takenSlots = 0;
     bytesHeld = 0;
     liveSurfaces = 0;
 }

@@ -37,6 +37,13 @@ public:
     // Most bytes all surfaces may hold together: 3000 surfaces of a large texture would take
     // gigabytes. A surface that does not fit is not made, as with a full cache.
     static constexpr std::size_t byteBudget = std::size_t(256) << 20;
+    // Most make operations one frame may attempt (made or not): as many as the cache holds, which
+    // no frame needs more of. Past it a make fails at once, as with a full cache, until endFrame.
+    static constexpr int makesPerFrame = capacity;
+    // Most texel bytes the rebuilds of shifting textures may build in one frame: sixteen 640 x 400
+    // pictures' worth. A rebuild past it (but the frame's first) keeps the surface as it was for
+    // this frame.
+    static constexpr std::size_t rebuildBytesPerFrame = std::size_t(16) * 640 * 400 * 3;
 
     // The engine's destructor: frees every surface.
     ~SurfaceCache();
@@ -68,14 +75,20 @@ public:
     int liveCount() const { return liveSurfaces; }
     // Bytes of texels the cache's surfaces hold now, at most byteBudget.
     std::size_t heldBytes() const { return bytesHeld; }
+    // The frame the last endFrame closed: make operations that looked for a slot, texel bytes
+    // rebuilt, and whether a rebuild was put off because the frame's rebuild bytes were spent.
+    int lastFrameMakes() const { return endedMakes; }
+    std::size_t lastFrameRebuiltBytes() const { return endedRebuiltBytes; }
+    bool rebuildsDeferred() const { return endedDeferred; }
 
     // Brightness l / 256 applied to colour byte c: (c * l) >> 8.
     std::uint8_t lightTableEntry(int c, int l) const { return lightTable[256 * c + l]; }
     // The whole table, entry (c, l) at 256 * c + l, as Surface::buildLit takes it.
     const std::uint8_t* lightTableData() const { return lightTable.data(); }
 
-    int nextId = 0;                                       // id of the next make operation
-    std::array<std::unique_ptr<Surface>, capacity> slots; // null marks a free slot
+    int nextId = 0; // id of the next make operation
+    // Null marks a free slot. Read freely; only the cache takes and frees slots (it keeps count).
+    std::array<std::unique_ptr<Surface>, capacity> slots;
 
 private:
     friend class SingleInstance<SurfaceCache>;
@@ -84,6 +97,8 @@ private:
     // Hands out the next id and the first free slot (capacity when the cache is full).
     int takeId();
     int freeSlot() const;
+    // Marks a slot taken or free in the count of taken slots.
+    void markTaken(int slot, bool taken);
     // The make operations: takes an id, then the first free slot, then builds the surface there.
     SurfaceHandle make(const Texture* texture, const LightMap* lightMap, std::uint8_t level, bool lit);
     // A new surface built from the texture, or null when it cannot be converted or allocated.
@@ -104,6 +119,15 @@ private:
 
     static constexpr std::array<std::uint8_t, 256 * 256> lightTable = detail::makeLightTable();
 
+    static constexpr int wordCount = (capacity + 63) / 64;
+    std::array<std::uint64_t, wordCount> takenBits{}; // bit s % 64 of word s / 64: slot s holds a surface
+    int takenSlots = 0;
+    int frameMakes = 0;
+    std::size_t frameRebuiltBytes = 0;
+    bool frameDeferred = false;
+    int endedMakes = 0; // the counts of the frame endFrame closed
+    std::size_t endedRebuiltBytes = 0;
+    bool endedDeferred = false;
     int liveSurfaces = 0;      // found alive by the last endFrame
     std::size_t bytesHeld = 0; // texel bytes the slots own (a sharer owns none)
 };

@@ -110,6 +110,7 @@ void Renderer::clearDepth() {
 void Renderer::beginFrame(std::int64_t triangleBudget, std::int64_t pixelBudget) {
     trianglesLeft = triangleBudget;
     pixelsLeft = pixelBudget;
+    pixelBudgetGiven = pixelBudget;
     truncated = false;
 }
 

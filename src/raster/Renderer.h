@@ -53,11 +53,24 @@ public:
     // Triangles a frame may draw for each tile of the level, and the least budget of any level.
     static constexpr std::int64_t TrianglesPerLevelTile = 16;
     static constexpr std::int64_t MinTriangleBudget = 16384;
+    // The most of any level: two triangles for each tile of a level at the loader's tile cap.
+    static constexpr std::int64_t MaxTriangleBudget = 524288;
     // Pixels a frame may cover, in whole pictures: the demo level covers its picture at most five
     // times, and sixteen pictures take about 80 ms on one core.
     static constexpr std::int64_t PicturesPerFrame = 16;
+    // For pictures larger than 640 x 400 the budget is sixteen such pictures (about the same time)
+    // or six of the picture itself, whichever is more: a large picture must be covered at least
+    // once, but sixteen times 4096 x 4096 took most of a second.
+    static constexpr std::int64_t BudgetPicturePixels = 640 * 400;
+    static constexpr std::int64_t LargePicturesPerFrame = 6;
     static std::int64_t triangleBudget(std::int64_t levelTiles) {
-        return std::max(MinTriangleBudget, levelTiles * TrianglesPerLevelTile);
+        return std::clamp(levelTiles * TrianglesPerLevelTile, MinTriangleBudget, MaxTriangleBudget);
+    }
+    static std::int64_t pixelBudget(std::int64_t width, std::int64_t height) {
+        const std::int64_t picture = width * height;
+        return picture <= BudgetPicturePixels
+                   ? PicturesPerFrame * picture
+                   : std::max(PicturesPerFrame * BudgetPicturePixels, LargePicturesPerFrame * picture);
     }
 
     // Before anything of the frame is drawn: the most triangles and pixels the frame may draw
@@ -79,6 +92,8 @@ public:
     void drawSprites(std::span<Partikel* const> particles);
     // Whether the frame since beginFrame left triangles or sprites out for its budget.
     bool isTruncated() const { return truncated; }
+    // Pixels the frame's triangles and sprites have covered so far, of the budget beginFrame gave.
+    std::int64_t getPixelsCovered() const { return pixelBudgetGiven - pixelsLeft; }
     // Every line record of the text, in order, by the text mapper.
     void drawTexts(const Text& text);
     // The tiles' triangles of the last drawSkyAndTiles or drawTiles (the overlay's "Triangles=%d").
@@ -156,6 +171,7 @@ private:
     int triangleCount = 0;
     std::int64_t trianglesLeft = std::numeric_limits<std::int64_t>::max(); // of the frame budget
     std::int64_t pixelsLeft = std::numeric_limits<std::int64_t>::max();
+    std::int64_t pixelBudgetGiven = std::numeric_limits<std::int64_t>::max();
     bool truncated = false;
 
     bool referenceRaster = false;

@@ -22,7 +22,7 @@ std::int32_t PortalTraversal::visitBudget(const Map& map) {
 }
 
 std::int64_t PortalTraversal::tileBudget(const Map& map) {
-    return std::max(MinTileBudget, map.tileCount() * TilesPerLevelTile);
+    return std::clamp(map.tileCount() * TilesPerLevelTile, MinTileBudget, MaxTileBudget);
 }
 
 void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {

@@ -41,6 +41,9 @@ public:
     // and fanned-out portals can make one tile a thousand times.
     static constexpr std::int64_t TilesPerLevelTile = 8;
     static constexpr std::int64_t MinTileBudget = 8192;
+    // The most budget of any level, whatever its tile count: each tile of a level at the loader's
+    // cap once, about 75 ms on one core.
+    static constexpr std::int64_t MaxTileBudget = 262144;
 
     PortalTraversal() = default;
     virtual ~PortalTraversal() = default;

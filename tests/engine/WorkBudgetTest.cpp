@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -114,6 +115,49 @@ TEST_F(WorkBudgetTest, LargeSurfacesStopAtTheCacheByteBudgetAndComeWhenTheyFit) 
     EXPECT_GT(cache.heldBytes(), SurfaceCache::byteBudget - 512 * 1600 * 3);
     EXPECT_LT(cache.liveCount(), 400);
     EXPECT_FALSE(canvas->getEngine()->isTruncated()); // a frame within its budgets, short of surfaces
+}
+
+TEST_F(WorkBudgetTest, AFrameLooksForAtMostACachesWorthOfSurfaces) {
+    load(test::largeSurfaces(5000, 32, 32)); // more tiles in view than the cache has slots
+    frames(1);
+    const SurfaceCache& cache = *canvas->getEngine()->getSurfaceCache();
+    EXPECT_EQ(cache.liveCount(), SurfaceCache::capacity);
+    EXPECT_LE(cache.lastFrameMakes(), SurfaceCache::capacity);
+    frames(1);
+    EXPECT_LE(cache.lastFrameMakes(), SurfaceCache::capacity);
+}
+
+TEST_F(WorkBudgetTest, ShiftingTexturesRebuildAtMostTheFramesBytesAndTheRestFollow) {
+    LevelData level = test::largeSurfaces(100, 512, 512); // 100 surfaces of 768 KiB, all shifting
+    for (TileRecord& tile : level.zones[0].tiles) {
+        tile.shiftMode = 1;
+    }
+    load(level);
+    canvas->getEngine()->prepareLighting(); // a light map each: no two surfaces share texels
+    const SurfaceCache& cache = *canvas->getEngine()->getSurfaceCache();
+    std::size_t most = 0;
+    bool deferred = false;
+    for (int frame = 0; frame < 20; ++frame) { // the textures shift on their own timer, not every frame
+        frames(1);
+        most = std::max(most, cache.lastFrameRebuiltBytes());
+        deferred = deferred || canvas->getEngine()->isTruncated();
+    }
+    EXPECT_LE(most, SurfaceCache::rebuildBytesPerFrame);
+    EXPECT_GT(most, 0u);
+    EXPECT_TRUE(deferred);
+}
+
+TEST_F(WorkBudgetTest, ALargePicturesPixelBudgetIsAFewPicturesNotSixteen) {
+    load(test::overlappingTiles(1000)); // each tile covers the whole picture
+    constexpr int side = 2048;          // sixteen pictures of it would take seconds on one core
+    canvas->setPictureSize(side, side);
+    canvas->resize(side, side);
+    frames(1);
+    const Renderer& renderer = *canvas->getEngine()->getRenderer();
+    EXPECT_TRUE(canvas->getEngine()->isTruncated());
+    const std::int64_t picture = std::int64_t{side} * side;
+    EXPECT_GE(renderer.getPixelsCovered(), picture); // the picture is covered once at least
+    EXPECT_LE(renderer.getPixelsCovered(), (Renderer::LargePicturesPerFrame + 1) * picture);
 }
 
 TEST_F(WorkBudgetTest, TheFloodedBakeStopsAtItsBudgetAndSaysSoOnce) {

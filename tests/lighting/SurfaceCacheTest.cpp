@@ -164,8 +164,10 @@ TEST_F(SurfaceCacheTest, FullCacheMakesNothingButUsesUpTheId) {
     EXPECT_EQ(cache->liveCount(), 3000);
     EXPECT_EQ(cache->nextId, 3002);
 
-    // A freed slot is the first one found again.
-    cache->slots[1234].reset();
+    // A freed slot is the first one found again: slot 1234's surface ages out alone.
+    cache->slots[1234]->age = SurfaceCache::maxAge;
+    cache->endFrame();
+    EXPECT_EQ(cache->slots[1234], nullptr);
     EXPECT_EQ(cache->makeSurface(&texture), (SurfaceHandle{3002, 1234}));
 }
 
