@@ -10,7 +10,7 @@
   const WIDTH = 640; // the picture, at whole scales where it fits
   const HEIGHT = 400;
   const TICK_MS = 10;         // the window's frame tick: one frame per whole tick
-  const MOST_TICKS_PER_REFRESH = 8; // later ticks are dropped, as the window drops ticks it is late for
+  const MOST_TICKS_PER_REFRESH = 5; // as many as the window catches up after a long wait; more are dropped
   const ENGINE_KEYS = { W: 0x57, S: 0x53, LEFT: 0x25, RIGHT: 0x27, PAGE_UP: 0x21, PAGE_DOWN: 0x22, F1: 0x70 };
 
   const params = new URLSearchParams(location.search);

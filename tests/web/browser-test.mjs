@@ -237,10 +237,11 @@ describe("the web page", () => {
     });
 
   // The page's refreshes come from the test at each rate: a quarter of a second of W must walk 25
-  // ticks of 20 units at every rate, 2,000 units a second as in the window.
+  // ticks of 20 units at every rate, 2,000 units a second as in the window (at 20 Hz five ticks a
+  // refresh, as many as the window catches up at once).
   test("walks 2,000 units a second at any display refresh rate", async () => {
     const walked = {};
-    for (const rate of [60, 100, 144, 240]) {
+    for (const rate of [20, 60, 100, 144, 240]) {
       const page = await openPage("index.html", { paced: true });
       await waitForPage(page, "s.playing && window.quarnelRefreshesWaiting() > 0");
       const refresh = (time) => page.evaluate((at) => window.quarnelRefreshAt(at), time);
@@ -387,7 +388,7 @@ describe("the web page", () => {
           box: [box.left, box.top, box.right, box.bottom], frames: engine._quarnel_frames_rendered() };
       });
       let time = 0;
-      const refresh = () => page.evaluate((at) => window.quarnelRefreshAt(at), (time += 80)); // 8 ticks each
+      const refresh = () => page.evaluate((at) => window.quarnelRefreshAt(at), (time += 50)); // 5 ticks each
       const upright = await picture();
       for (const [width, height] of [[844, 390], [390, 844], [844, 390]]) {
         for (let i = 0; i < 5; ++i) await refresh();
