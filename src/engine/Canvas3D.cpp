@@ -1,8 +1,10 @@
 #include "engine/Canvas3D.h"
 
 #include "engine/Action.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/ReloadView.h"
+#include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
 
 #include <new>
@@ -165,7 +167,39 @@ bool Canvas3D::keyEvent(int virtualKey, bool pressed) {
         }
         held = pressed ? action : Action::None;
     }
+    return actionEvent(action, pressed);
+}
+
+bool Canvas3D::actionEvent(Action action, bool pressed) {
     return engine && engine->handleAction(action, pressed);
+}
+
+FrameStatistics Canvas3D::getStatistics() const {
+    FrameStatistics s;
+    s.mouseLook = mouseLook != 0;
+    if (!engine) {
+        return s;
+    }
+    s.frames = engine->getFrameCount();
+    if (const Camera* camera = engine->getCamera()) {
+        s.zone = camera->currentZone;
+        s.position = {camera->position.x, camera->position.y, camera->position.z};
+        s.heading = {camera->heading.x, camera->heading.y, camera->heading.z};
+        s.viewDirection = {camera->viewDirection.x, camera->viewDirection.y, camera->viewDirection.z};
+    }
+    s.visibleTiles = static_cast<std::int32_t>(engine->getVisibleTiles().size());
+    if (const Renderer* renderer = engine->getRenderer()) {
+        s.triangles = renderer->getTriangleCount();
+    }
+    if (const SurfaceCache* surfaces = engine->getSurfaceCache()) {
+        s.surfaces = surfaces->liveCount();
+    }
+    s.visibleParticles = static_cast<std::int32_t>(engine->getVisibleParticles().size());
+    s.brightness = engine->getBrightnessStep();
+    s.framesPerSecond = engine->getFramesPerSecond();
+    s.truncated = engine->isTruncated();
+    s.statisticsOn = engine->isStatisticsOn();
+    return s;
 }
 
 bool Canvas3D::mouseMove(int dx, int dy) {

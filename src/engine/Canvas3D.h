@@ -5,6 +5,7 @@
 
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
+#include "engine/FrameStatistics.h"
 
 #include <array>
 #include <cstddef>
@@ -66,10 +67,17 @@ public:
     bool keyEvent(int virtualKey, bool pressed);
     // The action a key means now (A and D depend on mouse look).
     Action actionFor(int virtualKey) const;
+    // Programs that drive the engine without keys: presses or releases an action as a key would
+    // once looked up (a movement holds until its release, a switch acts on the press); true when
+    // the picture should be redrawn now. Refused before resize and during a frame.
+    bool actionEvent(Action action, bool pressed);
     // Hosts, for mouse movement while mouse look is on.
     bool mouseMove(int dx, int dy);
     void setMouseLook(bool on) { mouseLook = on ? 1 : 0; }
     bool isMouseLook() const { return mouseLook != 0; }
+
+    // What the last frame did and where the camera is now; all zero without an engine.
+    FrameStatistics getStatistics() const;
 
     Engine* getEngine() const { return engine.get(); }
     int getClientWidth() const { return clientWidth; }

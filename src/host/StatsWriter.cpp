@@ -2,12 +2,9 @@
 // exactly, so two runs compare equal exactly when their states are equal.
 #include "host/StatsWriter.h"
 
-#include "engine/Camera.h"
 #include "engine/Canvas3D.h"
-#include "engine/Engine.h"
-#include "lighting/SurfaceCache.h"
-#include "raster/Renderer.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -25,15 +22,15 @@ void appendNumber(std::string& out, float value) {
     out += text;
 }
 
-void appendVec(std::string& out, const char* name, const Vec& v) {
+void appendVec(std::string& out, const char* name, const std::array<float, 3>& v) {
     out += ",\"";
     out += name;
     out += "\":[";
-    appendNumber(out, v.x);
+    appendNumber(out, v[0]);
     out += ",";
-    appendNumber(out, v.y);
+    appendNumber(out, v[1]);
     out += ",";
-    appendNumber(out, v.z);
+    appendNumber(out, v[2]);
     out += "]";
 }
 
@@ -48,30 +45,23 @@ bool StatsWriter::open(const std::string& target, std::string* error) {
 }
 
 std::string StatsWriter::line(std::uint64_t frame, std::uint32_t tick, const Canvas3D& canvas) {
+    const FrameStatistics stats = canvas.getStatistics();
     std::string out = "{\"frame\":" + std::to_string(frame) + ",\"tick\":" + std::to_string(tick);
-    const Engine* engine = canvas.getEngine();
-    const Camera* camera = engine != nullptr ? engine->getCamera() : nullptr;
-    if (camera != nullptr) {
-        out += ",\"zone\":" + std::to_string(camera->currentZone);
-        appendVec(out, "position", camera->position);
-        appendVec(out, "heading", camera->heading);
-        appendVec(out, "viewDirection", camera->viewDirection);
-    }
-    if (engine != nullptr) {
-        const Renderer* renderer = engine->getRenderer();
-        const SurfaceCache* surfaces = engine->getSurfaceCache();
-        out += ",\"visibleTiles\":" + std::to_string(engine->getVisibleTiles().size());
-        out += ",\"triangles\":" + std::to_string(renderer != nullptr ? renderer->getTriangleCount() : 0);
-        out += ",\"surfaces\":" + std::to_string(surfaces != nullptr ? surfaces->liveCount() : 0);
-        out += ",\"visibleParticles\":" + std::to_string(engine->getVisibleParticles().size());
-        out += ",\"brightness\":" + std::to_string(engine->getBrightnessStep());
-        out += ",\"framesPerSecond\":";
-        appendNumber(out, engine->getFramesPerSecond());
-        out += ",\"truncated\":";
-        out += engine->isTruncated() ? "true" : "false";
-    }
+    out += ",\"zone\":" + std::to_string(stats.zone);
+    appendVec(out, "position", stats.position);
+    appendVec(out, "heading", stats.heading);
+    appendVec(out, "viewDirection", stats.viewDirection);
+    out += ",\"visibleTiles\":" + std::to_string(stats.visibleTiles);
+    out += ",\"triangles\":" + std::to_string(stats.triangles);
+    out += ",\"surfaces\":" + std::to_string(stats.surfaces);
+    out += ",\"visibleParticles\":" + std::to_string(stats.visibleParticles);
+    out += ",\"brightness\":" + std::to_string(stats.brightness);
+    out += ",\"framesPerSecond\":";
+    appendNumber(out, stats.framesPerSecond);
+    out += ",\"truncated\":";
+    out += stats.truncated ? "true" : "false";
     out += ",\"mouseLook\":";
-    out += canvas.isMouseLook() ? "true" : "false";
+    out += stats.mouseLook ? "true" : "false";
     out += "}";
     return out;
 }

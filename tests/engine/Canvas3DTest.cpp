@@ -1,13 +1,21 @@
+#include "base/Clock.h"
+#include "base/VirtualTimeSource.h"
+#include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
+#include "lighting/SurfaceCache.h"
+#include "support/TestLevels.h"
 #include "raster/Renderer.h"
 #include "visibility/Frustum.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quarnel {
 namespace {
@@ -154,6 +162,121 @@ TEST(Canvas3D, NothingIsRenderedBeforeResize) {
     canvas->renderFrame();
     EXPECT_EQ(engine->getFrameCount(), 1u);
     EXPECT_FALSE(engine->isInFrame());
+}
+
+// The full level with the camera in zone 1, loaded and sized, on a virtual clock the test owns.
+class FacadeRun {
+public:
+    FacadeRun() {
+        Clock::setSource(&clock);
+        LevelData level = test::fullLevel();
+        level.camera.currentZone = 1;
+        level.camera.position = {0.0, 64.0, 0.0};
+        level.camera.heading = {0.0, 0.0, 1.0};
+        level.camera.viewDirection = {0.0, 0.0, 1.0};
+        const std::vector<std::uint8_t> bytes = test::bytesOf(level);
+        canvas.reset(Canvas3D::instance());
+        loaded = canvas->loadLevel(bytes.data(), bytes.size());
+        canvas->resize(640, 400);
+    }
+    ~FacadeRun() {
+        canvas.reset();
+        Clock::setSource(nullptr);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advanceMs(10);
+            canvas->renderFrame();
+        }
+    }
+
+    VirtualTimeSource clock{1000};
+    std::unique_ptr<Canvas3D> canvas;
+    bool loaded = false;
+};
+
+TEST(Canvas3D, ActionsMoveTheCameraAsTheirKeysDoAndHoldUntilReleased) {
+    struct Case {
+        int key;
+        Action action;
+    };
+    const Case cases[] = {{Key::W, Action::WalkForward}, {Key::D, Action::TurnRight},
+                          {Key::Up, Action::PitchPlus}, {Key::PageUp, Action::ClimbUp}};
+    for (const Case& c : cases) {
+        // The same run twice, once by the key and once by its action: the same camera at every step.
+        std::array<FrameStatistics, 3> byKey{};
+        std::array<FrameStatistics, 3> byAction{};
+        for (int run = 0; run < 2; ++run) {
+            FacadeRun facade;
+            ASSERT_TRUE(facade.loaded);
+            std::array<FrameStatistics, 3>& seen = run == 0 ? byKey : byAction;
+            const std::function<void(bool)> press = [&](bool pressed) {
+                if (run == 0) {
+                    facade.canvas->keyEvent(c.key, pressed);
+                } else {
+                    facade.canvas->actionEvent(c.action, pressed);
+                }
+            };
+            facade.frames(1);
+            seen[0] = facade.canvas->getStatistics();
+            press(true);
+            facade.frames(5);
+            seen[1] = facade.canvas->getStatistics();
+            press(false);
+            facade.frames(5);
+            seen[2] = facade.canvas->getStatistics();
+        }
+        const auto place = [](const FrameStatistics& s) {
+            return std::array<std::array<float, 3>, 3>{s.position, s.heading, s.viewDirection};
+        };
+        EXPECT_NE(place(byAction[1]), place(byAction[0])) << "key " << c.key << ": the held action moves";
+        EXPECT_EQ(place(byAction[2]), place(byAction[1])) << "key " << c.key << ": the release stops it";
+        for (std::size_t i = 0; i < byKey.size(); ++i) {
+            EXPECT_EQ(place(byAction[i]), place(byKey[i])) << "key " << c.key << ", step " << i;
+        }
+    }
+}
+
+TEST(Canvas3D, ActionsAreRefusedBeforeResize) {
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    EXPECT_FALSE(canvas->actionEvent(Action::SwitchStatistics, true));
+    EXPECT_FALSE(canvas->getStatistics().statisticsOn);
+    canvas->resize(640, 400);
+    EXPECT_TRUE(canvas->actionEvent(Action::SwitchStatistics, true));
+    EXPECT_TRUE(canvas->getStatistics().statisticsOn);
+}
+
+TEST(Canvas3D, StatisticsTellTheLastFrameAndTheCamera) {
+    FacadeRun facade;
+    ASSERT_TRUE(facade.loaded);
+    const FrameStatistics before = facade.canvas->getStatistics();
+    EXPECT_EQ(before.frames, 0u);
+    EXPECT_EQ(before.visibleTiles, 0);
+    EXPECT_EQ(before.zone, 1);
+    EXPECT_EQ(before.position, (std::array<float, 3>{0.0f, 64.0f, 0.0f}));
+
+    facade.canvas->actionEvent(Action::BrightnessUp, true);
+    facade.canvas->setMouseLook(true);
+    facade.frames(3);
+    const FrameStatistics s = facade.canvas->getStatistics();
+    const Engine* engine = facade.canvas->getEngine();
+    const Camera* camera = engine->getCamera();
+    EXPECT_EQ(s.frames, 3u);
+    EXPECT_EQ(s.zone, camera->currentZone);
+    EXPECT_EQ(s.position, (std::array<float, 3>{camera->position.x, camera->position.y, camera->position.z}));
+    EXPECT_EQ(s.heading, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(s.viewDirection, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_GT(s.visibleTiles, 0);
+    EXPECT_EQ(s.visibleTiles, static_cast<std::int32_t>(engine->getVisibleTiles().size()));
+    EXPECT_GT(s.triangles, 0);
+    EXPECT_EQ(s.triangles, engine->getRenderer()->getTriangleCount());
+    EXPECT_GT(s.surfaces, 0);
+    EXPECT_EQ(s.surfaces, engine->getSurfaceCache()->liveCount());
+    EXPECT_EQ(s.visibleParticles, static_cast<std::int32_t>(engine->getVisibleParticles().size()));
+    EXPECT_EQ(s.brightness, 1);
+    EXPECT_TRUE(s.mouseLook);
+    EXPECT_FALSE(s.statisticsOn);
+    EXPECT_FALSE(s.truncated);
 }
 
 } // namespace
