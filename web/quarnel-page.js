@@ -110,6 +110,7 @@
     }
     canvas.style.width = (width * scale) / ratio + "px";
     canvas.style.height = (height * scale) / ratio + "px";
+    if (state.touch && !stickTouch) placeStick(null);
   }
 
   // The frame buffer (rows of blue, green, red) onto the canvas.
@@ -559,6 +560,10 @@
     if (stickTouch && event.pointerId === stickTouch.id) endStick();
     else if (lookTouch && event.pointerId === lookTouch.id) endLook();
   };
+  // A long press is a held stick or turn, not a call for the browser's menu.
+  stage.addEventListener("contextmenu", (event) => {
+    if (stickTouch || lookTouch) event.preventDefault();
+  });
   stage.addEventListener("pointerup", touchEnds);
   stage.addEventListener("pointercancel", touchEnds);
 

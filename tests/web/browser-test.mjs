@@ -384,8 +384,10 @@ describe("the web page", () => {
         const canvas = document.getElementById("picture");
         const box = canvas.getBoundingClientRect();
         const engine = window.quarnelPage.engine;
+        const stick = document.getElementById("stick").getBoundingClientRect();
         return { size: [canvas.width, canvas.height], engine: [engine._quarnel_picture_width(), engine._quarnel_picture_height()],
-          box: [box.left, box.top, box.right, box.bottom], frames: engine._quarnel_frames_rendered() };
+          box: [box.left, box.top, box.right, box.bottom], frames: engine._quarnel_frames_rendered(),
+          stick: [stick.left, stick.top, stick.right, stick.bottom] };
       });
       let time = 0;
       const refresh = () => page.evaluate((at) => window.quarnelRefreshAt(at), (time += 50)); // 5 ticks each
@@ -401,6 +403,8 @@ describe("the web page", () => {
         assert.ok(shown.box[0] >= 0 && shown.box[1] >= 0 && shown.box[2] <= width && shown.box[3] <= height,
           `at ${width} x ${height} the canvas leaves the viewport: ${shown.box}`);
         if (width < height) assert.deepEqual(shown.size, upright.size, "the picture did not come back to its upright size");
+        assert.ok(shown.stick[0] >= 0 && shown.stick[1] >= 0 && shown.stick[2] <= width && shown.stick[3] <= height,
+          `at ${width} x ${height} the stick leaves the viewport: ${shown.stick}`);
       }
       while (!(await page.evaluate(() => window.quarnelPage.scriptDone))) await refresh();
       const turned = await picture();
