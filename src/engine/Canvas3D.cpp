@@ -76,7 +76,7 @@ bool Canvas3D::loadLevel(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size) {
+bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size, std::int32_t cameraZone) {
     ReloadView view;
     if (engine) {
         view = ReloadView::of(*engine);
@@ -89,8 +89,16 @@ bool Canvas3D::reloadLevel(const std::uint8_t* data, std::size_t size) {
     if (pixels != nullptr) {
         engine->resize(pictureWidth, pictureHeight, pixels);
     }
-    view.giveTo(*engine);
+    view.giveTo(*engine, cameraZone);
     return true;
+}
+
+void Canvas3D::clearLevel() {
+    engine.reset();
+    engine.reset(Engine::instance());
+    if (pixels != nullptr && engine) {
+        engine->resize(pictureWidth, pictureHeight, pixels);
+    }
 }
 
 void Canvas3D::resize(int newClientWidth, int newClientHeight) {

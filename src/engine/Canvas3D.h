@@ -6,6 +6,7 @@
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
 #include "engine/FrameStatistics.h"
+#include "engine/ReloadView.h"
 
 #include <array>
 #include <cstddef>
@@ -51,11 +52,16 @@ public:
     bool setPictureSize(int width, int height);
     // Hosts, to show a changed level in place of the current one: the old engine goes with every
     // manager and all of the old level, a new one loads and bakes the bytes and draws into the same
-    // frame buffer. The camera stays where it was when the new level has its zone (otherwise the
-    // level's camera is used); the switches, brightness and overlay stay as they were. False when
-    // the bytes cannot be loaded: the facade then holds that failed load, and the host reloads the
-    // last good level.
-    bool reloadLevel(const std::uint8_t* data, std::size_t size);
+    // frame buffer. The camera stays where it was, in the zone `cameraZone` names (the same id by
+    // default; ReloadView::zoneByPosition: the zone its position lies in) when the new level has
+    // it, else in the zone its position lies in; with neither, the level's camera is used. The
+    // switches, brightness and overlay stay as they were. False when the bytes cannot be loaded:
+    // the facade then holds that failed load, and the host reloads the last good level.
+    bool reloadLevel(const std::uint8_t* data, std::size_t size,
+                     std::int32_t cameraZone = ReloadView::sameZone);
+    // Hosts, when there is no good level to show: the engine and all of its level go, and a new
+    // engine without a level draws into the same frame buffer (nothing but the host's notice).
+    void clearLevel();
     // Hosts call this once with the client area size before the first frame: builds the frame
     // buffer, and the engine's frustum and renderer, for the chosen picture size.
     void resize(int newClientWidth, int newClientHeight);

@@ -54,6 +54,11 @@ bool Engine::loadLevel(const std::uint8_t* data, std::size_t size) {
     return engineIO && engineIO->load(data, size);
 }
 
+const std::string& Engine::getLoadFailure() const {
+    static const std::string none;
+    return engineIO ? engineIO->getFailure() : none;
+}
+
 void Engine::setNotice(const std::string& message) {
     if (message.empty()) {
         notice.reset();

@@ -43,6 +43,9 @@ public:
     bool loadLevel(const char* path);
     // The same from a level's bytes in memory.
     bool loadLevel(const std::uint8_t* data, std::size_t size);
+    // After a load: what was wrong with the level's bytes, in words and where; empty when they
+    // held a whole level.
+    const std::string& getLoadFailure() const;
     // Bakes every light map of the loaded level once; needs a successful load.
     void prepareLighting();
     // Makes the view frustum for the picture size, sets the renderer up over `pixels` (width x

@@ -69,20 +69,34 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
         map->clearZones();
     }
     bool loaded = false;
+    bool header = false; // magic number and version read and right
+    failure.clear();
+    cutSection = nullptr;
     std::unique_ptr<DataInputStream> stream;
     enter("header");
+    std::int32_t fileMagic = 0;
+    std::int32_t fileVersion = 0;
     reader.run([&] {
         stream = open(source, size);
         reading = stream.get();
-        std::int32_t fileMagic = stream->readInt();
-        std::int32_t fileVersion = stream->readInt();
+        fileMagic = stream->readInt();
+        fileVersion = stream->readInt();
         if (fileMagic == magic && fileVersion == version) {
+            header = true;
             readSections(*stream);
             loaded = true;
         }
     });
-    reading = nullptr;
     enter("");
+    reading = nullptr;
+    if (!header) {
+        failure = headerFailure(stream.get(), fileMagic, fileVersion);
+    } else if (cutSection != nullptr) {
+        failure = std::string("cut short in section ") + cutSection + " at byte " + std::to_string(stream->size());
+        if (loaded) {
+            reader.problem(stream->size(), "the level is " + failure + "; what follows is missing");
+        }
+    }
     caps.report();
     if (log != nullptr) {
         log->endProblems();
@@ -91,6 +105,36 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
         stream->close();
     }
     return loaded;
+}
+
+void EngineIO::enter(const char* name) {
+    if (cutSection == nullptr && reading != nullptr) {
+        if (reading->hasRunShort()) {
+            cutSection = section; // the section that ends here ran out of bytes
+        } else if (*name != '\0' && reading->atEnd()) {
+            cutSection = name; // the file ends where this section should begin
+        }
+    }
+    section = name;
+}
+
+std::string EngineIO::headerFailure(const DataInputStream* stream, std::int32_t fileMagic,
+                                    std::int32_t fileVersion) {
+    const std::string expected = "the magic number " + std::to_string(magic);
+    if (stream == nullptr) {
+        return "it cannot be opened for reading";
+    }
+    if (stream->size() == 0) {
+        return "not a level file: it is empty (a level file starts with " + expected + ")";
+    }
+    if (stream->size() < 4 || fileMagic != magic) {
+        return "not a level file: its first bytes are not " + expected;
+    }
+    if (stream->size() < 8) {
+        return "cut short in section header at byte " + std::to_string(stream->size());
+    }
+    return "a level file of version " + std::to_string(fileVersion) + "; this program reads version " +
+           std::to_string(version) + " (compile its source again)";
 }
 
 void EngineIO::readSections(DataInputStream& stream) {

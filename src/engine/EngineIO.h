@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace quarnel {
 
@@ -38,6 +39,10 @@ public:
     bool load(const char* path);
     // The same from bytes in memory (fuzzing, tests, tools).
     bool load(const std::uint8_t* data, std::size_t size);
+    // What was wrong with the input of the last load, in words, with where: "not a level file:
+    // ...", "cut short in section zones at byte 300000"; empty when it held a whole level. A load
+    // that went on past a cut (the cut after the zones) has logged it as a problem too.
+    const std::string& getFailure() const { return failure; }
 
     // While load runs: the section being read ("header", "materials", "zones", "camera", "lights",
     // "sky", "animations", "particles", "font") and the stream's byte offset, so a log sink can
@@ -57,9 +62,15 @@ private:
                   std::size_t size);
     void readSections(DataInputStream& stream);
 
-    void enter(const char* name) { section = name; }
+    // A new section begins: where the input first ran short is kept, then the section changes.
+    void enter(const char* name);
+    // The reason of a load whose header could not be read or was not a level's.
+    static std::string headerFailure(const DataInputStream* stream, std::int32_t fileMagic,
+                                     std::int32_t fileVersion);
 
     const char* section = "";           // see currentSection
+    const char* cutSection = nullptr;   // the section in which the input first ran short; null: none
+    std::string failure;                // see getFailure
     DataInputStream* reading = nullptr; // the stream during load; not owned
     Map* map;
     std::unique_ptr<MaterialManager> materialManager;

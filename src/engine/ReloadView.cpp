@@ -3,6 +3,8 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "world/Map.h"
+#include "world/Tile.h"
+#include "world/Zone.h"
 
 #include <cstddef>
 
@@ -38,7 +40,30 @@ ReloadView ReloadView::of(const Engine& engine) {
     return v;
 }
 
-bool ReloadView::giveTo(Engine& engine) const {
+std::int32_t ReloadView::zoneBelow(const Map& map, const Vec& point) {
+    std::int32_t found = INT32_MIN;
+    float nearest = 0.0f;
+    const Vec below(point.x, point.y - 1.0e6f, point.z);
+    for (const auto& zone : map.zones) {
+        for (const auto& tile : zone->tiles) {
+            if (tile->kind != TileKind::Floor || tile->vertexCount <= 0 || !tile->intersectsSegmentStored(point, below)) {
+                continue;
+            }
+            float height = 0.0f;
+            for (int i = 0; i < tile->vertexCount; ++i) {
+                height += tile->vertices[static_cast<std::size_t>(i)].y;
+            }
+            const float distance = point.y - height / static_cast<float>(tile->vertexCount);
+            if (found == INT32_MIN || distance < nearest) {
+                found = zone->id;
+                nearest = distance;
+            }
+        }
+    }
+    return found;
+}
+
+bool ReloadView::giveTo(Engine& engine, std::int32_t cameraZone) const {
     const ReloadView& old = *this;
     Camera* camera = engine.camera.get();
     Map* map = engine.map.get();
@@ -62,13 +87,20 @@ bool ReloadView::giveTo(Engine& engine) const {
             map->brightnessBlue[std::size_t(i)] = entry;
         }
     }
-    if (!camera || !map || map->findZone(old.zone) == nullptr) {
+    if (!camera || !map) {
         return false;
+    }
+    std::int32_t zone = cameraZone == sameZone ? old.zone : cameraZone;
+    if (cameraZone == zoneByPosition || map->findZone(zone) == nullptr) {
+        zone = zoneBelow(*map, old.position);
+        if (zone == INT32_MIN || map->findZone(zone) == nullptr) {
+            return false;
+        }
     }
     camera->position = old.position;
     camera->heading = old.heading;
     camera->viewDirection = old.viewDirection;
-    camera->currentZone = old.zone;
+    camera->currentZone = zone;
     camera->walkState = old.states[0];
     camera->climbState = old.states[1];
     camera->strafeState = old.states[2];

@@ -5,23 +5,35 @@
 
 #include "geometry/Vec.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace quarnel {
 
 class Engine;
+class Map;
 
 class ReloadView {
 public:
     // The engine's view now, taken before it goes.
     static ReloadView of(const Engine& engine);
+    // The zone the camera keeps across the reload: the id it had (sameZone), the zone its
+    // position lies in (zoneByPosition), or any other value: that zone id.
+    static constexpr std::int32_t sameZone = INT32_MIN;
+    static constexpr std::int32_t zoneByPosition = INT32_MIN + 1;
+
     // Gives the view to the engine of the new level after its load: the switches, brightness and
-    // overlay switch always, the camera (and the mouse sums it goes on from) when the new level
-    // has a zone with the camera's zone id; otherwise the new level's camera stays. True when the
-    // camera was kept.
-    bool giveTo(Engine& engine) const;
+    // overlay switch always, the camera (and the mouse sums it goes on from) in the zone
+    // `cameraZone` says when the new level has it, else in the zone its position lies in (the
+    // nearest floor below it); with neither, the new level's camera stays. True when the camera
+    // was kept.
+    bool giveTo(Engine& engine, std::int32_t cameraZone = sameZone) const;
 
 private:
+    // The zone whose floor lies nearest below the point, by the tiles' stored vertices; INT32_MIN
+    // when no floor lies below it.
+    static std::int32_t zoneBelow(const Map& map, const Vec& point);
+
     Vec position;
     Vec heading;
     Vec viewDirection;

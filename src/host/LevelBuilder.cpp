@@ -55,7 +55,26 @@ bool LevelBuilder::compile(const std::atomic<bool>* stop) {
         return false;
     }
     bytes = MapWriter().write(level);
+    zoneNames = compiler.zoneNames();
     return true;
+}
+
+std::string LevelBuilder::nameOf(const ZoneNames& zones, std::int32_t id) {
+    for (const auto& [zone, name] : zones) {
+        if (zone == id) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::optional<std::int32_t> LevelBuilder::idOf(const ZoneNames& zones, const std::string& name) {
+    for (const auto& [zone, zoneName] : zones) {
+        if (!name.empty() && zoneName == name) {
+            return zone;
+        }
+    }
+    return std::nullopt;
 }
 
 bool LevelBuilder::read() {
@@ -66,6 +85,7 @@ bool LevelBuilder::read() {
         return false;
     }
     bytes = std::move(read);
+    zoneNames.clear();
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel {
@@ -30,6 +32,14 @@ public:
     const std::string& getPath() const { return path; }
     bool isSource() const { return source; }
     const std::vector<std::uint8_t>& getBytes() const { return bytes; }
+    // Each zone's id and name, in the level's order, of the last good build of a source; empty for
+    // a level file, which names no zones.
+    using ZoneNames = std::vector<std::pair<std::int32_t, std::string>>;
+    const ZoneNames& getZoneNames() const { return zoneNames; }
+    // The name of the zone with this id; empty when there is none.
+    static std::string nameOf(const ZoneNames& zones, std::int32_t id);
+    // The id of the zone of this name; nullopt when none has it (or the name is empty).
+    static std::optional<std::int32_t> idOf(const ZoneNames& zones, const std::string& name);
     // The level file or source first, then every file the source named (pictures, font).
     const std::vector<std::string>& getInputs() const { return inputs; }
     // Every message of the last compile, one "file:line:col: error: ..." line each; empty for a
@@ -46,6 +56,7 @@ private:
     std::string path;
     bool source;
     std::vector<std::uint8_t> bytes;
+    ZoneNames zoneNames; // of the last good build
     std::vector<std::string> inputs;
     std::string messages;
     std::string firstError;

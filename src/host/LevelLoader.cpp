@@ -14,8 +14,13 @@ namespace quarnel {
 
 namespace {
 
-std::unique_ptr<Canvas3D> refuse(const std::string& path, std::ostream& err) {
-    err << "Level could not be loaded: " << path << "\n";
+std::unique_ptr<Canvas3D> refuse(const std::string& path, const std::string& reason, std::ostream& err,
+                                 std::string* refusal) {
+    const std::string line = "Level could not be loaded: " + path + (reason.empty() ? "" : ": " + reason);
+    err << line << "\n";
+    if (refusal != nullptr) {
+        *refusal = line;
+    }
     return nullptr;
 }
 
@@ -25,15 +30,25 @@ std::unique_ptr<Canvas3D> refuse(const std::string& path, std::ostream& err) {
 // progress line; nullptr (the facade gone) when it cannot be loaded.
 template <typename Read>
 std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err, const Options& options,
-                                                Read read) {
+                                                std::string* refusal, Read read) {
     std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
     const BakeProgressLine progress; // the load bakes the light maps
     if (canvas) {
         configure(*canvas, options);
     }
     if (!canvas || !read(*canvas)) {
+        const std::string reason =
+            canvas && canvas->getEngine() != nullptr ? canvas->getEngine()->getLoadFailure() : std::string();
         canvas.reset();
-        return refuse(name, err);
+        return refuse(name, reason, err, refusal);
+    }
+    return canvas;
+}
+
+std::unique_ptr<Canvas3D> LevelLoader::empty(const Options& options) {
+    std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
+    if (canvas) {
+        configure(*canvas, options);
     }
     return canvas;
 }
@@ -48,12 +63,13 @@ void LevelLoader::configure(Canvas3D& canvas, const Options& options) {
     }
 }
 
-std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, const Options& options) {
+std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, const Options& options,
+                                            std::string* refusal) {
     if (LevelSource::isSource(path)) {
         LevelBuilder level(path);
-        return load(level, err, options);
+        return load(level, err, options, refusal);
     }
-    return loadWith(path, err, options,
+    return loadWith(path, err, options, refusal,
                     [&path](Canvas3D& canvas) { return canvas.loadLevel(path.c_str()); });
 }
 
@@ -67,13 +83,14 @@ void LevelLoader::reportFailure(const LevelBuilder& level, std::ostream& err) {
     }
 }
 
-std::unique_ptr<Canvas3D> LevelLoader::load(LevelBuilder& level, std::ostream& err, const Options& options) {
+std::unique_ptr<Canvas3D> LevelLoader::load(LevelBuilder& level, std::ostream& err, const Options& options,
+                                            std::string* refusal) {
     if (!level.build()) {
         reportFailure(level, err);
-        return refuse(level.getPath(), err);
+        return refuse(level.getPath(), level.isSource() ? "" : level.getFirstError(), err, refusal);
     }
     err << level.getMessages(); // warnings
-    return loadWith(level.getPath(), err, options, [&level](Canvas3D& canvas) {
+    return loadWith(level.getPath(), err, options, refusal, [&level](Canvas3D& canvas) {
         return canvas.loadLevel(level.getBytes().data(), level.getBytes().size());
     });
 }

@@ -4,6 +4,7 @@
 #include "host/ExitStatus.h"
 #include "host/HeadlessRunner.h"
 #include "host/LevelPath.h"
+#include "host/LogFile.h"
 #include "host/Options.h"
 #include "host/WindowHost.h"
 
@@ -14,6 +15,7 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
     if (std::optional<int> status = options.parse(arguments, out, err)) {
         return *status;
     }
+    const LogFile log(err); // the engine's log lines to the log file, its errors to err too
     const std::string path = LevelPath::resolve(options.level, LevelPath::executablePath());
     std::string why;
     if (!LevelPath::opens(path, &why)) {

@@ -7,7 +7,9 @@
 #include "base/Clock.h"
 #include "engine/Action.h"
 #include "engine/Canvas3D.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/ReloadView.h"
 #include "host/BakeProgressLine.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace quarnel {
@@ -122,23 +125,36 @@ int WindowHost::run() {
     if (options.threads == 0 && !options.referenceRaster) {
         governor = std::make_unique<ThreadGovernor>(Renderer::coreCount(), tickMs);
     }
-    // The light is baked before the window opens.
-    if (options.watch) {
-        builder = std::make_unique<LevelBuilder>(levelPath);
-        canvas = LevelLoader::load(*builder, err, options);
-    } else {
-        canvas = LevelLoader::load(levelPath, err, options);
-    }
-    if (!canvas) {
-        return ExitBadLevel;
-    }
-    applyThreads();
+    // A display first, so that nothing is baked for a window that cannot open; then the light is
+    // baked before the window opens.
     if (!VideoDriver::start(err)) {
         return ExitFailure;
     }
+    std::string refusal;
+    if (options.watch) {
+        builder = std::make_unique<LevelBuilder>(levelPath);
+        canvas = LevelLoader::load(*builder, err, options, &refusal);
+        if (!canvas) {
+            // The window opens all the same, on no level, with the error over it, as after a
+            // failed reload; the first good save loads the level.
+            canvas = LevelLoader::empty(options);
+            canvas->getEngine()->setNotice(builder->getFirstError().empty() ? refusal : builder->getFirstError());
+        }
+    } else {
+        canvas = LevelLoader::load(levelPath, err, options, &refusal);
+    }
+    if (!canvas) {
+        std::string error;
+        if (!showMessage("ERROR", refusal, &error)) {
+            err << "quarnel: no message box could be shown (" << error << ")\n";
+        }
+        return ExitBadLevel;
+    }
+    applyThreads();
     std::string error;
     if (options.watch) {
         lastGood = builder->getBytes();
+        lastGoodZones = builder->getZoneNames();
         watcher = std::make_unique<LevelWatcher>();
         if (!watcher->watch(builder->getInputs(), &error)) {
             err << "quarnel: --watch: " << error << "\n";
@@ -233,14 +249,32 @@ void WindowHost::reload(bool built) {
         return;
     }
     err << builder->getMessages(); // warnings
+    // A source's zone numbers are list positions: the camera stays in its zone by name while the
+    // new level has a zone of that name, else in the zone its position lies in.
+    std::int32_t cameraZone = ReloadView::sameZone;
+    if (builder->isSource() && canvas->getEngine() != nullptr) {
+        const std::string name =
+            LevelBuilder::nameOf(lastGoodZones, canvas->getEngine()->getCamera()->currentZone);
+        const std::optional<std::int32_t> id = LevelBuilder::idOf(builder->getZoneNames(), name);
+        cameraZone = id ? *id : ReloadView::zoneByPosition;
+    }
     std::string failure;
     {
         const BakeProgressLine progress;
-        if (!canvas->reloadLevel(builder->getBytes().data(), builder->getBytes().size())) {
+        if (!canvas->reloadLevel(builder->getBytes().data(), builder->getBytes().size(), cameraZone)) {
             failure = "Level could not be loaded: " + levelPath;
-            canvas->reloadLevel(lastGood.data(), lastGood.size()); // loaded once, so it loads again
+            if (canvas->getEngine() != nullptr && !canvas->getEngine()->getLoadFailure().empty()) {
+                failure += ": " + canvas->getEngine()->getLoadFailure();
+            }
+            // Loaded once, so it loads again; with no good level yet, the window stays empty.
+            if (lastGood.empty()) {
+                canvas->clearLevel();
+            } else {
+                canvas->reloadLevel(lastGood.data(), lastGood.size());
+            }
         } else {
             lastGood = builder->getBytes();
+            lastGoodZones = builder->getZoneNames();
         }
         // The reload made a new engine, and with it a new renderer.
         LevelLoader::configure(*canvas, options);

@@ -40,6 +40,9 @@ std::size_t DataInputStream::readItem(void* destination, std::size_t count) {
         }
     }
     offset += static_cast<std::int64_t>(got);
+    if (got < count) {
+        ranShort = true;
+    }
     return got;
 }
 

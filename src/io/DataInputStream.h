@@ -42,6 +42,8 @@ public:
     std::int64_t remaining() const { return total > offset ? total - offset : 0; }
     // No byte left, so the next read fails for certain.
     bool atEnd() const { return offset >= total; }
+    // Some read found fewer bytes than it asked for: the input ended inside what was being read.
+    bool hasRunShort() const { return ranShort; }
     const std::string& filePath() const { return path; }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::vector<std::uint8_t> memory; // backing bytes of an in-memory stream
     std::int64_t offset = 0;
     std::int64_t total = 0;
+    bool ranShort = false; // see hasRunShort
 };
 
 } // namespace quarnel

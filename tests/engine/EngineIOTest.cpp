@@ -143,6 +143,39 @@ TEST_F(EngineIOTest, HeaderDecidesWhetherTheLevelLoads) {
     EXPECT_EQ(log.lines(), Lines{"ERROR: EngineIO::load - std::ios_base::failure Exception"});
 }
 
+TEST_F(EngineIOTest, ALevelThatCannotBeLoadedSaysWhyInWords) {
+    LevelData version3 = test::fullLevel();
+    version3.version = 3;
+    LevelData otherMagic = test::fullLevel();
+    otherMagic.magic = 721964;
+    std::vector<std::uint8_t> random(5000);
+    std::uint32_t state = 1;
+    for (std::uint8_t& byte : random) {
+        state = state * 214013u + 2531011u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    const std::vector<std::uint8_t> whole = test::bytesOf(test::fullLevel());
+    const std::string notALevel = "not a level file: its first bytes are not the magic number 721963";
+    const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+        {{}, "not a level file: it is empty (a level file starts with the magic number 721963)"},
+        {random, notALevel},
+        {test::bytesOf(otherMagic), notALevel},
+        {{0x00, 0x0B, 0x04}, notALevel},
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 6), "cut short in section header at byte 6"},
+        {test::bytesOf(version3), "a level file of version 3; this program reads version 2 (compile its source again)"},
+        {whole, ""},
+    };
+    for (const auto& [bytes, failure] : cases) {
+        SCOPED_TRACE(bytes.size());
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+        EXPECT_EQ(load(bytes), failure.empty());
+        EXPECT_EQ(EngineIO::instance()->getFailure(), failure);
+    }
+    EXPECT_FALSE(EngineIO::instance()->load("/nonexistent/quarnel/Map.dat"));
+    EXPECT_EQ(EngineIO::instance()->getFailure(), "it cannot be opened for reading");
+}
+
 TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
     const LevelData level = test::fullLevel();
     DataOutputStream out;
@@ -178,21 +211,23 @@ TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
         std::int64_t length;
         bool loads;
         Lines lines;
+        const char* cutIn; // the section the load says the file is cut short in; null: whole
     };
     const Case cases[] = {
         {"after the header",
          materialsAt,
          false,
-         {"ERROR: MaterialManager::load - std::ios_base::failure Exception", loader}},
-        {"before the zone count", zonesAt, false, {loader}},
-        {"before the camera", cameraAt, true, {camera, lights, sky, animations, particles, font}},
-        {"inside the camera", cameraAt + 40, true, {camera, lights, sky, animations, particles, font}},
-        {"before the lights", lightsAt, true, {lights, sky, animations, particles, font}},
-        {"before the sky box", skyAt, true, {sky, animations, particles, font}},
-        {"before the animations", animationsAt, true, {animations, particles, font}},
-        {"before the particles", particlesAt, true, {particles, font}},
-        {"before the font", fontAt, true, {font}},
-        {"whole", static_cast<std::int64_t>(whole.size()), true, {}},
+         {"ERROR: MaterialManager::load - std::ios_base::failure Exception", loader},
+         "materials"},
+        {"before the zone count", zonesAt, false, {loader}, "zones"},
+        {"before the camera", cameraAt, true, {camera, lights, sky, animations, particles, font}, "camera"},
+        {"inside the camera", cameraAt + 40, true, {camera, lights, sky, animations, particles, font}, "camera"},
+        {"before the lights", lightsAt, true, {lights, sky, animations, particles, font}, "lights"},
+        {"before the sky box", skyAt, true, {sky, animations, particles, font}, "sky"},
+        {"before the animations", animationsAt, true, {animations, particles, font}, "animations"},
+        {"before the particles", particlesAt, true, {particles, font}, "particles"},
+        {"before the font", fontAt, true, {font}, "font"},
+        {"whole", static_cast<std::int64_t>(whole.size()), true, {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +237,19 @@ TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
         std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + c.length);
         EXPECT_EQ(load(cut), c.loads);
         EXPECT_EQ(readerLines(log), c.lines);
+        // In words, once: where the file ends and in which section.
+        const std::string failure =
+            c.cutIn == nullptr ? ""
+                               : std::string("cut short in section ") + c.cutIn + " at byte " + std::to_string(c.length);
+        EXPECT_EQ(EngineIO::instance()->getFailure(), failure);
+        if (c.loads && c.cutIn != nullptr) {
+            // A level that loads all the same says so among its problems, once.
+            std::size_t said = 0;
+            for (const std::string& line : log.lines()) {
+                said += line.find(failure) != std::string::npos ? 1 : 0;
+            }
+            EXPECT_EQ(said, 1u);
+        }
     }
 
     // Cut inside the camera: the zone and eye height arrive, the vectors keep their defaults.

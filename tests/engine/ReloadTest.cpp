@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
+#include "engine/ReloadView.h"
 #include "engine/Text.h"
 #include "support/TestLevels.h"
 #include "world/Map.h"
@@ -78,21 +79,65 @@ TEST_F(ReloadTest, TheCameraSwitchesAndBrightnessStayWhenTheCameraZoneStillExist
     EXPECT_EQ(engine->getCamera()->currentZone, 2);
 }
 
-TEST_F(ReloadTest, WithoutTheCameraZoneTheNewLevelsCameraIsUsed) {
-    moveAndSwitch();
-    level.zones[1].id = 7; // zone 2 is gone
+// Zone 2 of the level under another id: every reference to it follows.
+void renumberZone2(LevelData& level, std::int32_t id) {
     for (ZoneRecord& zone : level.zones) {
+        if (zone.id == 2) {
+            zone.id = id;
+        }
         for (TileRecord& tile : zone.tiles) {
+            if (tile.zoneId == 2) {
+                tile.zoneId = id;
+            }
             if (tile.targetZone == 2) {
-                tile.targetZone = 7;
+                tile.targetZone = id;
             }
         }
     }
     for (ZoneLightRecord& lights : level.lightZones) {
         if (lights.zoneId == 2) {
-            lights.zoneId = 7;
+            lights.zoneId = id;
         }
     }
+}
+
+TEST_F(ReloadTest, WithoutTheCameraZoneTheZoneItsPositionLiesInKeepsIt) {
+    moveAndSwitch();
+    renumberZone2(level, 7); // zone 2 is gone; the camera's place is zone 7's now
+    const std::vector<std::uint8_t> bytes = test::bytesOf(level);
+    ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size()));
+    const Camera& camera = *canvas->getEngine()->getCamera();
+    EXPECT_EQ(camera.currentZone, 7);
+    EXPECT_EQ(camera.position.x, 500.0f);
+    EXPECT_EQ(camera.heading.x, 1.0f);
+    EXPECT_TRUE(canvas->getEngine()->isStatisticsOn()) << "the switches stay all the same";
+}
+
+TEST_F(ReloadTest, AskedForTheZoneOfItsPositionTheCameraIgnoresTheOldId) {
+    // Zones 1 and 2 trade ids: the old id 2 now names the zone the camera does not stand in.
+    moveAndSwitch();
+    renumberZone2(level, 9);
+    for (ZoneRecord& zone : level.zones) {
+        for (TileRecord& tile : zone.tiles) {
+            tile.zoneId = tile.zoneId == 1 ? 2 : tile.zoneId == 9 ? 1 : tile.zoneId;
+            tile.targetZone = tile.targetZone == 1 ? 2 : tile.targetZone == 9 ? 1 : tile.targetZone;
+        }
+        zone.id = zone.id == 1 ? 2 : zone.id == 9 ? 1 : zone.id;
+    }
+    for (ZoneLightRecord& lights : level.lightZones) {
+        lights.zoneId = lights.zoneId == 1 ? 2 : lights.zoneId == 9 ? 1 : lights.zoneId;
+    }
+    level.camera.currentZone = 2;
+    const std::vector<std::uint8_t> bytes = test::bytesOf(level);
+    ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size(), ReloadView::zoneByPosition));
+    EXPECT_EQ(canvas->getEngine()->getCamera()->currentZone, 1);
+    EXPECT_EQ(canvas->getEngine()->getCamera()->position.x, 500.0f);
+}
+
+TEST_F(ReloadTest, WithoutTheCameraZoneOrAFloorBelowItTheNewLevelsCameraIsUsed) {
+    moveAndSwitch();
+    canvas->getEngine()->getCamera()->position.set(100000.0f, 70.0f, 10.0f); // far outside every zone
+    renumberZone2(level, 7);
     const std::vector<std::uint8_t> bytes = test::bytesOf(level);
     ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size()));
     const Camera& camera = *canvas->getEngine()->getCamera();

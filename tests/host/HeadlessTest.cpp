@@ -88,8 +88,13 @@ TEST_F(Headless, ALevelThatCannotBeLoadedEndsWith254) {
             }
             const test::RunResult result = runProgram(
                 arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
-            EXPECT_EQ(result.status, ExitBadLevel) << name << (headless ? " headless" : " window") << "\n"
-                                                   << result.err;
+            if (!headless) {
+                // Without a display the window says so first, before it reads the level.
+                EXPECT_EQ(result.status, ExitFailure) << name << "\n" << result.err;
+                EXPECT_EQ(result.err.find("Level could not be loaded"), std::string::npos) << result.err;
+                continue;
+            }
+            EXPECT_EQ(result.status, ExitBadLevel) << name << "\n" << result.err;
             EXPECT_NE(result.err.find("Level could not be loaded: " + dir.file(name)), std::string::npos)
                 << result.err;
             EXPECT_TRUE(test::readLines(dir.file("stats.jsonl")).empty()) << "no frame was rendered";
@@ -144,6 +149,13 @@ TEST_F(Headless, ALevelSourceWithMistakesGivesTheCompilersMessagesAnd254) {
         }
         const test::RunResult result =
             runProgram(arguments, dir.path(), {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+        if (!headless) {
+            // The window looks for a display before it compiles or bakes anything.
+            EXPECT_EQ(result.status, ExitFailure) << result.err;
+            EXPECT_NE(result.err.find("cannot open a display"), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find(source + ":1:1: error: "), std::string::npos) << result.err;
+            continue;
+        }
         EXPECT_EQ(result.status, ExitBadLevel) << result.err;
         EXPECT_NE(result.err.find(source + ":1:1: error: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(

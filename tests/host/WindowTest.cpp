@@ -2,6 +2,7 @@
 // through xdotool, screenshots read from the server, and the recording replayed headless.
 #include "host/ExitStatus.h"
 #include "host/PngWriter.h"
+#include "support/TestLevels.h"
 
 #include "HostTestSupport.h"
 #include "XServer.h"
@@ -578,13 +579,117 @@ TEST_F(WindowHostOnXvfb, AMissingLevelShowsTheErrorBoxAndEndsWith255) {
     EXPECT_EQ(x.find("Quarnel \u2014 missing"), 0u);
 }
 
+// Two rooms side by side, west and east, joined by a doorway; the camera in the east room. The
+// zones are listed west first or east first: their ids are their places in the list.
+std::string twoRooms(bool eastFirst) {
+    const std::string west = "[[zones]]\nname = \"west\"\nbox = [-512, -256, 0, 256]\nceiling = 256\n"
+                             "material = \"stone\"\n\n";
+    const std::string east = "[[zones]]\nname = \"east\"\nbox = [0, -256, 512, 256]\nceiling = 256\n"
+                             "material = \"stone\"\n\n";
+    return "[[textures]]\nname = \"stone\"\ngenerator = \"bricks\"\nsize = [64, 64]\n\n"
+           "[[materials]]\nname = \"portal\"\ntextures = [\"stone\"]\n\n"
+           "[[materials]]\nname = \"stone\"\ntextures = [\"stone\"]\n\n" +
+           (eastFirst ? east + west : west + east) +
+           "[[openings]]\nzones = [\"west\", \"east\"]\nat = [0, 0]\nwidth = 128\nheight = 160\n\n"
+           "[camera]\nzone = \"east\"\nposition = [300, 0]\neye_height = 64\nyaw = 90\n";
+}
+
+TEST_F(WindowHostOnXvfb, WatchKeepsTheCameraInItsZoneByNameWhenTheZonesAreReordered) {
+    const std::string source = dir.file("rooms.toml");
+    test::writeFile(source, twoRooms(false));
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {"--watch", source, "--stats", "window.jsonl"}, "Quarnel \u2014 rooms");
+    ASSERT_NE(window, 0u) << program.errors();
+    x.focus(window);
+    ASSERT_EQ(test::statsNumber(stats().back(), "zone"), 2.0) << stats().back(); // east, listed second
+    // Walk a little within the east room, so that the level's own camera would show.
+    xdotool({"keydown", "w"});
+    const std::string start = placeOf(stats().back());
+    const bool walked = waitUntil([&] { return placeOf(stats().back()) != start; }, 20);
+    xdotool({"keyup", "w"});
+    ASSERT_TRUE(walked) << program.errors();
+    ASSERT_TRUE(settle(10));
+    const auto before = test::statsVector(stats().back(), "position");
+    ASSERT_TRUE(before);
+
+    test::writeFile(source, twoRooms(true)); // east now listed first: zone 1
+    ASSERT_TRUE(waitUntil([&] { return program.errors().find("quarnel: reloaded ") != std::string::npos; }, 30))
+        << program.errors();
+    ASSERT_TRUE(settle(10));
+    EXPECT_EQ(test::statsNumber(stats().back(), "zone"), 1.0) << stats().back();
+    EXPECT_EQ(test::statsVector(stats().back(), "position"), before) << stats().back();
+    EXPECT_GT(test::statsNumber(stats().back(), "visibleTiles").value_or(0.0), 0.0) << "the room, not the void";
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
+TEST_F(WindowHostOnXvfb, WatchOnABrokenSourceOpensWithTheErrorAndLoadsAtTheFirstGoodSave) {
+    const std::string source = dir.file("room.toml");
+    test::writeFile(source, watchedSource("#a0a0a0") + "\n[[zones]]\nname = \"room\"\nbox = [0, 0, 1]\n");
+    writeFloor(dir.file("floor.png"), 40, 40, 40);
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {"--watch", source, "--stats", "window.jsonl"}, "Quarnel \u2014 room");
+    ASSERT_NE(window, 0u) << program.errors();
+    EXPECT_NE(program.errors().find(source + ":"), std::string::npos) << program.errors();
+    ASSERT_TRUE(settle(5));
+    EXPECT_EQ(test::statsNumber(stats().back(), "visibleTiles"), 0.0) << "no level yet";
+    const test::Png broken = x.capture(window);
+
+    test::writeFile(source, watchedSource("#a0a0a0"));
+    ASSERT_TRUE(waitUntil([&] { return program.errors().find("quarnel: reloaded ") != std::string::npos; }, 30))
+        << program.errors();
+    ASSERT_TRUE(settle(10));
+    EXPECT_GT(test::statsNumber(stats().back(), "visibleTiles").value_or(0.0), 0.0) << stats().back();
+    const test::Png loaded = x.capture(window);
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+
+    if (!test::engineDraws()) {
+        GTEST_SKIP() << test::waitsForRenderer << " (the picture checks of this test)";
+    }
+    // The error is written over the bottom rows of the empty picture.
+    int lit = 0;
+    for (int y = 340; y < 400; ++y) {
+        for (int x = 1; x < 640; ++x) {
+            lit += broken.at(x, y) != std::array<std::uint8_t, 3>{0, 0, 0};
+        }
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_GT(differences(loaded, broken, 1), 10000) << "the level is on screen";
+}
+
+TEST_F(WindowHostOnXvfb, ALevelCutShortShowsTheErrorBoxAndEndsWith254) {
+    const std::vector<std::uint8_t> whole = test::bytesOf(test::testLevel());
+    test::writeFile(dir.file("cut.dat"), std::string(whole.begin(), whole.begin() + 802));
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("cut.dat")}, dir.path(), environment()));
+    WindowId box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = x.find("ERROR")) != 0 || !program.running(); }, 30))
+        << program.errors();
+    ASSERT_NE(box, 0u) << "no message box; the program said: " << program.errors();
+    x.focus(box);
+    xdotool({"key", "Return"});
+    EXPECT_EQ(program.wait(30000), ExitBadLevel);
+    EXPECT_NE(program.errors().find("Level could not be loaded: " + dir.file("cut.dat") +
+                                    ": cut short in section materials at byte 802\n"),
+              std::string::npos)
+        << program.errors();
+    EXPECT_EQ(x.find("Quarnel \u2014 cut"), 0u);
+}
+
 TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
     test::TempDir dir;
     test::writeLevel(test::testLevel(), dir.file("level.dat"));
-    const test::RunResult result =
-        test::runProgram({dir.file("level.dat")}, dir.path(), windowEnvironment(std::nullopt));
+    test::EnvChanges env = windowEnvironment(std::nullopt);
+    env.push_back({"TEMP", dir.path()});
+    const test::RunResult result = test::runProgram({dir.file("level.dat")}, dir.path(), env);
     ASSERT_TRUE(result.status);
     EXPECT_NE(*result.status, 0);
+    // Said before anything is baked: neither the terminal nor the log file tells of a bake.
+    EXPECT_EQ(result.err.find("calcLightMaps"), std::string::npos) << result.err;
+    EXPECT_EQ(test::readFile(dir.file("quarnel.txt")).find("calcLightMaps"), std::string::npos);
     // One line of its own among the engine's log lines (which start "INFO: " or "ERROR: ").
     std::vector<std::string> lines;
     std::istringstream text(result.err);

@@ -27,7 +27,8 @@ namespace {
 // The compile from start to end. The order of the stages is that of the names they need (the
 // textures before the materials that show them, the zones before what stands in them) and fixes
 // the order of the messages.
-bool run(const toml::table& root, CompileContext& context, LevelData& out) {
+bool run(const toml::table& root, CompileContext& context, LevelData& out,
+         std::vector<std::pair<std::int32_t, std::string>>& names) {
     Diagnostics& diag = context.diag;
     PictureReader pictures(context);
     MaterialTable materials(context, pictures);
@@ -75,6 +76,10 @@ bool run(const toml::table& root, CompileContext& context, LevelData& out) {
         return false;
     }
     out = std::move(context.level);
+    names.clear();
+    for (const ZonePlan& zone : zones.plans()) {
+        names.emplace_back(zone.id, zone.name);
+    }
     return true;
 }
 
@@ -183,7 +188,8 @@ bool LevelCompiler::compileText(const std::string& text, const std::string& sour
     CompileContext context(diagnostics, sourceName, baseDirectory);
     context.pictureCache = pictureCache;
     context.stop = stop;
-    const bool compiled = run(root, context, level);
+    names.clear();
+    const bool compiled = run(root, context, level, names);
     inputs = context.inputs;
     return compiled;
 }

@@ -8,7 +8,9 @@
 #include "mapc/core/Diagnostics.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel::mapc {
@@ -36,12 +38,15 @@ public:
     // After a compile, also a failed one: the files the description named (pictures, font),
     // resolved, in order of use; the description itself is not among them.
     const std::vector<std::string>& inputFiles() const { return inputs; }
+    // After a good compile: each zone's name by its id, in the level's zone order.
+    const std::vector<std::pair<std::int32_t, std::string>>& zoneNames() const { return names; }
 
 private:
     Diagnostics& diagnostics;
     PictureCache* pictureCache = nullptr;
     const std::atomic<bool>* stop = nullptr;
     std::vector<std::string> inputs;
+    std::vector<std::pair<std::int32_t, std::string>> names;
 };
 
 } // namespace quarnel::mapc
