@@ -4,6 +4,7 @@
 
 #include "animation/AStep.h"
 #include "geometry/Vec.h"
+#include "io/LevelFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,7 @@ class Animation {
 public:
     static constexpr int channelCount = 4; // position, angle x, angle y, angle z
     static constexpr int maxLinks = 10;
-    static constexpr int recordInts = 8; // kind followed by seven reserved ints
+    static constexpr int recordInts = LevelFormat::animationRecordInts; // kind followed by seven reserved ints
 
     Animation() = default;
     virtual ~Animation() = default;

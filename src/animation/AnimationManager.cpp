@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 #include "io/RecordCaps.h"
 #include "world/Map.h"
 
@@ -16,7 +17,7 @@ namespace quarnel {
 
 namespace {
 constexpr GuardedReader reader("AnimationManager::load");
-constexpr std::int64_t recordBytes = Animation::recordInts * 4;
+constexpr std::int64_t recordBytes = LevelFormat::animationRecordBytes;
 } // namespace
 
 void AnimationManager::load(DataInputStream& stream) {

@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 #include "io/RecordCaps.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ constexpr GuardedReader reader("PartikelManager::load");
 // How many of count records of at least minBytes each to read: none for a negative count, and
 // for a count the bytes left cannot hold, the records that can at most be there (the whole ones
 // and one cut short, whose failure the reader reports). Both are logged.
-std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, int minBytes,
+std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, std::int64_t minBytes,
                            const char* what) {
     const std::string counted = std::string(what) + " count " + std::to_string(count);
     if (count < 0) {
@@ -39,7 +40,7 @@ std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, in
 void PartikelManager::load(DataInputStream& stream) {
     reader.run([&] {
         const std::int32_t spriteCount =
-            recordsToRead(stream, stream.readInt(), minSpriteRecordBytes, "sprite");
+            recordsToRead(stream, stream.readInt(), LevelFormat::spriteRecordBytes, "sprite");
         sprites.reserve(sprites.size() + static_cast<std::size_t>(spriteCount));
         for (std::int32_t i = 0; i < spriteCount; ++i) {
             auto sprite = std::make_unique<Sprite>();
@@ -47,7 +48,7 @@ void PartikelManager::load(DataInputStream& stream) {
             sprites.push_back(std::move(sprite));
         }
         const std::int32_t systemCount =
-            recordsToRead(stream, stream.readInt(), minSystemRecordBytes, "system");
+            recordsToRead(stream, stream.readInt(), LevelFormat::particleSystemRecordBytes, "system");
         systems.reserve(systems.size() +
                         static_cast<std::size_t>(std::min<std::int64_t>(
                             systemCount, RecordCaps::cap(RecordCaps::Kind::ParticleSystem))));

@@ -16,8 +16,6 @@ class DataInputStream;
 class PartikelManager : public SingleInstance<PartikelManager> {
 public:
     // Smallest records: a sprite's width and height; a system's zone, kind, position and count.
-    static constexpr int minSpriteRecordBytes = 4 + 4;
-    static constexpr int minSystemRecordBytes = 4 + 4 + 3 * 8 + 4;
 
     virtual ~PartikelManager() = default;
     PartikelManager(const PartikelManager&) = delete;

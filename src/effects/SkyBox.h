@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "io/LevelFormat.h"
 #include "world/Tile.h"
 
 #include <array>
@@ -14,7 +15,7 @@ class DataInputStream;
 
 class SkyBox : public SingleInstance<SkyBox> {
 public:
-    static constexpr int faceCount = 6;
+    static constexpr int faceCount = LevelFormat::skyFaces;
     static constexpr float halfSize = 256.0f; // the cube spans -256 to 256 on every axis
 
     virtual ~SkyBox() = default;

@@ -73,7 +73,7 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     failure.clear();
     cutSection = nullptr;
     std::unique_ptr<DataInputStream> stream;
-    enter("header");
+    enter(LevelFormat::headerName);
     std::int32_t fileMagic = 0;
     std::int32_t fileVersion = 0;
     reader.run([&] {
@@ -81,7 +81,7 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
         reading = stream.get();
         fileMagic = stream->readInt();
         fileVersion = stream->readInt();
-        if (fileMagic == magic && fileVersion == version) {
+        if (LevelFormat::isHeader(fileMagic, fileVersion)) {
             header = true;
             readSections(*stream);
             loaded = true;
@@ -120,34 +120,80 @@ void EngineIO::enter(const char* name) {
 
 std::string EngineIO::headerFailure(const DataInputStream* stream, std::int32_t fileMagic,
                                     std::int32_t fileVersion) {
-    const std::string expected = "the magic number " + std::to_string(magic);
+    const std::string expected = "the magic number " + std::to_string(LevelFormat::magic);
     if (stream == nullptr) {
         return "it cannot be opened for reading";
     }
     if (stream->size() == 0) {
         return "not a level file: it is empty (a level file starts with " + expected + ")";
     }
-    if (stream->size() < 4 || fileMagic != magic) {
+    if (stream->size() < LevelFormat::intBytes || fileMagic != LevelFormat::magic) {
         return "not a level file: its first bytes are not " + expected;
     }
-    if (stream->size() < 8) {
-        return "cut short in section header at byte " + std::to_string(stream->size());
+    if (stream->size() < LevelFormat::headerBytes) {
+        return std::string("cut short in section ") + LevelFormat::headerName + " at byte " +
+               std::to_string(stream->size());
     }
     return "a level file of version " + std::to_string(fileVersion) + "; this program reads version " +
-           std::to_string(version) + " (compile its source again)";
+           std::to_string(LevelFormat::version) + " (compile its source again)";
 }
 
 void EngineIO::readSections(DataInputStream& stream) {
-    enter("materials");
-    if (materialManager) {
-        materialManager->load(stream);
+    for (const LevelFormat::Section section : LevelFormat::sections) {
+        enter(LevelFormat::name(section));
+        readSection(section, stream);
     }
-    enter("zones");
+}
+
+void EngineIO::readSection(LevelFormat::Section section, DataInputStream& stream) {
+    using Section = LevelFormat::Section;
+    switch (section) {
+    case Section::Materials:
+        if (materialManager) {
+            materialManager->load(stream);
+        }
+        return;
+    case Section::Zones:
+        return readZones(stream);
+    case Section::Camera:
+        if (camera != nullptr) {
+            camera->load(stream);
+        }
+        return;
+    case Section::Lights:
+        if (map != nullptr) {
+            map->loadLights(stream);
+        }
+        return;
+    case Section::Sky:
+        if (skyBox != nullptr) {
+            skyBox->load(stream);
+        }
+        return;
+    case Section::Animations:
+        if (animationManager != nullptr) {
+            animationManager->load(stream);
+        }
+        return;
+    case Section::Particles:
+        if (partikelManager != nullptr) {
+            partikelManager->load(stream);
+        }
+        return;
+    case Section::Font:
+        if (textMapper != nullptr) {
+            loadFont(stream, *textMapper);
+        }
+        return;
+    }
+}
+
+void EngineIO::readZones(DataInputStream& stream) {
     std::int64_t countAt = stream.position();
     std::int32_t zoneCount = stream.readInt();
     // Every zone record takes at least its three header ints, so a count beyond what the rest of the
     // file could hold is cut down: the zones past the end would only be empty failed records.
-    std::int64_t possible = stream.remaining() / minimumZoneBytes;
+    std::int64_t possible = stream.remaining() / LevelFormat::zoneRecordBytes;
     if (zoneCount > possible) {
         reader.problem(countAt, "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
                                     std::to_string(stream.remaining()) + " bytes can hold; reading " +
@@ -170,41 +216,19 @@ void EngineIO::readSections(DataInputStream& stream) {
     if (map != nullptr) {
         map->indexZones(); // every later section and every frame finds zones by id
     }
-    enter("camera");
-    if (camera != nullptr) {
-        camera->load(stream);
-    }
-    enter("lights");
-    if (map != nullptr) {
-        map->loadLights(stream);
-    }
-    enter("sky");
-    if (skyBox != nullptr) {
-        skyBox->load(stream);
-    }
-    enter("animations");
-    if (animationManager != nullptr) {
-        animationManager->load(stream);
-    }
-    enter("particles");
-    if (partikelManager != nullptr) {
-        partikelManager->load(stream);
-    }
-    enter("font");
-    if (textMapper != nullptr) {
-        loadFont(stream, *textMapper);
-    }
 }
 
 void EngineIO::loadFont(DataInputStream& stream, TextMapper& text) {
     // Texture::load catches and logs its own failures and keeps whatever it read.
     Texture& font = text.font;
     font.load(stream);
-    if (!font.pixels.empty() && (font.width < TextMapper::atlasWidth || font.height < TextMapper::atlasHeight)) {
-        Logging::instance()->problem("EngineIO::loadFont", stream.position(),
-                                     "font " + std::to_string(font.width) + "x" + std::to_string(font.height) +
-                                         " is smaller than the " + std::to_string(TextMapper::atlasWidth) + "x" +
-                                         std::to_string(TextMapper::atlasHeight) + " glyph atlas; no text is drawn");
+    if (!font.pixels.empty() &&
+        (font.width < TextMapper::atlasWidth || font.height < TextMapper::atlasHeight)) {
+        Logging::instance()->problem(
+            "EngineIO::loadFont", stream.position(),
+            "font " + std::to_string(font.width) + "x" + std::to_string(font.height) +
+                " is smaller than the " + std::to_string(TextMapper::atlasWidth) + "x" +
+                std::to_string(TextMapper::atlasHeight) + " glyph atlas; no text is drawn");
     }
 }
 

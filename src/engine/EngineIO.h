@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "io/LevelFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +24,6 @@ class TextMapper;
 
 class EngineIO : public SingleInstance<EngineIO> {
 public:
-    static constexpr std::int32_t magic = 721963;
-    static constexpr std::int32_t version = 2;
-    // The smallest zone record: id, sky flag, tile count.
-    static constexpr std::int64_t minimumZoneBytes = 12;
-
     // Destroys the material manager, which it owns.
     virtual ~EngineIO();
     EngineIO(const EngineIO&) = delete;
@@ -44,9 +40,9 @@ public:
     // that went on past a cut (the cut after the zones) has logged it as a problem too.
     const std::string& getFailure() const { return failure; }
 
-    // While load runs: the section being read ("header", "materials", "zones", "camera", "lights",
-    // "sky", "animations", "particles", "font") and the stream's byte offset, so a log sink can
-    // place every line it receives; "" and -1 outside load.
+    // While load runs: the section being read (LevelFormat's name for it: "header", "materials",
+    // "zones", "camera", "lights", "sky", "animations", "particles", "font") and the stream's byte
+    // offset, so a log sink can place every line it receives; "" and -1 outside load.
     const char* currentSection() const { return section; }
     std::int64_t currentOffset() const;
 
@@ -60,7 +56,11 @@ private:
     EngineIO();
     bool loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, std::size_t), const void* source,
                   std::size_t size);
+    // Every section after the header, in the format's order, each by its owner.
     void readSections(DataInputStream& stream);
+    void readSection(LevelFormat::Section section, DataInputStream& stream);
+    // The zone count and that many zone records, into the map.
+    void readZones(DataInputStream& stream);
 
     // A new section begins: where the input first ran short is kept, then the section changes.
     void enter(const char* name);

@@ -3,6 +3,7 @@
 
 #include "geometry/Plane.h"
 #include "geometry/Vertex.h"
+#include "io/LevelFormat.h"
 
 #include <array>
 
@@ -17,7 +18,7 @@ public:
     Polygon() = default;
     virtual ~Polygon() = default;
 
-    static constexpr int vertexRecordBytes = 5 * 8; // x, y, z, u, v as doubles
+    static constexpr std::int64_t vertexRecordBytes = LevelFormat::vertexBytes; // x, y, z, u, v as doubles
 
     // Tile::load: reads the vertex block (count, then x, y, z, u, v as doubles per vertex), closes
     // the polygon and recomputes the plane from vertices 0, 2, 1. Every other count is logged as a

@@ -2,6 +2,8 @@
 // with values exactly as stored (reals stay doubles). MapWriter turns it into the file's bytes.
 #pragma once
 
+#include "io/LevelFormat.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,7 @@ struct TextureRecord {
     std::int32_t colorKey = -1; // palette index drawn transparent; -1 = none
     // Entry i at 3i: blue, green, red, as the engine keeps it; the file holds a red, a green and a
     // blue plane of 256 bytes each, which the writer makes from it.
-    std::array<std::uint8_t, 768> palette{};
+    std::array<std::uint8_t, LevelFormat::paletteBytes> palette{};
     std::vector<std::uint8_t> pixels; // palette indices, row 0 first; written as held (width × height)
 
     // Sets palette entry index (0 to 255) to the colour (red, green, blue).
@@ -143,7 +145,7 @@ struct ZoneLightRecord {
 // An animation record: the kind that picks a built-in program, then seven ignored ints.
 struct AnimationRecord {
     std::int32_t kind = 0;
-    std::array<std::int32_t, 7> reserved{};
+    std::array<std::int32_t, LevelFormat::animationRecordInts - 1> reserved{};
 };
 
 // A sprite record: width, height, then 4 bytes per pixel (opacity, red, green, blue), top row first.
@@ -163,17 +165,14 @@ struct ParticleSystemRecord {
 
 // A whole level file. List counts in the file are the sizes of the vectors.
 struct LevelData {
-    static constexpr std::int32_t fileMagic = 721963;
-    static constexpr std::int32_t fileVersion = 2;
-
-    std::int32_t magic = fileMagic;
-    std::int32_t version = fileVersion;
+    std::int32_t magic = LevelFormat::magic;
+    std::int32_t version = LevelFormat::version;
     std::vector<TextureRecord> textures;
     std::vector<MaterialRecord> materials;
     std::vector<ZoneRecord> zones;
     CameraRecord camera;
     std::vector<ZoneLightRecord> lightZones;
-    std::array<std::int32_t, 6> skyBoxMaterials{}; // material of sky faces 0 to 5
+    std::array<std::int32_t, LevelFormat::skyFaces> skyBoxMaterials{}; // material of sky faces 0 to 5
     std::vector<AnimationRecord> animations;
     std::vector<SpriteRecord> sprites;
     std::vector<ParticleSystemRecord> particleSystems;

@@ -21,15 +21,31 @@ void writeVec(DataOutputStream& out, const Vec3d& v) {
 std::vector<std::uint8_t> MapWriter::write(const LevelData& level) const {
     DataOutputStream out;
     writeHeader(out, level);
-    writeMaterials(out, level.textures, level.materials);
-    writeZones(out, level.zones);
-    writeCamera(out, level.camera);
-    writeLights(out, level.lightZones);
-    writeSkyBox(out, level.skyBoxMaterials);
-    writeAnimations(out, level.animations);
-    writeParticles(out, level.sprites, level.particleSystems);
-    writeTexture(out, level.font);
+    for (const LevelFormat::Section section : LevelFormat::sections) {
+        writeSection(out, section, level);
+    }
     return out.take();
+}
+
+void MapWriter::writeSection(DataOutputStream& out, LevelFormat::Section section, const LevelData& level) {
+    switch (section) {
+    case LevelFormat::Section::Materials:
+        return writeMaterials(out, level.textures, level.materials);
+    case LevelFormat::Section::Zones:
+        return writeZones(out, level.zones);
+    case LevelFormat::Section::Camera:
+        return writeCamera(out, level.camera);
+    case LevelFormat::Section::Lights:
+        return writeLights(out, level.lightZones);
+    case LevelFormat::Section::Sky:
+        return writeSkyBox(out, level.skyBoxMaterials);
+    case LevelFormat::Section::Animations:
+        return writeAnimations(out, level.animations);
+    case LevelFormat::Section::Particles:
+        return writeParticles(out, level.sprites, level.particleSystems);
+    case LevelFormat::Section::Font:
+        return writeTexture(out, level.font);
+    }
 }
 
 bool MapWriter::writeFile(const LevelData& level, const std::string& path, std::string* error) const {
@@ -157,7 +173,8 @@ void MapWriter::writeLights(DataOutputStream& out, const std::vector<ZoneLightRe
     }
 }
 
-void MapWriter::writeSkyBox(DataOutputStream& out, const std::array<std::int32_t, 6>& materials) {
+void MapWriter::writeSkyBox(DataOutputStream& out,
+                            const std::array<std::int32_t, LevelFormat::skyFaces>& materials) {
     for (std::int32_t material : materials) {
         out.writeInt(material);
     }

@@ -3,6 +3,7 @@
 // make their level files with it.
 #pragma once
 
+#include "io/LevelFormat.h"
 #include "levelfile/DataOutputStream.h"
 #include "levelfile/LevelData.h"
 
@@ -17,8 +18,9 @@ class MapWriter {
 public:
     virtual ~MapWriter() = default;
 
-    // The whole file: header, materials, zones, camera, lights, sky box, animations, particles,
-    // font. Every field is written as the data holds it; nothing is checked or corrected.
+    // The whole file: the header, then every section in LevelFormat's order (materials, zones,
+    // camera, lights, sky box, animations, particles, font). Every field is written as the data holds it;
+    // nothing is checked or corrected.
     std::vector<std::uint8_t> write(const LevelData& level) const;
     // Writes the file at path; on failure returns false and, when error is given, says why.
     bool writeFile(const LevelData& level, const std::string& path, std::string* error) const;
@@ -26,6 +28,8 @@ public:
     // Single sections and records, for tests and tools that build or damage one part of a file.
     // Magic then version.
     static void writeHeader(DataOutputStream& out, const LevelData& level);
+    // One section of the level; write puts them in LevelFormat's order after the header.
+    static void writeSection(DataOutputStream& out, LevelFormat::Section section, const LevelData& level);
     // Texture count, textures, material count, materials.
     static void writeMaterials(DataOutputStream& out, const std::vector<TextureRecord>& textures,
                                const std::vector<MaterialRecord>& materials);
@@ -40,7 +44,8 @@ public:
     static void writeVertexBlock(DataOutputStream& out, const std::vector<VertexRecord>& vertices);
     static void writeCamera(DataOutputStream& out, const CameraRecord& camera);
     static void writeLights(DataOutputStream& out, const std::vector<ZoneLightRecord>& zones);
-    static void writeSkyBox(DataOutputStream& out, const std::array<std::int32_t, 6>& materials);
+    static void writeSkyBox(DataOutputStream& out,
+                            const std::array<std::int32_t, LevelFormat::skyFaces>& materials);
     static void writeAnimations(DataOutputStream& out, const std::vector<AnimationRecord>& animations);
     // Sprite count, sprites, system count, systems.
     static void writeParticles(DataOutputStream& out, const std::vector<SpriteRecord>& sprites,

@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,14 +40,14 @@ void Material::load(DataInputStream& in, std::size_t textureCount) {
             if (count < 0) {
                 reader.problem(in, "material " + std::to_string(id) + " has a negative texture count " +
                                        std::to_string(count) + "; its tiles are not drawn");
-            } else if (count > in.remaining() / 4) {
+            } else if (count > in.remaining() / LevelFormat::texturePositionBytes) {
                 // Read anyway: the stream fails at its end, which is logged like any truncation.
                 reader.problem(in, "material " + std::to_string(id) + " claims " + std::to_string(count) +
                                        " texture positions but only " + std::to_string(in.remaining()) +
                                        " bytes remain");
             }
             textureIndices.reserve(
-                static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / 4)));
+                static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / LevelFormat::texturePositionBytes)));
             for (int i = 0; i < count; ++i) {
                 const int position = in.readInt();
                 if (position < 0 || static_cast<std::size_t>(position) >= textureCount) {

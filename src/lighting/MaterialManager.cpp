@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,7 +18,7 @@ constexpr GuardedReader reader("MaterialManager::load");
 
 // A record count from the file, refused when negative and cut to what the bytes left can hold
 // (the records' own readers swallow failures, so an absurd count would otherwise spin on).
-int checkedCount(DataInputStream& in, int count, int minRecordBytes, const char* what) {
+int checkedCount(DataInputStream& in, int count, std::int64_t minRecordBytes, const char* what) {
     if (count < 0) {
         reader.problem(in, std::string(what) + " count " + std::to_string(count) + " is negative; none read");
         return 0;
@@ -39,7 +40,7 @@ MaterialManager::~MaterialManager() = default;
 
 void MaterialManager::load(DataInputStream& in) {
     reader.run([&] {
-        const int textureCount = checkedCount(in, in.readInt(), minTextureRecordBytes, "texture");
+        const int textureCount = checkedCount(in, in.readInt(), LevelFormat::textureRecordBytes, "texture");
         for (int i = 0; i < textureCount; ++i) {
             const std::int64_t recordStart = in.position();
             auto texture = std::make_unique<Texture>();
@@ -51,7 +52,7 @@ void MaterialManager::load(DataInputStream& in) {
             }
             textures.push_back(std::move(texture));
         }
-        const int materialCount = checkedCount(in, in.readInt(), minMaterialRecordBytes, "material");
+        const int materialCount = checkedCount(in, in.readInt(), LevelFormat::materialRecordBytes, "material");
         for (int i = 0; i < materialCount; ++i) {
             auto material = std::make_unique<Material>();
             material->load(in, textures.size());

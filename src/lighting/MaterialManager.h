@@ -18,10 +18,6 @@ class DataInputStream;
 
 class MaterialManager : public SingleInstance<MaterialManager> {
 public:
-    // Smallest records in the file: width, height, colour key and palette; id and count.
-    static constexpr int minTextureRecordBytes = 4 + 4 + 4 + Image::paletteBytes;
-    static constexpr int minMaterialRecordBytes = 4 + 4;
-
     virtual ~MaterialManager();
 
     // Called by the map loader for the materials section: textures, then materials, appended

@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 #include "io/RecordCaps.h"
 
 #include <cmath>
@@ -12,11 +13,6 @@
 namespace quarnel {
 
 namespace {
-
-// The fewest bytes of a zone entry of the lights section: id, three weights, light count.
-constexpr std::int64_t MinZoneEntryBytes = 4 + 3 * 8 + 4;
-// The bytes of one light record: position, shadow flag, two unused reals, three attenuation terms.
-constexpr std::int64_t LightRecordBytes = 3 * 8 + 4 + 2 * 8 + 3 * 8;
 
 float readFloat(DataInputStream& stream) {
     return static_cast<float>(stream.readDouble());
@@ -92,7 +88,7 @@ void Map::loadLights(DataInputStream& stream) {
     reader.run([&] {
         std::int64_t offset = stream.position();
         std::int32_t entryCount = stream.readInt();
-        checkCount(stream, offset, entryCount, MinZoneEntryBytes, "zone entry");
+        checkCount(stream, offset, entryCount, LevelFormat::lightZoneRecordBytes, "zone entry");
         for (std::int32_t entry = 0; entry < entryCount; ++entry) {
             std::int64_t entryOffset = stream.position();
             std::int32_t zoneId = stream.readInt();
@@ -115,7 +111,7 @@ void Map::loadLights(DataInputStream& stream) {
 
             offset = stream.position();
             std::int32_t lightCount = stream.readInt();
-            checkCount(stream, offset, lightCount, LightRecordBytes, "light");
+            checkCount(stream, offset, lightCount, LevelFormat::lightBytes, "light");
             for (std::int32_t i = 0; i < lightCount; ++i) {
                 float x = readFloat(stream);
                 float y = readFloat(stream);

@@ -6,6 +6,7 @@
 #include "base/Logging.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
+#include "io/LevelFormat.h"
 #include "io/RecordCaps.h"
 
 #include <string>
@@ -14,8 +15,8 @@ namespace quarnel {
 
 namespace {
 
-// The fewest bytes a tile record can take: six ints, the vertex count and one vertex of five doubles.
-constexpr std::int64_t MinTileRecordBytes = 7 * 4 + 5 * 8;
+// The fewest bytes of a tile record the engine keeps: it needs at least one vertex.
+constexpr std::int64_t MinTileRecordBytes = LevelFormat::tileRecordBytes + LevelFormat::vertexBytes;
 
 constexpr GuardedReader reader("Zone::load");
 

@@ -2,6 +2,7 @@
 
 #include "animation/AnimationManager.h"
 #include "base/Clock.h"
+#include "base/Logging.h"
 #include "base/VirtualTimeSource.h"
 #include "effects/PartikelManager.h"
 #include "effects/PartikelSystem.h"
@@ -9,6 +10,7 @@
 #include "effects/Sprite.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
+#include "io/LevelFormat.h"
 #include "levelfile/DataOutputStream.h"
 #include "levelfile/MapWriter.h"
 #include "lighting/Material.h"
@@ -265,6 +267,31 @@ TEST_F(EngineIOTest, ATruncatedFileLogsEveryLaterReaderInOrder) {
     EXPECT_EQ(Camera::instance()->heading.x, -1.0f);  // heading cut: default kept
 }
 
+TEST_F(EngineIOTest, EachSectionIsReadWhereTheWriterPutsItAndNamedAsTheFormatNamesIt) {
+    // The file cut where each section starts: the first reader to fail is that section's, and
+    // the loader says it was reading the section of that name.
+    const LevelData level = test::fullLevel();
+    DataOutputStream out;
+    MapWriter::writeHeader(out, level);
+    for (const LevelFormat::Section section : LevelFormat::sections) {
+        SCOPED_TRACE(LevelFormat::name(section));
+        const std::vector<std::uint8_t> cut = out.bytes();
+        canvas.reset();
+        canvas.reset(Canvas3D::instance());
+        std::string failedIn;
+        Logging::instance()->setSink([&failedIn](const LogEntry& entry) {
+            if (entry.level == LogLevel::Error && failedIn.empty()) {
+                failedIn = EngineIO::instance()->currentSection();
+            }
+        });
+        load(cut);
+        Logging::instance()->setSink({});
+        EXPECT_EQ(failedIn, LevelFormat::name(section));
+        MapWriter::writeSection(out, section, level);
+    }
+    EXPECT_EQ(out.bytes(), test::bytesOf(level));
+}
+
 TEST_F(EngineIOTest, ZoneCountsAreHeldToWhatTheFileCanHold) {
     LevelData level = LevelData::minimal();
     std::vector<std::uint8_t> bytes = test::bytesOf(level);
@@ -305,9 +332,10 @@ std::vector<std::string> loadedState() {
             std::to_string(zone->ambientWeight) + " " + std::to_string(zone->directionalWeight) + " " +
             std::to_string(zone->pointWeight) + " lights " + std::to_string(zone->lights.size()));
         for (const auto& tile : zone->tiles) {
-            std::string line = "  tile " + std::to_string(static_cast<std::int32_t>(tile->kind)) + " " + std::to_string(tile->materialId) +
-                               " " + std::to_string(tile->zoneId) + " " + std::to_string(tile->targetZone) + " " +
-                               std::to_string(tile->shiftMode) + " " + std::to_string(tile->animationId);
+            std::string line = "  tile " + std::to_string(static_cast<std::int32_t>(tile->kind)) + " " +
+                               std::to_string(tile->materialId) + " " + std::to_string(tile->zoneId) + " " +
+                               std::to_string(tile->targetZone) + " " + std::to_string(tile->shiftMode) +
+                               " " + std::to_string(tile->animationId);
             for (int i = 0; i <= tile->vertexCount; ++i) {
                 const Vertex& v = tile->vertices[i];
                 line += " | " + vec(v) + " " + std::to_string(v.u) + " " + std::to_string(v.v);
@@ -406,7 +434,8 @@ TEST_F(EngineIOTest, AVertexCountOutsideOneToFourCostsOneTileAndTheRestLoadsAsWr
     MapWriter::writeParticles(out, level.sprites, level.particleSystems);
     MapWriter::writeTexture(out, level.font);
     const std::vector<std::uint8_t> whole = out.bytes();
-    const std::vector<std::uint8_t> shortFile(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<std::uint8_t> shortFile(whole.begin(),
+                                              whole.begin() + static_cast<std::ptrdiff_t>(cut));
 
     test::LogCapture shortLog;
     ASSERT_TRUE(load(shortFile));

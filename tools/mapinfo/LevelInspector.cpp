@@ -11,6 +11,7 @@
 #include "engine/Canvas3D.h"
 #include "engine/EngineIO.h"
 #include "io/InputFile.h"
+#include "io/LevelFormat.h"
 #include "io/LevelSource.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"
@@ -141,15 +142,16 @@ bool LevelInspector::inspect(const std::string& levelPath) {
     const std::string advice = LevelSource::advice(path);
     std::string unreadable;
     if (!loaded && !advice.empty()) {
-        problems.push_back({"header", -1, advice});
+        problems.push_back({LevelFormat::headerName, -1, advice});
     } else if (!loaded && !InputFile::open(path, InputFile::MaxLevelBytes, unreadable)) {
         if (unreadable != "cannot open " + path) { // a missing file is the loader's own failure line
-            problems.push_back({"header", -1, unreadable}); // not a regular file, or too large
+            problems.push_back({LevelFormat::headerName, -1, unreadable}); // not a regular file, or too large
         }
     } else if (!loaded && problems.empty()) {
         // A wrong magic or version is not logged by the loader: say so here.
-        problems.push_back({"header", 0,
-                            "not a level file: it does not start with the magic 721963 and the version 2"});
+        problems.push_back({LevelFormat::headerName, 0,
+                            "not a level file: it does not start with the magic " + std::to_string(LevelFormat::magic) +
+                                " and the version " + std::to_string(LevelFormat::version)});
     }
     if (loaded) {
         checkStructure();
