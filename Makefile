@@ -73,7 +73,7 @@ test-sanitize: setup browser-setup
 fuzz-build: setup
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_BUILD_TESTS=OFF -DQUARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzzer reader_fuzzer fuzz_seeds mapc_fuzzer mapc_fuzz_seeds
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzzer reader_fuzzer structured_fuzzer fuzz_seeds mapc_fuzzer mapc_fuzz_seeds
 
 # Replays the seeds and the regressions, then fuzzes the level target for 60 s and the reader
 # target for 30 s; prints the rates.

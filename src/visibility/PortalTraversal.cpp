@@ -25,7 +25,7 @@ std::int64_t PortalTraversal::tileBudget(const Map& map) {
     return std::clamp(map.tileCount() * TilesPerLevelTile, MinTileBudget, MaxTileBudget);
 }
 
-void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
+bool PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
     tile.resetWork();
     const Animation* animation = nullptr;
     if (tile.animationId != -1 && frame.animationManager != nullptr) {
@@ -54,6 +54,7 @@ void PortalTraversal::moveToView(const TraversalFrame& frame, Tile& tile) {
         tile.transformWork(frame.placement);
     }
     tile.transformWork3(frame.translation, frame.yawRotation, frame.pitchRotation);
+    return animation != nullptr;
 }
 
 bool PortalTraversal::onChain(const Zone* zone) {
@@ -116,9 +117,8 @@ void PortalTraversal::renderZone(const TraversalFrame& frame, std::int32_t zoneI
         }
         Tile& tile = *visit.zone->tiles[visit.nextTile];
         ++visit.nextTile;
-        ++testedCount;
-
-        moveToView(frame, tile);
+        // A tile placed by its animation takes twice the transforms, and counts twice.
+        testedCount += moveToView(frame, tile) ? 2 : 1;
         // Tiles are seen from the behind side of their plane; on the plane still counts as facing.
         if (tile.classify(apex) == PlaneSide::Front) {
             continue;

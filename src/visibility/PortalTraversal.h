@@ -38,7 +38,8 @@ public:
 
     // Tiles a frame may place (bring into view space and test) for each tile of the map, and the
     // least budget of any map: a sound level sees each tile about once a frame, while stacked
-    // and fanned-out portals can make one tile a thousand times.
+    // and fanned-out portals can make one tile a thousand times. A tile placed by an animation
+    // counts as two.
     static constexpr std::int64_t TilesPerLevelTile = 8;
     static constexpr std::int64_t MinTileBudget = 8192;
     // The most budget of any level, whatever its tile count: each tile of a level at the loader's
@@ -63,7 +64,7 @@ public:
 
     // Statistics of the last renderZone, for the overlay, benchmarks and tests.
     std::int32_t zoneVisits() const { return visitCount; }
-    std::int64_t tilesTested() const { return testedCount; }
+    std::int64_t tilesTested() const { return testedCount; } // an animated tile counts two
     std::int32_t deepestChain() const { return deepest; } // most zones on one chain, the first included
     // Zones compared by the checks whether a portal's zone is on the chain, one per check when
     // the zone's mark answers it.
@@ -81,8 +82,8 @@ private:
     };
 
     // Restores the tile's working vertices, places them by the tile's animation, and brings them
-    // into view space.
-    static void moveToView(const TraversalFrame& frame, Tile& tile);
+    // into view space. True when an animation placed it.
+    static bool moveToView(const TraversalFrame& frame, Tile& tile);
     bool onChain(const Zone* zone);
     // Pushes a visit and marks its zone; pop and unwind take the marks off again.
     void push(const Visit& visit);

@@ -19,5 +19,8 @@ int runLevel(const std::uint8_t* data, std::size_t size);
 // The reader target: the tools' level reader reads the bytes; what it accepts, the writer must
 // give back byte for byte.
 int runReader(const std::uint8_t* data, std::size_t size);
+// The structure-aware level target: the bytes choose a level's counts, ids and links, whose file
+// the level target then runs.
+int runStructured(const std::uint8_t* data, std::size_t size);
 
 } // namespace quarnel::fuzz

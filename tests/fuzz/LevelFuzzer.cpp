@@ -130,12 +130,15 @@ int runLevel(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+#ifndef QUARNEL_LEVEL_TARGET_ONLY // the structured target has entry points of its own
 int runInput(const std::uint8_t* data, std::size_t size) {
     return runLevel(data, size);
 }
+#endif
 
 } // namespace quarnel::fuzz
 
+#ifndef QUARNEL_LEVEL_TARGET_ONLY
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quarnel::fuzz::initialize();
     return 0;
@@ -144,3 +147,4 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     return quarnel::fuzz::runLevel(data, size);
 }
+#endif

@@ -1,6 +1,6 @@
 // Writes the level compiler fuzzer's seeds: every description of levels/ as it is, each again with
-// its large textures cut to 32 x 32 (so that the fuzzer compiles it in a moment), and PNGs of
-// every kind the compiler reads.
+// its large textures cut to 32 x 32 (so that the fuzzer compiles it in a moment), a room painted
+// by each texture generator, and PNGs of every kind the compiler reads.
 #include "mapc/pictures/PngFile.h"
 
 #include <filesystem>
@@ -26,6 +26,22 @@ int main(int argc, char** argv) {
         static const std::regex large(R"(\nsize = \[(64|128|256|512), [0-9]+\])");
         std::ofstream(out / (name + "-small.toml"), std::ios::binary) << std::regex_replace(text, large, "\nsize = [32, 32]");
         ++n;
+    }
+    // A small room whose floor is painted by each texture generator in turn, once with its
+    // defaults and once with odd values (a picture one row high, three frames, the largest seed).
+    const char* generators[] = {"bricks", "flagstones", "tiles", "marble", "planks", "metal",
+                                "water",  "lava",       "grass", "noise",  "solid",  "fire",
+                                "sky",    "door",       "grille", "window", "banner"};
+    for (const char* generator : generators) {
+        for (bool odd : {false, true}) {
+            std::ostringstream text;
+            text << "[[textures]]\nname = \"floor\"\ngenerator = \"" << generator << "\"\n"
+                 << (odd ? "size = [32, 1]\nframes = 3\nseed = 4294967295\n" : "size = [32, 32]\n")
+                 << "\n[[zones]]\nname = \"room\"\nbox = [-64, -64, 64, 64]\nceiling = 96\n"
+                 << "material = \"floor\"\n\n[camera]\nzone = \"room\"\nposition = [0, 0]\neye_height = 48\n";
+            std::ofstream(out / (std::string("gen-") + generator + (odd ? "-odd" : "") + ".toml"), std::ios::binary)
+                << text.str();
+        }
     }
     quarnel::mapc::IndexedPicture indexed;
     indexed.width = 32;

@@ -512,6 +512,10 @@ void workLimits(Corpus& corpus) {
     corpus.add("work-bake-crowd", shrunk(test::bakeCrowd(10, 40)));
     corpus.add("work-portal-fan", shrunk(test::portalFan(4, 8, 0)));
     corpus.add("work-portal-fan-empty-zones", shrunk(test::portalFan(4, 8, 300)));
+    corpus.add("work-portals-into-last-zone", shrunk(test::portalsIntoLastZone(60, 60)));
+    corpus.add("work-portal-chain", shrunk(test::portalChain(100)));
+    corpus.add("work-animated-tiles", shrunk(test::animatedTiles(40, 60)));
+    corpus.add("work-dangling-links", shrunk(test::danglingLinks(200)));
     corpus.add("work-particle-wall", shrunk(test::particleWall(100)));
     corpus.add("work-overlapping-tiles", shrunk(test::overlappingTiles(30)));
     corpus.add("work-large-surfaces", test::largeSurfaces(20, 512, 512));
@@ -519,6 +523,42 @@ void workLimits(Corpus& corpus) {
 
 } // namespace
 } // namespace quarnel
+
+namespace {
+
+// The structure-aware target's seeds: byte strings, each choosing a level of another shape (an empty
+// one, many zones, many tiles, portals into chosen zones, animations, lights, particle systems).
+void structuredSeeds(const std::filesystem::path& directory) {
+    std::filesystem::create_directories(directory);
+    // The bytes in the order FuzzedLevel reads them: textures, zones, animations, tile groups,
+    // light entries, particle systems (a count is a shape byte and two more, the last shifted).
+    const std::vector<std::vector<std::uint8_t>> seeds = {
+        {},
+        // 261,120 tiny floor tiles in zone 1.
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+         0x21, 0xE0, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00},
+        // 64,513 zones and 64,512 tiny portals into one far among them.
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+         0x23, 0xE0, 0x00, 0x3F, 0x7F, 0xFF, 0x00, 0x05, 0x00},
+        // 15,360 animations and 64,512 tiny walls placed by animation 40.
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x0F, 0x00, 0x00, 0x00,
+         0x31, 0xE0, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x27, 0x00},
+        // Three light entries of 15,360 shadow-casting lights each, and 15,360 particle systems.
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+         0x03, 0x00, 0x00,
+         0x00, 0x00, 0x80, 0x40, 0xFF, 0xE0, 0x00, 0x0F, 0x01, 0x40,
+         0x00, 0x00, 0x80, 0x40, 0xFF, 0xE0, 0x00, 0x0F, 0x01, 0x40,
+         0x00, 0x00, 0x80, 0x40, 0xFF, 0xE0, 0x00, 0x0F, 0x01, 0x40,
+         0x07, 0x10, 0x10, 0xE0, 0x00, 0x0F, 0x00, 0x01, 0x25},
+    };
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::ofstream out(directory / ("structured-" + std::to_string(i)), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace quarnel;
@@ -538,6 +578,7 @@ int main(int argc, char** argv) {
     portals(corpus, base);
     coordinates(corpus, base);
     workLimits(corpus);
+    structuredSeeds(directory / "structured");
     if (corpus.failed) {
         return 1;
     }
