@@ -1,4 +1,4 @@
-// A level as the program loads it from memory: a level file read as it stands, or a level source
+// A level as a program loads it from memory: a level file read as it stands, or a level source
 // (.toml) compiled by the level compiler in this process. It knows the files the level was made
 // from, for the watch, and keeps generated textures from one compile to the next.
 #pragma once
@@ -19,14 +19,16 @@ class PictureCache;
 
 class LevelBuilder {
 public:
+    // A level file, or a level source when the path ends in ".toml" (in any case).
     explicit LevelBuilder(std::string path);
     virtual ~LevelBuilder();
     LevelBuilder(const LevelBuilder&) = delete;
     LevelBuilder& operator=(const LevelBuilder&) = delete;
 
-    // LevelLoader and the window's watch: reads or compiles the level again. False when that
-    // fails; getFirstError() then says why, and the bytes of the last good build stay. Once *stop
-    // is set (by another thread; nullptr: never) a compile stops at its next step and fails.
+    // Reads the level file, or compiles the source, each time it is called; getBytes is empty until
+    // the first good build. False when that fails; getFirstError() then says why, and the bytes of
+    // the last good build stay. Once *stop is set (by another thread; nullptr: never) a compile
+    // stops at its next step and fails.
     bool build(const std::atomic<bool>* stop = nullptr);
 
     const std::string& getPath() const { return path; }
