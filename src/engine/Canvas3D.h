@@ -6,9 +6,9 @@
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
 #include "engine/FrameStatistics.h"
-#include "engine/ReloadView.h"
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,15 +50,19 @@ public:
     // Hosts, before resize: the picture size the next resize builds. False (and nothing changes)
     // when isPictureSize refuses it.
     bool setPictureSize(int width, int height);
+    // The camera zone of reloadLevel: the id the camera had (sameZone), the zone its position lies
+    // in (zoneByPosition), or any other value: that zone id.
+    static constexpr std::int32_t sameZone = INT32_MIN;
+    static constexpr std::int32_t zoneByPosition = INT32_MIN + 1;
     // Hosts, to show a changed level in place of the current one: the old engine goes with every
     // manager and all of the old level, a new one loads and bakes the bytes and draws into the same
     // frame buffer. The camera stays where it was, in the zone `cameraZone` names (the same id by
-    // default; ReloadView::zoneByPosition: the zone its position lies in) when the new level has
+    // default; zoneByPosition: the zone its position lies in) when the new level has
     // it, else in the zone its position lies in; with neither, the level's camera is used. The
     // switches, brightness and overlay stay as they were. False when the bytes cannot be loaded:
     // the facade then holds that failed load, and the host reloads the last good level.
     bool reloadLevel(const std::uint8_t* data, std::size_t size,
-                     std::int32_t cameraZone = ReloadView::sameZone);
+                     std::int32_t cameraZone = sameZone);
     // Hosts, when there is no good level to show: the engine and all of its level go, and a new
     // engine without a level draws into the same frame buffer (nothing but the host's notice).
     void clearLevel();

@@ -90,8 +90,8 @@ bool ReloadView::giveTo(Engine& engine, std::int32_t cameraZone) const {
     if (!camera || !map) {
         return false;
     }
-    std::int32_t zone = cameraZone == sameZone ? old.zone : cameraZone;
-    if (cameraZone == zoneByPosition || map->findZone(zone) == nullptr) {
+    std::int32_t zone = cameraZone == Canvas3D::sameZone ? old.zone : cameraZone;
+    if (cameraZone == Canvas3D::zoneByPosition || map->findZone(zone) == nullptr) {
         zone = zoneBelow(*map, old.position);
         if (zone == INT32_MIN || map->findZone(zone) == nullptr) {
             return false;

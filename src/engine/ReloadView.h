@@ -3,6 +3,7 @@
 // sums. The reload itself is the facade's.
 #pragma once
 
+#include "engine/Canvas3D.h"
 #include "geometry/Vec.h"
 
 #include <climits>
@@ -17,17 +18,12 @@ class ReloadView {
 public:
     // The engine's view now, taken before it goes.
     static ReloadView of(const Engine& engine);
-    // The zone the camera keeps across the reload: the id it had (sameZone), the zone its
-    // position lies in (zoneByPosition), or any other value: that zone id.
-    static constexpr std::int32_t sameZone = INT32_MIN;
-    static constexpr std::int32_t zoneByPosition = INT32_MIN + 1;
-
     // Gives the view to the engine of the new level after its load: the switches, brightness and
     // overlay switch always, the camera (and the mouse sums it goes on from) in the zone
-    // `cameraZone` says when the new level has it, else in the zone its position lies in (the
+    // `cameraZone` says (Canvas3D::sameZone, Canvas3D::zoneByPosition or an id) when the new level has it, else in the zone its position lies in (the
     // nearest floor below it); with neither, the new level's camera stays. True when the camera
     // was kept.
-    bool giveTo(Engine& engine, std::int32_t cameraZone = sameZone) const;
+    bool giveTo(Engine& engine, std::int32_t cameraZone = Canvas3D::sameZone) const;
 
 private:
     // The zone whose floor lies nearest below the point, by the tiles' stored vertices; INT32_MIN

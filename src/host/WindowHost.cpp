@@ -9,7 +9,6 @@
 #include "engine/Canvas3D.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
-#include "engine/ReloadView.h"
 #include "host/BakeProgressLine.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
@@ -251,12 +250,12 @@ void WindowHost::reload(bool built) {
     err << builder->getMessages(); // warnings
     // A source's zone numbers are list positions: the camera stays in its zone by name while the
     // new level has a zone of that name, else in the zone its position lies in.
-    std::int32_t cameraZone = ReloadView::sameZone;
+    std::int32_t cameraZone = Canvas3D::sameZone;
     if (builder->isSource() && canvas->getEngine() != nullptr) {
         const std::string name =
             LevelBuilder::nameOf(lastGoodZones, canvas->getEngine()->getCamera()->currentZone);
         const std::optional<std::int32_t> id = LevelBuilder::idOf(builder->getZoneNames(), name);
-        cameraZone = id ? *id : ReloadView::zoneByPosition;
+        cameraZone = id ? *id : Canvas3D::zoneByPosition;
     }
     std::string failure;
     {

@@ -3,7 +3,6 @@
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
-#include "engine/ReloadView.h"
 #include "engine/Text.h"
 #include "support/TestLevels.h"
 #include "world/Map.h"
@@ -129,7 +128,7 @@ TEST_F(ReloadTest, AskedForTheZoneOfItsPositionTheCameraIgnoresTheOldId) {
     }
     level.camera.currentZone = 2;
     const std::vector<std::uint8_t> bytes = test::bytesOf(level);
-    ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size(), ReloadView::zoneByPosition));
+    ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size(), Canvas3D::zoneByPosition));
     EXPECT_EQ(canvas->getEngine()->getCamera()->currentZone, 1);
     EXPECT_EQ(canvas->getEngine()->getCamera()->position.x, 500.0f);
 }
