@@ -407,6 +407,30 @@ TEST_F(Outputs, ASignalLeavesNoTemporaryAndALaterRunClearsAKilledRunsLeftovers) 
     EXPECT_TRUE(fs::exists(live));
 }
 
+TEST_F(Outputs, TheDecompilerWritesOnlyWhatCompilesBackAndOnlyIntoANewOrEmptyFolder) {
+    // The engine loads a level whose camera lies outside every zone; no description may say so.
+    LevelData outside = test::testLevel();
+    outside.camera.position = {1.0e5, 64.0, 1.0e5};
+    test::writeLevel(outside, dir.file("outside.dat"));
+    const test::RunResult refused = test::runCommand({QUARNEL_MAPC, "--decompile", "outside.dat", "-o", "out"}, dir.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("would not compile back"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("out/level.toml:"), std::string::npos) << refused.err; // the compiler's reasons
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
+
+    fs::create_directory(dir.path() / "old");
+    test::writeFile(dir.file("old/t9.png"), "an earlier level's");
+    const test::RunResult full = test::runCommand({QUARNEL_MAPC, "--decompile", level, "-o", "old"}, dir.path());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("holds files already"), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "old/level.toml"));
+
+    fs::create_directory(dir.path() / "empty");
+    const test::RunResult fresh = test::runCommand({QUARNEL_MAPC, "--decompile", level, "-o", "empty"}, dir.path());
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "empty/level.toml"));
+}
+
 TEST_F(Outputs, APlaceThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
     const std::vector<std::string> places[] = {
         {"--screenshot", "nofolder/x.png"},

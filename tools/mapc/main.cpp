@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,39 @@ int decompile(const std::string& input, const std::string& directory) {
         std::fprintf(stderr, "%s: warning: %lld bytes after the font are not kept\n", input.c_str(),
                      static_cast<long long>(reader.trailingBytes()));
     }
+    // A folder that holds files already would keep those of an earlier level beside the new ones.
+    std::error_code listing;
+    if (std::filesystem::is_directory(directory, listing) &&
+        !std::filesystem::is_empty(directory, listing)) {
+        std::fprintf(stderr, "%s: error: the folder holds files already; decompile into a new or empty folder\n",
+                     directory.c_str());
+        return 1;
+    }
     // Written into a fresh folder beside the target and moved into place when complete; a failed
     // run (a full disk) removes everything it wrote.
     quarnel::OutputFolder folder;
-    if (!folder.open(directory, &error) ||
-        !quarnel::mapc::Decompiler::decompile(level, folder.path(), &error) || !folder.commit(&error)) {
+    if (!folder.open(directory, &error) || !quarnel::mapc::Decompiler::decompile(level, folder.path(), &error)) {
+        std::fprintf(stderr, "%s: error: %s\n", directory.c_str(), error.c_str());
+        return 1;
+    }
+    // What the compiler would refuse in the written description (a level the engine loads may
+    // hold what no description may: a camera outside every zone, a tile of one vertex) is said
+    // now, and nothing is kept.
+    quarnel::mapc::Diagnostics diagnostics;
+    quarnel::mapc::LevelCompiler compiler(diagnostics);
+    quarnel::LevelData back;
+    if (!compiler.compileFile(folder.path() + "/level.toml", back)) {
+        std::string messages = diagnostics.format();
+        for (std::string::size_type at = 0; (at = messages.find(folder.path(), at)) != std::string::npos;) {
+            messages.replace(at, folder.path().size(), directory);
+            at += directory.size();
+        }
+        std::fprintf(stderr, "%s%s: error: the level holds what its compiler refuses, so its description would not "
+                             "compile back; nothing was written\n",
+                     messages.c_str(), input.c_str());
+        return 1;
+    }
+    if (!folder.commit(&error)) {
         std::fprintf(stderr, "%s: error: %s\n", directory.c_str(), error.c_str());
         return 1;
     }
