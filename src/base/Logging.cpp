@@ -62,6 +62,15 @@ bool Logging::countProblem(const char* source) {
     return ++it->second <= problemLinesPerSource;
 }
 
+bool Logging::isBareFailureLine(const std::string& line) {
+    for (const std::string_view bare : {" - std::ios_base::failure Exception", " - std::exception Exception"}) {
+        if (line.size() >= bare.size() && std::string_view(line).substr(line.size() - bare.size()) == bare) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Logging::readerError(const char* source, const char* line) {
     if (countProblem(source)) {
         error(line);

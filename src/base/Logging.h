@@ -36,6 +36,10 @@ public:
     // line "<source>: and N more problems"; then every source starts again from none.
     void endProblems();
     static constexpr std::uint64_t problemLinesPerSource = 32;
+    // Whether a line is a reader's bare failure line ("Zone::load - std::ios_base::failure
+    // Exception", "... - std::exception Exception"), which says nothing a load's own message does
+    // not say in words.
+    static bool isBareFailureLine(const std::string& line);
 
     // Replaces where lines go; an empty sink restores standard error. The new sink starts with no
     // problems counted.

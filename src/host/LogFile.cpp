@@ -4,7 +4,6 @@
 #include "base/Logging.h"
 
 #include <cstdlib>
-#include <string_view>
 
 namespace quarnel {
 
@@ -19,15 +18,7 @@ std::string LogFile::defaultPath() {
 }
 
 bool LogFile::forTerminal(bool isInfo, const std::string& line) {
-    if (isInfo) {
-        return false;
-    }
-    for (const std::string_view bare : {" - std::ios_base::failure Exception", " - std::exception Exception"}) {
-        if (line.size() >= bare.size() && std::string_view(line).substr(line.size() - bare.size()) == bare) {
-            return false;
-        }
-    }
-    return true;
+    return !isInfo && !Logging::isBareFailureLine(line);
 }
 
 LogFile::LogFile(std::ostream& terminal) {

@@ -128,8 +128,8 @@ bool LevelInspector::inspect(const std::string& levelPath) {
     canvas.reset(Canvas3D::instance());
     EngineIO* io = EngineIO::instance();
     Logging::instance()->setSink([this, io](const LogEntry& entry) {
-        if (entry.level != LogLevel::Error) {
-            return;
+        if (entry.level != LogLevel::Error || Logging::isBareFailureLine(entry.line)) {
+            return; // a reader's bare failure line: the load's own reason says it in words
         }
         Problem problem;
         problem.section = io->currentSection();
@@ -144,14 +144,9 @@ bool LevelInspector::inspect(const std::string& levelPath) {
     if (!loaded && !advice.empty()) {
         problems.push_back({LevelFormat::headerName, -1, advice});
     } else if (!loaded && !InputFile::open(path, InputFile::MaxLevelBytes, unreadable)) {
-        if (unreadable != "cannot open " + path) { // a missing file is the loader's own failure line
-            problems.push_back({LevelFormat::headerName, -1, unreadable}); // not a regular file, or too large
-        }
-    } else if (!loaded && problems.empty()) {
-        // A wrong magic or version is not logged by the loader: say so here.
-        problems.push_back({LevelFormat::headerName, 0,
-                            "not a level file: it does not start with the magic " + std::to_string(LevelFormat::magic) +
-                                " and the version " + std::to_string(LevelFormat::version)});
+        problems.push_back({LevelFormat::headerName, -1, unreadable}); // missing, not a regular file, or too large
+    } else if (!loaded && !io->getFailure().empty()) {
+        problems.push_back({LevelFormat::headerName, -1, io->getFailure()}); // what was wrong, in words and where
     }
     if (loaded) {
         checkStructure();

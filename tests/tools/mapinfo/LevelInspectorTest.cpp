@@ -154,5 +154,26 @@ TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
     EXPECT_EQ(missing.getProblems().size(), 1u);
 }
 
+TEST_F(LevelInspectorTest, ABrokenFileIsToldInWordsWithWhereOnce) {
+    const std::vector<std::uint8_t> whole = test::bytesOf(test::fullLevel());
+    const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+        {{}, "not a level file: it is empty"},
+        {{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0}, "not a level file: its first bytes are not the magic number 721963"},
+        // Inside the first texture's texels (header, count, size, colour key and palette: 792 bytes).
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 802), "cut short in section materials at byte 802"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(reason);
+        LevelInspector inspector;
+        EXPECT_FALSE(inspector.inspect(write("broken.dat", bytes)));
+        std::size_t told = 0;
+        for (const auto& problem : inspector.getProblems()) {
+            told += problem.message.find(reason) != std::string::npos ? 1 : 0;
+            EXPECT_EQ(problem.message.find("Exception"), std::string::npos) << problem.message;
+        }
+        EXPECT_EQ(told, 1u);
+    }
+}
+
 } // namespace
 } // namespace quarnel::tools
