@@ -317,7 +317,7 @@ describe("the web page", () => {
 
   // On a phone's zooming viewport, pinches and swipes anywhere on the page neither zoom nor scroll it
   // while a level plays (without that, the same pinch zooms the page two to five times).
-  test("neither zooms nor scrolls under a phone's pinches and swipes while it plays", async () => {
+  test("neither zooms nor scrolls under a phone's pinches and swipes while it plays, but its controls list scrolls", async () => {
     const page = await openPage("index.html", { width: 390, height: 844, touch: true, mobile: true });
     await waitForPage(page, "s.framesShown >= 1");
     const view = () => page.evaluate(() => ({ scale: visualViewport.scale, top: visualViewport.pageTop, left: visualViewport.pageLeft }));
@@ -330,6 +330,22 @@ describe("the web page", () => {
       await page.waitForTimeout(200);
       assert.deepEqual(await view(), still, `a swipe on ${place} scrolled the page`);
     }
+    // Turned on a small phone, the unfolded controls list is taller than its box: a swipe scrolls
+    // the list alone.
+    await page.setViewportSize({ width: 740, height: 300 });
+    await page.click("#controls summary");
+    const list = await page.evaluate(() => {
+      const box = document.querySelector("#controls ul").getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+    assert.ok(await page.evaluate(() => {
+      const ul = document.querySelector("#controls ul");
+      return ul.scrollHeight > ul.clientHeight;
+    }), "the list fits its box; nothing to scroll");
+    await touchDrag(page, [{ x: list.x, y: list.y + 30 }, { x: list.x, y: list.y }, { x: list.x, y: list.y - 30 }]);
+    await page.waitForTimeout(200);
+    assert.ok(await page.evaluate(() => document.querySelector("#controls ul").scrollTop > 0), "the list did not scroll");
+    assert.deepEqual(await view(), still, "a swipe on the list scrolled or zoomed the page");
   });
 
   test("takes live keys by their place, mouse look under pointer lock, and lets go on Escape and blur",
