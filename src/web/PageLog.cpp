@@ -1,6 +1,7 @@
 #include "web/PageLog.h"
 
 #include "base/Logging.h"
+#include "host/LogFile.h"
 
 #include <emscripten/console.h>
 
@@ -30,10 +31,12 @@ void PageLog::add(const std::string& line) {
 }
 
 void PageLog::receive(const LogEntry& entry) {
-    if (entry.level == LogLevel::Error) {
+    if (entry.level != LogLevel::Error) {
+        emscripten_console_log(entry.line.c_str());
+    } else if (LogFile::forTerminal(false, entry.line)) {
         add(entry.line);
     } else {
-        emscripten_console_log(entry.line.c_str());
+        emscripten_console_error(entry.line.c_str()); // a bare exception line: the verdict says it in words
     }
 }
 

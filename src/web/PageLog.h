@@ -23,7 +23,8 @@ public:
     void clear();
     // A line of the host's own (a level that cannot be loaded), kept and shown like the engine's.
     void add(const std::string& line);
-    // Error lines since the last clear, one per line; INFO lines only go to the console.
+    // Error lines since the last clear, one per line, those the desktop program shows on its
+    // terminal; INFO lines and a reader's bare exception lines only go to the console.
     const std::string& problems() const { return kept; }
 
 private:

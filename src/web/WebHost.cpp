@@ -82,7 +82,10 @@ bool WebHost::load(const std::uint8_t* data, std::size_t size, const std::string
     canvas.reset(Canvas3D::instance());
     if (!canvas || !canvas->loadLevel(levelFile)) {
         std::remove(levelFile);
-        log.add("Level could not be loaded: " + name);
+        // The verdict in the desktop program's words: what is wrong and where, when the engine knows.
+        const std::string reason =
+            canvas && canvas->getEngine() != nullptr ? canvas->getEngine()->getLoadFailure() : std::string();
+        log.add("Level could not be loaded: " + name + (reason.empty() ? "" : ": " + reason));
         endLevel();
         return false;
     }

@@ -529,6 +529,9 @@ describe("the web page", () => {
       for (const line of native.lines) {
         assert.ok(status.includes(line), `the page does not show "${line}"; it shows:\n${status}`);
       }
+      // Told once, in words: no reader's bare exception line, the verdict once.
+      assert.ok(!/std::\S+ Exception/.test(status), "the page shows a bare exception line:\n" + status);
+      assert.ok((status.match(/could not be loaded/g) || []).length <= 1, "the verdict is told more than once");
       assert.ok(await page.isHidden("#stats"), "the last level's statistics still show");
       if (level.loads) {
         await waitForPage(page, "s.framesShown >= 2");
