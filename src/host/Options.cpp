@@ -3,6 +3,7 @@
 
 #include "engine/Canvas3D.h"
 #include "host/ExitStatus.h"
+#include "host/Settings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -131,15 +132,25 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
                            " (default " + std::string(spanKernelName(bestSpanKernel())) + ")")
             ->type_name("NAME");
 
-    app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
-        ->check(wholeNumber(1, 16))
-        ->excludes(headlessFlag);
-    app.add_flag("--fullscreen", fullscreen, "Window: start fullscreen (Alt+Enter toggles)")
-        ->excludes(headlessFlag);
+    CLI::Option* scaleOption = app.add_option("--scale", scale, "Window: integer zoom of the picture (default 1)")
+                                   ->check(wholeNumber(1, 16))
+                                   ->excludes(headlessFlag);
+    CLI::Option* fullscreenOption =
+        app.add_flag("--fullscreen", fullscreen, "Window: start fullscreen (Alt+Enter toggles)")->excludes(headlessFlag);
     app.add_option("--record", recordFile, "Window: write the session's input as an input script")
         ->excludes(headlessFlag);
-    app.add_flag("--no-vsync", noVsync, "Window: present every frame at once, not at the display's refresh")
-        ->excludes(headlessFlag);
+    CLI::Option* vsyncOption =
+        app.add_flag("--no-vsync", noVsync, "Window: present every frame at once, not at the display's refresh")
+            ->excludes(headlessFlag);
+    CLI::Option* configOption =
+        app.add_option("--config", configFile,
+                       "Window: the settings file (default $XDG_CONFIG_HOME/quarnel/settings.toml)")
+            ->excludes(headlessFlag);
+    app.add_flag("--no-config", noConfig, "Window: read and write no settings file")
+        ->excludes(headlessFlag)
+        ->excludes(configOption);
+    app.footer("Keys in the window (rebound in the settings file's [keys] table):\n" + Settings::keysHelp() +
+               "  Alt+Enter toggles fullscreen; the left mouse button toggles mouse look.");
     app.add_flag("--watch", watch,
                  "Window: compile and reload the level whenever it (or a picture it uses) changes")
         ->excludes(headlessFlag);
@@ -175,6 +186,10 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
         return ExitUsage;
     }
     framesGiven = framesOption->count() > 0;
+    scaleGiven = scaleOption->count() > 0;
+    sizeGiven = sizeOption->count() > 0;
+    fullscreenGiven = fullscreenOption->count() > 0;
+    vsyncGiven = vsyncOption->count() > 0;
     return std::nullopt;
 }
 

@@ -26,4 +26,22 @@ bool Screenshots::save(const Canvas3D& canvas, std::string& path, std::string& e
     return true;
 }
 
+std::string Screenshots::save(const Canvas3D& canvas, std::ostream& err) {
+    if (canvas.getPixels() == nullptr) {
+        return {};
+    }
+    std::string path;
+    std::string error;
+    if (save(canvas, path, error)) {
+        err << "quarnel: screenshot " << path << "\n";
+        return "Saved " + path;
+    }
+    if (path.empty()) {
+        err << "quarnel: " << error << "\n";
+        return "No screenshot: " + error;
+    }
+    err << "quarnel: screenshot " << path << " failed: " << error << "\n";
+    return "No screenshot: " + error;
+}
+
 } // namespace quarnel

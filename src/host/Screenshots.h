@@ -4,6 +4,7 @@
 
 #include "host/NumberedFile.h"
 
+#include <ostream>
 #include <string>
 
 namespace quarnel {
@@ -16,6 +17,9 @@ public:
     // false with the reason in `error` (and `path` the file that failed, or empty when none could
     // be made).
     bool save(const Canvas3D& canvas, std::string& path, std::string& error);
+    // The same, said on err; returns what the player is told ("Saved quarnel-0001.png", or why
+    // not); empty before the canvas is sized.
+    std::string save(const Canvas3D& canvas, std::ostream& err);
 
 private:
     NumberedFile files{"", "quarnel-", ".png"};

@@ -65,6 +65,16 @@ bool VideoDriver::start(std::ostream& err) {
     return false;
 }
 
+bool VideoDriver::showMessage(const std::string& caption, const std::string& text, std::string* error) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = SDL_GetError();
+    }
+    return false;
+}
+
 bool VideoDriver::waylandReachable() {
     // As libwayland finds its compositor: a socket handed over, an absolute path, or a name in
     // the runtime folder.

@@ -15,6 +15,10 @@ public:
     // (SDL_VIDEODRIVER). Reports to err and returns false when no display can be opened.
     static bool start(std::ostream& err);
 
+    // Start-up errors: a modal box with an OK button, when a display can be reached at all.
+    // Returns once OK is pressed, or at once with false and SDL's reason when no box can be shown.
+    static bool showMessage(const std::string& caption, const std::string& text, std::string* error);
+
     // Video drivers SDL may fall back to that show no window to anybody.
     static bool showsNothing(const std::string& driver);
     // Whether a Wayland compositor could be reached from this environment at all.

@@ -15,6 +15,7 @@
 #include "host/LevelLoader.h"
 #include "host/RendererChoice.h"
 #include "raster/Renderer.h"
+#include "world/Map.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
 
@@ -28,8 +29,10 @@
 
 namespace quarnel {
 
-WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err)
-    : options(options), levelPath(std::move(levelPath)), err(err) {}
+WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err, Settings settings,
+                       std::string settingsPath)
+    : options(options), levelPath(std::move(levelPath)), err(err), settings(std::move(settings)),
+      settingsPath(std::move(settingsPath)), mouseScale(this->settings.sensitivity, this->settings.invertMouse) {}
 
 WindowHost::~WindowHost() {
     building.stop(); // a compile still running is abandoned at its next step
@@ -39,16 +42,6 @@ WindowHost::~WindowHost() {
 
 std::string WindowHost::titleFor(const std::string& levelPath) {
     return "Quarnel \u2014 " + std::filesystem::path(levelPath).stem().string();
-}
-
-bool WindowHost::showMessage(const std::string& caption, const std::string& text, std::string* error) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = SDL_GetError();
-    }
-    return false;
 }
 
 bool WindowHost::openWindow() {
@@ -309,9 +302,7 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
-            setMouseLook(!captured);
-            recorder.click();
-            repaintRequested = true; // presents the existing frame; a click renders nothing
+            act(Settings::Action::MouseLook, true, false); // presents the existing frame; renders nothing
         }
         break;
     case SDL_MOUSEBUTTONUP:
@@ -321,9 +312,14 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEMOTION:
         if (captured && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
-            recorder.mouse(event.motion.xrel, event.motion.yrel);
-            if (canvas->mouseMove(event.motion.xrel, event.motion.yrel)) {
-                wantFrame();
+            int unitsX = 0;
+            int unitsY = 0;
+            mouseScale.scale(event.motion.xrel, event.motion.yrel, unitsX, unitsY);
+            if (unitsX != 0 || unitsY != 0) {
+                recorder.mouse(unitsX, unitsY);
+                if (canvas->mouseMove(unitsX, unitsY)) {
+                    wantFrame();
+                }
             }
         }
         break;
@@ -360,36 +356,103 @@ void WindowHost::handle(const SDL_Event& event) {
 }
 
 void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
-    const int virtualKey = KeyMap::virtualKey(key.keysym.scancode);
-    if (virtualKey == KeyMap::escape) {
-        // With the mouse captured, Escape first gives it back, as a click would; a second press
-        // quits (the keyboard's repeats of a held Escape do neither).
-        if (pressed && key.repeat == 0) {
-            if (captured) {
-                setMouseLook(false);
-                recorder.click();
-                repaintRequested = true;
-            } else {
-                running = false;
-            }
-        }
-        return;
-    }
-    if (virtualKey == 0x0D && (key.keysym.mod & KMOD_ALT) != 0) {
+    if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
         if (pressed && key.repeat == 0) {
             toggleFullscreen();
+            saveSettings();
         }
         return;
     }
-    if (virtualKey == 0) {
+    const Settings::Action action = settings.actionFor(key.keysym.scancode);
+    if (action != Settings::Action::Count) {
+        act(action, pressed, key.repeat != 0);
+    }
+}
+
+void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
+    const int virtualKey = Settings::info(action).virtualKey;
+    if (virtualKey != 0) {
+        recorder.key(virtualKey, pressed);
+        if (canvas->keyEvent(virtualKey, pressed)) {
+            wantFrame();
+            saveSettings(); // a switch or the brightness changed
+        }
         return;
     }
-    if (virtualKey == Key::F12 && pressed && key.repeat == 0) {
-        saveScreenshot(); // and F12 still goes on to the engine, where it does nothing
+    if (!pressed || repeat) {
+        return;
     }
-    recorder.key(virtualKey, pressed);
-    if (canvas->keyEvent(virtualKey, pressed)) {
-        wantFrame();
+    switch (action) {
+    case Settings::Action::Quit:
+        // With the mouse captured, Escape first gives it back, as a click would; a second press
+        // quits (the keyboard's repeats of a held Escape do neither).
+        if (captured) {
+            setMouseLook(false);
+            recorder.click();
+            repaintRequested = true;
+        } else {
+            running = false;
+        }
+        break;
+    case Settings::Action::Screenshot:
+        screenshots.save(*canvas, err);
+        break;
+    case Settings::Action::MouseLook:
+        setMouseLook(!captured);
+        recorder.click();
+        repaintRequested = true;
+        saveSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::applySettings() {
+    // Nothing is saved on the way: the file already holds what is being applied.
+    const Settings start = settings;
+    const std::string path = std::exchange(settingsPath, std::string());
+    // The engine starts with every light on, the overlay off and the level's brightness.
+    const std::pair<bool, Settings::Action> switches[] = {{start.overlay, Settings::Action::Overlay},
+                                                          {!start.ambient, Settings::Action::Ambient},
+                                                          {!start.directional, Settings::Action::Directional},
+                                                          {!start.lightMaps, Settings::Action::LightMaps}};
+    for (const auto& [flip, action] : switches) {
+        if (flip) {
+            act(action, true, false);
+            act(action, false, false);
+        }
+    }
+    const Settings::Action step = start.brightnessStep < 0 ? Settings::Action::Darker : Settings::Action::Brighter;
+    for (int i = 0; i < std::abs(start.brightnessStep); ++i) {
+        act(step, true, false);
+        act(step, false, false);
+    }
+    if (start.mouseLook) {
+        setMouseLook(true);
+        recorder.click();
+    }
+    settingsPath = path;
+}
+
+void WindowHost::saveSettings() {
+    Engine* engine = canvas->getEngine();
+    if (settingsPath.empty() || engine == nullptr) {
+        return;
+    }
+    settings.overlay = engine->isStatisticsOn();
+    if (const Map* map = engine->getMap()) {
+        settings.ambient = map->ambientOn;
+        settings.directional = map->directionalOn;
+        settings.lightMaps = map->lightMapsOn;
+    }
+    settings.brightnessStep = engine->getBrightnessStep();
+    settings.fullscreen = fullscreen.isOn();
+    settings.mouseLook = captured;
+    std::string error;
+    if (!settings.save(settingsPath, &error)) {
+        err << "quarnel: cannot save the settings " << error << "\n";
+        settingsPath.clear(); // said once
     }
 }
 
@@ -405,6 +468,7 @@ void WindowHost::paint() {
         SDL_RenderGetLogicalSize(renderer, &width, &height);
         canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
+        applySettings();
     }
     for (int frames = pacer.takeFrames(); frames > 0 && running; --frames) {
         renderFrame();
@@ -457,45 +521,12 @@ void WindowHost::setMouseLook(bool on) {
 }
 
 void WindowHost::toggleFullscreen() {
-    setFullscreen(!fullscreen);
+    setFullscreen(!fullscreen.isOn());
 }
 
 void WindowHost::setFullscreen(bool on) {
-    fullscreen = on;
     repaintRequested = true;
-    if (VideoDriver::windowManager(window)) {
-        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        return;
-    }
-    // Nobody would act on a fullscreen request (SDL would still take the screen's size for the
-    // window's, and draw the picture cropped): the window is given the screen's place and size
-    // itself, which the X server grants at once, and SDL learns the size the window really has.
-    SDL_Rect screen{windowX, windowY, options.width * options.scale, options.height * options.scale};
-    if (on) {
-        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
-        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen);
-    } else if (windowed.w > 0) {
-        screen = windowed;
-    }
-    SDL_SetWindowBordered(window, on ? SDL_FALSE : SDL_TRUE);
-    SDL_SetWindowPosition(window, screen.x, screen.y);
-    SDL_SetWindowSize(window, screen.w, screen.h);
-}
-
-void WindowHost::saveScreenshot() {
-    if (canvas->getPixels() == nullptr) {
-        return;
-    }
-    std::string path;
-    std::string error;
-    if (screenshots.save(*canvas, path, error)) {
-        err << "quarnel: screenshot " << path << "\n";
-    } else if (path.empty()) {
-        err << "quarnel: " << error << "\n";
-    } else {
-        err << "quarnel: screenshot " << path << " failed: " << error << "\n";
-    }
+    fullscreen.set(window, on, SDL_Rect{windowX, windowY, options.width * options.scale, options.height * options.scale});
 }
 
 } // namespace quarnel

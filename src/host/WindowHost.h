@@ -8,12 +8,15 @@
 #include "base/Clock.h"
 #include "host/BackgroundBuild.h"
 #include "host/FramePacer.h"
+#include "host/FullscreenSwitch.h"
 #include "host/FramePresenter.h"
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
 #include "host/LevelWatcher.h"
 #include "host/Options.h"
+#include "host/MouseScale.h"
 #include "host/Screenshots.h"
+#include "host/Settings.h"
 #include "host/StatsWriter.h"
 #include "host/ThreadGovernor.h"
 
@@ -44,7 +47,9 @@ public:
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
 
-    WindowHost(const Options& options, std::string levelPath, std::ostream& err);
+    // `settingsPath`: where changes the player makes are saved; empty: nowhere.
+    WindowHost(const Options& options, std::string levelPath, std::ostream& err, Settings settings = Settings(),
+               std::string settingsPath = std::string());
     virtual ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -53,15 +58,19 @@ public:
     // level, opens the window and runs until Escape or close. Returns the exit status.
     int run();
 
-    // Start-up errors: a modal box with an OK button, when a display can be reached at all.
-    // Returns once OK is pressed, or at once with false and SDL's reason when no box can be shown.
-    static bool showMessage(const std::string& caption, const std::string& text, std::string* error);
 
 private:
     bool openWindow();
     void closeWindow();
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key, bool pressed);
+    // A bound key went down or up: the engine's actions as their virtual key, the window's own here.
+    void act(Settings::Action action, bool pressed, bool repeat);
+    // The first frame's settings: switches, brightness and mouse look, given as their keys would
+    // be (and so recorded), once the engine is ready.
+    void applySettings();
+    // The player changed something that stays: the settings file is written again.
+    void saveSettings();
     // Renders a frame when one is due, then presents the frame buffer and its outline.
     void paint();
     // One frame, timed for the thread governor.
@@ -75,7 +84,6 @@ private:
     void setMouseLook(bool on);
     void toggleFullscreen();
     void setFullscreen(bool on);
-    void saveScreenshot();
     // --watch: the level's files have changed; starts building the level again on the build's
     // thread (once more after the running build, when one runs).
     void rebuild();
@@ -94,14 +102,16 @@ private:
     bool sized = false;                   // the facade has been given the client size
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
-    bool fullscreen = false;              // fullscreen asked for (--fullscreen, Alt+Enter)
-    SDL_Rect windowed{0, 0, 0, 0};        // place and size to go back to; w 0: not yet left
+    FullscreenSwitch fullscreen;          // --fullscreen, Alt+Enter
     bool running = false;
     bool outputFailed = false; // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
     StatsWriter stats;
     InputRecorder recorder;
     Screenshots screenshots;
+    Settings settings;
+    std::string settingsPath; // empty: changes are not saved
+    MouseScale mouseScale;
     std::unique_ptr<ThreadGovernor> governor; // no --threads: as many as the frames need
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk

@@ -85,7 +85,12 @@ protected:
         test::writeLevel(test::testLevel(), level);
     }
 
-    test::EnvChanges environment() const { return windowEnvironment(x.name()); }
+    // The settings are the test's own: read from and written to its folder, never the user's.
+    test::EnvChanges environment() const {
+        test::EnvChanges env = windowEnvironment(x.name());
+        env.push_back({"XDG_CONFIG_HOME", dir.path()});
+        return env;
+    }
 
     void xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{xdotoolPath};
@@ -552,6 +557,69 @@ TEST_F(WindowHostOnXvfb, AHiddenWindowDrawsNoFrameAndGoesOnWhenShown) {
     EXPECT_EQ(test::statsNumber(stats()[hidden], "frame"), hidden + 1) << "the frames go on in order";
     x.close(window);
     EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
+// Where the test's settings live (XDG_CONFIG_HOME is the test's folder).
+std::string settingsIn(const test::TempDir& dir) {
+    return dir.file("quarnel/settings.toml");
+}
+
+TEST_F(WindowHostOnXvfb, SettingsChangedInTheWindowAreThereAtTheNextRun) {
+    {
+        test::ChildProcess program;
+        const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(waitUntil([&] { return stats().size() >= 3; }, 20)) << program.errors();
+        x.focus(window);
+        xdotool({"key", "F7"});
+        xdotool({"key", "F7"});
+        xdotool({"key", "F4"});
+        ASSERT_TRUE(waitUntil([&] { return test::readFile(settingsIn(dir)).find("light_maps = false") !=
+                                           std::string::npos; },
+                              20))
+            << program.errors();
+        x.close(window);
+        EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    }
+    const std::string saved = test::readFile(settingsIn(dir));
+    EXPECT_NE(saved.find("brightness = 2\n"), std::string::npos) << saved;
+    std::filesystem::remove(dir.file("window.jsonl"));
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([&] { return stats().size() >= 3; }, 20)) << program.errors();
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    EXPECT_EQ(test::statsNumber(stats().front(), "brightness"), 2.0) << "the first frame has the saved step";
+    EXPECT_EQ(test::readFile(settingsIn(dir)), saved) << "nothing changed, nothing written";
+}
+
+TEST_F(WindowHostOnXvfb, WalkForwardReboundToUpWalksWithUpAndADamagedFileStaysAsItWas) {
+    std::filesystem::create_directories(dir.file("quarnel"));
+    const std::string text = "[keys]\nwalk_forward = \"Up\"\nlook_up = \"Upp\"\n";
+    test::writeFile(settingsIn(dir), text);
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    x.focus(window);
+    xdotool({"keydown", "Up"});
+    const bool walked = waitUntil(
+        [&] {
+            const auto position = test::statsVector(stats().back(), "position");
+            return position && (*position)[2] > 0.0;
+        },
+        20);
+    xdotool({"keyup", "Up"});
+    ASSERT_TRUE(walked) << "Up did not walk: " << stats().back();
+    EXPECT_EQ(test::statsVector(stats().back(), "viewDirection"), test::statsVector(stats().front(), "viewDirection"))
+        << "Up no longer tilts the view";
+    xdotool({"key", "F1"}); // a change that would be saved into a sound file
+    ASSERT_TRUE(settle(5));
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    EXPECT_NE(program.errors().find(settingsIn(dir) + ":3:11: warning: 'Upp' names no key"), std::string::npos)
+        << program.errors();
+    EXPECT_EQ(test::readFile(settingsIn(dir)), text) << "a damaged file is never written";
 }
 
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
