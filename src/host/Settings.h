@@ -15,8 +15,8 @@ namespace quarnel {
 class Settings {
 public:
     // What a key can be bound to. The engine's actions reach it as the virtual key of their
-    // default (turn_left is A, which strafes under mouse look as A does); the others are the
-    // window's own.
+    // default (turn_left is A, which strafes under mouse look as A does); screenshot, pause,
+    // mouse look and quit are the window's own.
     enum class Action {
         WalkForward,
         WalkBackward,
@@ -45,7 +45,7 @@ public:
     struct ActionInfo {
         const char* name;        // its key in the [keys] table
         const char* defaultKeys; // key names, comma-separated; empty: none
-        int virtualKey;          // what the engine gets for it; 0: the window's own action
+        int virtualKey;          // what the engine gets for it (F12 as well, where it does nothing); 0: none
         const char* meaning;     // for --help and the README
     };
     static const ActionInfo& info(Action action);

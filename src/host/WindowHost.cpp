@@ -137,7 +137,7 @@ int WindowHost::run() {
     }
     if (!canvas) {
         std::string error;
-        if (!showMessage("ERROR", refusal, &error)) {
+        if (!VideoDriver::showMessage("ERROR", refusal, &error)) {
             err << "quarnel: no message box could be shown (" << error << ")\n";
         }
         return ExitBadLevel;
@@ -377,7 +377,6 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
             wantFrame();
             saveSettings(); // a switch or the brightness changed
         }
-        return;
     }
     if (!pressed || repeat) {
         return;
