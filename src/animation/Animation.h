@@ -26,11 +26,12 @@ public:
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
 
-    // AnimationManager::load, once per record: reads the kind, builds its program, skips the rest.
+    // Reads one animation record: the kind, whose built-in program it builds, then the reserved ints.
     void load(DataInputStream& stream);
-    // AnimationManager::trigger and the loop of update; does nothing while the animation runs.
+    // Runs the program from its first step in every channel; does nothing while it already runs.
     void start();
-    // AnimationManager::updateAll, once per frame: advances every channel by one step update.
+    // One frame of a running animation: every channel advances by one step update; the animation
+    // stops when all its channels are done.
     void update();
 
     // Whether the built-in table knows the kind (others load without steps and links).

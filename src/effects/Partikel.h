@@ -22,11 +22,12 @@ public:
     Partikel() = default;
     virtual ~Partikel() = default;
 
-    // PartikelSystem::update, once per frame of the camera's zone: life cycle, then motion.
+    // One frame of the particle: its life cycle (birth, death, rebirth), then its motion along the
+    // fixed path from its start.
     void update();
-    // PartikelSystem::transform: eyePosition = position moved by first, then second, then third.
+    // eyePosition = position moved by first, then second, then third (the view's matrices).
     void transform(const Matrix& first, const Matrix& second, const Matrix& third);
-    // PartikelSystem::project with the frustum's projection distance: screen centre and quad.
+    // The screen centre and quad of the particle at this projection distance.
     void project(float distance);
     // Only live particles are drawn.
     bool isAlive() const { return state == Alive; }
@@ -44,7 +45,7 @@ public:
     // drawn now and again at every birth.
     void setRandomMotion(const Vec& origin, float newSpeed, const Vec& min, const Vec& max,
                          const Vec& newGravity);
-    // PartikelSystem::emit: appends a picture; sprites without all their pixels are refused
+    // Appends a picture; sprites without all their pixels are refused
     // (false), as are pictures beyond maxImages. The size is taken from the sprite.
     bool addImage(const Sprite* sprite);
 

@@ -26,11 +26,11 @@ public:
     PartikelSystem(const PartikelSystem&) = delete;
     PartikelSystem& operator=(const PartikelSystem&) = delete;
 
-    // PartikelManager::load, once per system record, with the sprites read before it. Indices
+    // Reads one system record; its indices name sprites of the list read before it. Indices
     // naming no sprite of that list, or a sprite without pixels, are logged and not kept; a
     // sprite count outside 0 to 50 keeps none. Catches and logs every failure.
     void load(DataInputStream& stream, const SpriteList& sprites);
-    // PartikelManager::load right after load: makes the particles of the kind and gives each
+    // After load: makes the particles of the kind and gives each
     // the pictures of spriteIndices (indices outside sprites are passed over).
     void emit(const SpriteList& sprites);
     // The particle pass: every particle advances one frame, in list order.

@@ -13,7 +13,7 @@ public:
     Sprite() = default;
     virtual ~Sprite() = default;
 
-    // PartikelManager::load, once per sprite record: width, height, then the pixel bytes.
+    // Reads one sprite record: width, height, then the pixel bytes.
     // Catches and logs every failure; a sprite whose size is unusable keeps no pixels.
     void load(DataInputStream& stream);
 

@@ -20,7 +20,7 @@ public:
 
     static constexpr std::int64_t vertexRecordBytes = LevelFormat::vertexBytes; // x, y, z, u, v as doubles
 
-    // Tile::load: reads the vertex block (count, then x, y, z, u, v as doubles per vertex), closes
+    // Reads the vertex block (count, then x, y, z, u, v as doubles per vertex), closes
     // the polygon and recomputes the plane from vertices 0, 2, 1. Every other count is logged as a
     // problem and keeps the stream in step with the records: 0 gives an empty polygon (true); a
     // count above MaxVertices skips its vertex records and a negative one reads nothing, both

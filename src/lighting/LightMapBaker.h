@@ -31,18 +31,17 @@ public:
         std::function<void()> finish;
     };
 
-    // Engine::prepareLighting, once after a successful load and before the first frame: every zone
-    // in list order, each light's constant term replaced by 1 / pointWeight. Tiles are sampled on
+    // The whole bake, once after a successful load and before the first frame: every zone in list
+    // order, each light's constant term replaced by 1 / pointWeight. Tiles are sampled on
     // threadCount() threads; the result is the same byte for byte whatever that count is.
     static void calcLightMaps(Map& map);
 
-    // calcLightMaps, per tile: normal . lightDirection, at least 0, times directionalWeight, at
+    // A tile's directional level: normal . lightDirection, at least 0, times directionalWeight, at
     // most directionalWeight. A normal that is not a number gives 0.
     static float computeDirectionalLevel(const Zone& zone, const Tile& tile);
 
-    // calcLightMaps, for a tile whose lightGridUsed is set: stretches the 33 x 33 samples over a
-    // light map of the size of the texture its material shows. A tile without a drawable texture
-    // gets no light map.
+    // For a tile whose lightGridUsed is set: stretches the 33 x 33 samples over a light map of the
+    // size of the texture its material shows. A tile without a drawable texture gets no light map.
     static void buildLightMap(Tile& tile);
     // The same for a texture of width x height texels. Bytes that no 32-by-32 cell covers (the last
     // width mod 32 columns or height mod 32 rows) repeat the nearest covered column or row; a size
@@ -53,7 +52,7 @@ public:
     // the product is not a number or lies outside the 32-bit range).
     static std::uint8_t maxByteFor(float pointWeight);
 
-    // Hosts, tools and tests: how many threads the next bake uses. 0 (the start value) means the
+    // How many threads the next bake uses. 0 (the start value) means the
     // environment's QUARNEL_BAKE_THREADS when that is a positive number, else one per processor
     // the process may run on.
     static void setThreadCount(int count);

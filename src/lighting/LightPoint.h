@@ -11,7 +11,7 @@ namespace quarnel {
 class LightPoint {
 public:
     LightPoint() = default;
-    // Zone::addLight, with the values of one record of the light section.
+    // A light with the values of one record of the lights section.
     LightPoint(const Vec& position, bool castsShadows, float constantAttenuation, float linearAttenuation,
                float quadraticAttenuation);
     virtual ~LightPoint() = default;

@@ -37,41 +37,41 @@ public:
     Tile(const Vec& a, const Vec& b, const Vec& c, const Vec& d, TileKind kind);
     virtual ~Tile() = default;
 
-    // Zone::load: the six ints, then the vertex block; the working vertices then equal the stored ones.
+    // Reads one tile record: the six ints, then the vertex block; the working vertices then equal
+    // the stored ones.
     // False when the vertex count was unusable (the record was passed over, the tile is to be
     // dropped); read failures propagate to the caller.
     bool load(DataInputStream& stream);
 
-    // Portal traversal and sky pass, first thing each frame: working vertices := stored vertices.
+    // Working vertices := stored vertices, so a frame's transforms start from the world again.
     void resetWork() {
         for (int i = 0; i <= vertexCount; ++i) {
             workVertices[i].assign(vertices[i]);
         }
     }
-    // The sky box, once: stored vertices := working vertices.
+    // Stored vertices := working vertices, for a tile built in its working vertices (the sky box's).
     void storeWork() {
         for (int i = 0; i <= vertexCount; ++i) {
             vertices[i].assign(workVertices[i]);
         }
     }
-    // Frustum::clipTile, before the clip planes: clip buffer := working polygon.
+    // Starts a clip: clip buffer := working polygon.
     void beginClip() {
         for (int i = 0; i <= vertexCount; ++i) {
             clipVertices[i].assign(workVertices[i]);
         }
         clipCount = vertexCount;
     }
-    // Frustum::clipTile: keeps the part of the clip buffer behind the plane.
+    // Keeps the part of the clip buffer behind the plane.
     void clipAgainst(const Plane& plane);
-    // Animation placement and the sky pass: moves every working vertex (the closing copy too)
-    // and recomputes the plane from working vertices 0, 2, 1.
+    // Moves every working vertex (the closing copy too) and recomputes the plane from working
+    // vertices 0, 2, 1.
     void transformWork(const Matrix& m);
-    // The view transform of the portal traversal: m1, then m2, then m3 per vertex, then the plane.
+    // The view transform: m1, then m2, then m3 per vertex, then the plane.
     void transformWork3(const Matrix& m1, const Matrix& m2, const Matrix& m3);
-    // Camera collision, floor following and the frustum's central ray: does the segment pass through
-    // the working polygon from its behind side.
+    // Whether the segment passes through the working polygon from its behind side.
     bool intersectsSegment(const Vec& p0, const Vec& p1) const;
-    // Light-map shadows: the same test on the stored (world-space) vertices.
+    // The same test on the stored (world-space) vertices.
     bool intersectsSegmentStored(const Vec& p0, const Vec& p1) const;
     // A portal of material 0 is open: the view passes through it and nothing of it is drawn.
     bool isOpenPortal() const { return kind == TileKind::Portal && materialId == 0; }

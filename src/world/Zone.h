@@ -25,9 +25,9 @@ public:
     void load(DataInputStream& stream);
     // The portal tiles among the zone's tiles.
     std::int64_t portalCount() const;
-    // Map::loadLights: stores the weights scaled to sum 1 when their sum exceeds 0.01, else 1, 0, 0.
+    // Stores the weights scaled to sum 1 when their sum exceeds 0.01, else 1, 0, 0 (ambient only).
     void setLightWeights(float ambient, float directional, float point);
-    // Map::loadLights: appends a light with these values to lights.
+    // Appends a light with these values to lights.
     void addLight(const Vec& position, bool castsShadows, float constantAttenuation, float linearAttenuation,
                   float quadraticAttenuation);
 

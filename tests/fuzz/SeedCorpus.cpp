@@ -3,7 +3,7 @@
 // sizes, texture widths, indices out of range, portal cycles, non-finite and huge coordinates,
 // truncations, work without bounds). Usage: seed_corpus OUTPUT_DIRECTORY, which gets small/ and large/. The
 // build runs it; nothing it writes is kept in the sources.
-#include "SampleLevels.h"
+#include "support/SampleLevels.h"
 
 #include "levelfile/DataOutputStream.h"
 #include "levelfile/LevelData.h"

@@ -1,6 +1,5 @@
 // The sample test levels flown through on a fixed course, drawn by the reference rasterizer and by
 // the fast paths at 1, 2, 3 and one thread per core: every tenth frame must be the same bytes.
-#include "SampleLevels.h"
 
 #include "base/Clock.h"
 #include "base/Logging.h"
@@ -13,6 +12,7 @@
 #include "levelfile/MapWriter.h"
 #include "raster/Renderer.h"
 #include "raster/SpanKernel.h"
+#include "support/SampleLevels.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,6 @@
 // --reloads R then reloads the level R times in place (as the window's watch mode does), with ten
 // frames after each; the heap after every reload must not grow beyond that after the first.
 #include "HeapCounter.h"
-#include "SampleLevels.h"
 
 #include "base/Clock.h"
 #include "base/Logging.h"
@@ -25,6 +24,7 @@
 #include "engine/EngineIO.h"
 #include "levelfile/LevelData.h"
 #include "levelfile/MapWriter.h"
+#include "support/SampleLevels.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,5 +1,6 @@
 // Levels built with the level writer that use every feature of the format: seeds for the level
-// fuzzer and courses for the soak. Each is a sound level; the seed generator damages copies.
+// fuzzer, courses for the soak and the raster's test levels. Each is a sound level; the seed
+// generator damages copies.
 #pragma once
 
 #include "levelfile/LevelData.h"

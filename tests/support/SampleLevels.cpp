@@ -1,4 +1,4 @@
-#include "SampleLevels.h"
+#include "support/SampleLevels.h"
 
 #include "support/TestLevels.h"
 
