@@ -14,7 +14,7 @@ class BakeBudget {
 public:
     // The budget counts in ray tests of a sample against one occluder; the other steps of the
     // bake count as the ray tests they take as long as on one core.
-    static constexpr std::uint64_t SampleWork = 2;       // a light sample: position, distance, attenuation
+    static constexpr std::uint64_t SampleWork = 3;       // a light sample: position, distance, attenuation
     static constexpr std::uint64_t FrustumTestWork = 16; // an occluder candidate against a light's frustum
 
     // How many of the jobs, taken in order, a budget of that much work lets bake; used receives
