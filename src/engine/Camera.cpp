@@ -122,12 +122,14 @@ void Camera::tilt(float angle) {
     // The angle below the level after the tilt (rotateX turns +z towards -y); past maxPitch either
     // way the view stops at maxPitch, keeping its length.
     const double limit = static_cast<double>(degToRad(maxPitchDegrees));
-    const double below = std::atan2(-static_cast<double>(plane.y), static_cast<double>(plane.z)) +
-                         static_cast<double>(angle);
+    const double below =
+        std::atan2(-static_cast<double>(plane.y), static_cast<double>(plane.z)) + static_cast<double>(angle);
     if (below > limit || below < -limit) {
-        const double length = std::sqrt(static_cast<double>(plane.y) * plane.y + static_cast<double>(plane.z) * plane.z);
+        const double length =
+            std::sqrt(static_cast<double>(plane.y) * plane.y + static_cast<double>(plane.z) * plane.z);
         const double stop = below > 0.0 ? limit : -limit;
-        plane.set(0.0f, static_cast<float>(-std::sin(stop) * length), static_cast<float>(std::cos(stop) * length));
+        plane.set(0.0f, static_cast<float>(-std::sin(stop) * length),
+                  static_cast<float>(std::cos(stop) * length));
     } else {
         plane.rotateX(angle);
     }

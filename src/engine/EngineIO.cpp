@@ -92,7 +92,8 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     if (!header) {
         failure = headerFailure(stream.get(), fileMagic, fileVersion);
     } else if (cutSection != nullptr) {
-        failure = std::string("cut short in section ") + cutSection + " at byte " + std::to_string(stream->size());
+        failure =
+            std::string("cut short in section ") + cutSection + " at byte " + std::to_string(stream->size());
         if (loaded) {
             reader.problem(stream->size(), "the level is " + failure + "; what follows is missing");
         }

@@ -46,7 +46,8 @@ std::int32_t ReloadView::zoneBelow(const Map& map, const Vec& point) {
     const Vec below(point.x, point.y - 1.0e6f, point.z);
     for (const auto& zone : map.zones) {
         for (const auto& tile : zone->tiles) {
-            if (tile->kind != TileKind::Floor || tile->vertexCount <= 0 || !tile->intersectsSegmentStored(point, below)) {
+            if (tile->kind != TileKind::Floor || tile->vertexCount <= 0 ||
+                !tile->intersectsSegmentStored(point, below)) {
                 continue;
             }
             float height = 0.0f;

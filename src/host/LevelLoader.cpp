@@ -29,8 +29,8 @@ std::unique_ptr<Canvas3D> refuse(const std::string& path, const std::string& rea
 // Both loads: a new facade, its renderer configured, the level read by `read` and baked with the
 // progress line; nullptr (the facade gone) when it cannot be loaded.
 template <typename Read>
-std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err, const Options& options,
-                                                std::string* refusal, Read read) {
+std::unique_ptr<Canvas3D> LevelLoader::loadWith(const std::string& name, std::ostream& err,
+                                                const Options& options, std::string* refusal, Read read) {
     std::unique_ptr<Canvas3D> canvas(Canvas3D::instance());
     const BakeProgressLine progress; // the load bakes the light maps
     if (canvas) {
@@ -63,8 +63,8 @@ void LevelLoader::configure(Canvas3D& canvas, const Options& options) {
     }
 }
 
-std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err, const Options& options,
-                                            std::string* refusal) {
+std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err,
+                                            const Options& options, std::string* refusal) {
     if (LevelSource::isSource(path)) {
         LevelBuilder level(path);
         return load(level, err, options, refusal);

@@ -64,8 +64,8 @@ TEST_F(TileSurfaceTest, ALightSwitchChangesAShiftingTileOnceToTheNewLevel) {
             if (ambientOn) {
                 EXPECT_EQ(centre(), lit) << "frame " << i + 1 << " after the switch";
             } else {
-                EXPECT_EQ(centre(), (std::array<std::uint8_t, 3>{0, 0, 0})) << "frame " << i + 1
-                                                                           << " after the switch";
+                EXPECT_EQ(centre(), (std::array<std::uint8_t, 3>{0, 0, 0}))
+                    << "frame " << i + 1 << " after the switch";
             }
         }
     }

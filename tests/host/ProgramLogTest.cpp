@@ -57,7 +57,8 @@ TEST(ProgramLog, ALevelFileThatCannotBeLoadedIsToldInWordsOnce) {
         std::string line; // the line, after the file's path, that says what is wrong
     };
     const Case cases[] = {
-        {"random.dat", random, ExitBadLevel, ": not a level file: its first bytes are not the magic number 721963"},
+        {"random.dat", random, ExitBadLevel,
+         ": not a level file: its first bytes are not the magic number 721963"},
         {"empty.dat", {}, ExitBadLevel, ": not a level file: it is empty"},
         // Header, texture count, the first texture's size, colour key and palette take 792 bytes.
         {"cut.dat", cutAt(802), ExitBadLevel, ": cut short in section materials at byte 802"},
@@ -72,7 +73,8 @@ TEST(ProgramLog, ALevelFileThatCannotBeLoadedIsToldInWordsOnce) {
             test::runProgram({"--headless", dir.file(c.name)}, dir.path(), {{"TEMP", dir.path()}});
         ASSERT_EQ(run.status, c.status) << run.err;
         if (c.status == ExitBadLevel) {
-            EXPECT_EQ(linesWith(run.err, "Level could not be loaded: " + dir.file(c.name) + c.line), 1u) << run.err;
+            EXPECT_EQ(linesWith(run.err, "Level could not be loaded: " + dir.file(c.name) + c.line), 1u)
+                << run.err;
         }
         EXPECT_EQ(linesWith(run.err, c.line), 1u) << run.err;
         EXPECT_EQ(linesWith(run.err, "Exception"), 0u) << run.err; // no reader's bare exception line
