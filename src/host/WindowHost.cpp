@@ -130,7 +130,7 @@ int WindowHost::run() {
             // The window opens all the same, on no level, with the error over it, as after a
             // failed reload; the first good save loads the level.
             canvas = LevelLoader::empty(options);
-            canvas->getEngine()->setNotice(builder->getFirstError().empty() ? refusal : builder->getFirstError());
+            startNotice = builder->getFirstError().empty() ? refusal : builder->getFirstError();
         }
     } else {
         canvas = LevelLoader::load(levelPath, err, options, &refusal);
@@ -169,6 +169,10 @@ int WindowHost::run() {
     SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
+    if (!startNotice.empty() && canvas->getEngine() != nullptr) {
+        canvas->getEngine()->setNotice(startNotice); // laid out for the picture's size, now known
+        wantFrame();
+    }
     pacer.start(Clock::counter());
     SDL_Event event;
     while (running && StopSignals::received() == 0) {

@@ -117,6 +117,7 @@ private:
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk
     std::vector<std::uint8_t> lastGood;    // --watch: the bytes on screen, to go back to
     LevelBuilder::ZoneNames lastGoodZones; // --watch: their zones' names
+    std::string startNotice;               // --watch: why the level did not load at the start
     BackgroundBuild building;              // --watch: the build of a changed source; owns builder meanwhile
     bool buildAgain = false;               // --watch: a file changed while the build ran
     std::uint64_t buildStart = 0;          // --watch: performance counter when the change was seen
