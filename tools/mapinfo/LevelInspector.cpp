@@ -13,10 +13,13 @@
 #include "io/InputFile.h"
 #include "io/LevelFormat.h"
 #include "io/LevelSource.h"
+#include "levelfile/MapWriter.h"
 #include "lighting/Material.h"
 #include "lighting/MaterialManager.h"
 #include "lighting/Texture.h"
+#include "mapc/Compiler.h"
 #include "mapinfo/JsonWriter.h"
+#include "mapinfo/PlanDrawer.h"
 #include "raster/TextMapper.h"
 #include "world/Map.h"
 
@@ -69,26 +72,6 @@ std::string animationName(const Animation& animation) {
     return std::string("door sliding ") + along;
 }
 
-// The emitter recipes of the particle systems by kind.
-const char* particleKindName(int kind) {
-    switch (kind) {
-    case 2:
-        return "thrown spark";
-    case 3:
-        return "flame";
-    case 4:
-        return "fountain";
-    case 5:
-        return "smoke";
-    case 6:
-        return "drifting motes";
-    case 7:
-        return "late flip-book";
-    default:
-        return "unknown";
-    }
-}
-
 std::string format(const char* pattern, double a, double b, double c) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
@@ -117,6 +100,25 @@ std::vector<int> unreachedZones() {
 
 } // namespace
 
+const char* LevelInspector::particleKindName(int kind) {
+    switch (kind) {
+    case 2:
+        return "thrown spark";
+    case 3:
+        return "flame";
+    case 4:
+        return "fountain";
+    case 5:
+        return "smoke";
+    case 6:
+        return "drifting motes";
+    case 7:
+        return "late flip-book";
+    default:
+        return "unknown";
+    }
+}
+
 LevelInspector::LevelInspector() = default;
 
 LevelInspector::~LevelInspector() {
@@ -127,7 +129,7 @@ bool LevelInspector::inspect(const std::string& levelPath) {
     path = levelPath;
     canvas.reset(Canvas3D::instance());
     EngineIO* io = EngineIO::instance();
-    Logging::instance()->setSink([this, io](const LogEntry& entry) {
+    const Logging::Sink sink = [this, io](const LogEntry& entry) {
         if (entry.level != LogLevel::Error || Logging::isBareFailureLine(entry.line)) {
             return; // a reader's bare failure line: the load's own reason says it in words
         }
@@ -136,22 +138,60 @@ bool LevelInspector::inspect(const std::string& levelPath) {
         problem.offset = entry.offset >= 0 ? entry.offset : io->currentOffset();
         problem.message = entry.source.empty() ? entry.line.substr(7) : entry.source + ": " + entry.message;
         problems.push_back(problem);
-    });
-    loaded = io->load(path.c_str());
+    };
+    Logging::instance()->setSink(sink);
+    std::vector<std::uint8_t> compiled;
+    const bool source = LevelSource::isSource(path);
+    if (source) {
+        Logging::instance()->setSink({});
+        if (!compileSource(compiled)) {
+            return false;
+        }
+        Logging::instance()->setSink(sink);
+        loaded = io->load(compiled.data(), compiled.size());
+    } else {
+        loaded = io->load(path.c_str());
+    }
     Logging::instance()->setSink({});
-    const std::string advice = LevelSource::advice(path);
     std::string unreadable;
-    if (!loaded && !advice.empty()) {
-        problems.push_back({LevelFormat::headerName, -1, advice});
+    if (source) {
+        if (!loaded && !io->getFailure().empty()) {
+            problems.push_back({LevelFormat::headerName, -1, io->getFailure()});
+        }
     } else if (!loaded && !InputFile::open(path, InputFile::MaxLevelBytes, unreadable)) {
-        problems.push_back({LevelFormat::headerName, -1, unreadable}); // missing, not a regular file, or too large
+        problems.push_back(
+            {LevelFormat::headerName, -1, unreadable}); // missing, not a regular file, or too large
     } else if (!loaded && !io->getFailure().empty()) {
-        problems.push_back({LevelFormat::headerName, -1, io->getFailure()}); // what was wrong, in words and where
+        problems.push_back(
+            {LevelFormat::headerName, -1, io->getFailure()}); // what was wrong, in words and where
     }
     if (loaded) {
         checkStructure();
     }
     return loaded;
+}
+
+bool LevelInspector::compileSource(std::vector<std::uint8_t>& bytes) {
+    mapc::Diagnostics diagnostics;
+    mapc::LevelCompiler compiler(diagnostics);
+    LevelData level;
+    const bool compiled = compiler.compileFile(path, level);
+    for (const mapc::Diagnostic& diagnostic : diagnostics.entries()) {
+        problems.push_back({"source", -1, mapc::Diagnostics::format(diagnostic)});
+    }
+    if (!compiled || diagnostics.hasErrors()) {
+        return false;
+    }
+    for (const auto& [id, name] : compiler.zoneNames()) {
+        zoneNames[id] = name;
+    }
+    bytes = MapWriter().write(level);
+    return true;
+}
+
+std::string LevelInspector::plan() const {
+    return loaded ? PlanDrawer::draw(path, zoneNames, problems)
+                  : PlanDrawer::drawProblemsOnly(path, problems);
 }
 
 void LevelInspector::checkStructure() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ public:
     LevelInspector();
     ~LevelInspector();
 
-    // Loads the level; false when it cannot be loaded at all (bad header, unreadable file).
+    // Loads the level; false when it cannot be loaded at all (bad header, unreadable file). A
+    // level source (.toml) is compiled first, in memory: the compiler's errors and warnings are
+    // problems of section "source", and its zones keep their names.
     bool inspect(const std::string& path);
     // 0 loaded without problems, 1 loaded with problems, 2 not loadable.
     int exitStatus() const;
@@ -35,14 +38,23 @@ public:
     // One JSON document with every section and the problems.
     std::string json() const;
     const std::vector<Problem>& getProblems() const { return problems; }
+    // The level drawn from above as SVG with its problems in place (PlanDrawer); only the
+    // problems when it could not be loaded.
+    std::string plan() const;
+    // What the emitter recipe of a particle system's kind makes: "flame", "smoke", ...
+    static const char* particleKindName(int kind);
 
 private:
     void checkStructure();
+    // Compiles the source at path into level-file bytes; false (with the problems noted) when it
+    // has errors.
+    bool compileSource(std::vector<std::uint8_t>& bytes);
 
     std::unique_ptr<Canvas3D> canvas; // owns the engine and with it every manager the loader fills
     std::string path;
     bool loaded = false;
     std::vector<Problem> problems;
+    std::map<std::int32_t, std::string> zoneNames; // a source's names of its zones, by id
 };
 
 } // namespace quarnel::tools

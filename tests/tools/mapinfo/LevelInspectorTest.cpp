@@ -67,7 +67,8 @@ TEST_F(LevelInspectorTest, ADamagedLevelNamesItsProblemsWithSectionAndOffset) {
         EXPECT_EQ(inspector.exitStatus(), 1);
         EXPECT_TRUE(has(inspector, "particles", "12", true));
         EXPECT_TRUE(has(inspector, "structure", "portal into zone 99", false));
-        EXPECT_TRUE(has(inspector, "structure", "zone 2 is reached by no portal", false)); // its one portal went
+        EXPECT_TRUE(
+            has(inspector, "structure", "zone 2 is reached by no portal", false)); // its one portal went
         EXPECT_EQ(inspector.getProblems().size(), 3u);
         EXPECT_NE(inspector.json().find("\"section\":\"structure\""), std::string::npos);
         EXPECT_NE(inspector.report().find("portal to zone 99 (no such zone)"), std::string::npos);
@@ -81,7 +82,6 @@ TEST_F(LevelInspectorTest, ADamagedLevelNamesItsProblemsWithSectionAndOffset) {
     EXPECT_TRUE(has(inspector, "zones", "vertex count 5", true));
     EXPECT_EQ(inspector.getProblems().size(), 1u);
     EXPECT_NE(inspector.report().find("zone 2 (sky): 5 tiles"), std::string::npos);
-
 }
 
 TEST_F(LevelInspectorTest, TheJsonHoldsEveryFactOfTheReport) {
@@ -116,22 +116,32 @@ TEST_F(LevelInspectorTest, TheJsonHoldsEveryFactOfTheReport) {
     EXPECT_NE(json.find("\"message\":\"zone 3 is reached by no portal\""), std::string::npos);
 }
 
-TEST_F(LevelInspectorTest, ALevelSourceIsNamedAsSuchWithTheCommandThatCompilesIt) {
+TEST_F(LevelInspectorTest, ALevelSourceIsCompiledFirstAndItsMessagesAreProblemsOfTheSource) {
     {
         const std::string source = dir.file("room.toml");
         std::ofstream(source) << "[[zones]]\nname = \"room\"\n";
         LevelInspector inspector;
         EXPECT_FALSE(inspector.inspect(source));
         EXPECT_EQ(inspector.exitStatus(), 2);
-        const std::string advice = source + " looks like a level source, not a level file; compile it with: "
-                                            "quarnel-mapc " + source + " -o " + dir.file("room.dat");
-        EXPECT_TRUE(has(inspector, "header", advice, false));
-        EXPECT_NE(inspector.report().find(advice), std::string::npos);
-        EXPECT_NE(inspector.json().find(advice), std::string::npos);
+        ASSERT_FALSE(inspector.getProblems().empty());
+        for (const Problem& problem : inspector.getProblems()) {
+            EXPECT_EQ(problem.section, "source");
+            EXPECT_EQ(problem.message.rfind(source + ":", 0), 0u) << problem.message;
+        }
+        EXPECT_NE(inspector.report().find("cannot be loaded"), std::string::npos);
+    }
+    {
+        const std::string source = dir.file("pillar.toml");
+        std::ifstream in(std::string(QUARNEL_SOURCE_DIR) + "/levels/examples/pillar.toml");
+        std::ofstream(source) << in.rdbuf();
+        LevelInspector inspector;
+        EXPECT_TRUE(inspector.inspect(source));
+        EXPECT_EQ(inspector.exitStatus(), 0) << inspector.report();
+        EXPECT_NE(inspector.report().find("Zones: 1 with"), std::string::npos) << inspector.report();
     }
     LevelInspector notASource; // one inspector at a time
     EXPECT_FALSE(notASource.inspect(write("text.dat", {'[', 'a', ']', '\n'})));
-    EXPECT_FALSE(has(notASource, "header", "level source", false));
+    EXPECT_FALSE(has(notASource, "source", "", false));
 }
 
 TEST_F(LevelInspectorTest, AFileThatIsNotALevelCannotBeLoaded) {
@@ -158,9 +168,11 @@ TEST_F(LevelInspectorTest, ABrokenFileIsToldInWordsWithWhereOnce) {
     const std::vector<std::uint8_t> whole = test::bytesOf(test::fullLevel());
     const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
         {{}, "not a level file: it is empty"},
-        {{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0}, "not a level file: its first bytes are not the magic number 721963"},
+        {{'h', 'e', 'l', 'l', 'o', '\n', 0, 0, 0},
+         "not a level file: its first bytes are not the magic number 721963"},
         // Inside the first texture's texels (header, count, size, colour key and palette: 792 bytes).
-        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 802), "cut short in section materials at byte 802"},
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 802),
+         "cut short in section materials at byte 802"},
     };
     for (const auto& [bytes, reason] : cases) {
         SCOPED_TRACE(reason);

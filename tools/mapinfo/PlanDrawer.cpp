@@ -1,0 +1,674 @@
+// The plan's drawing: world x to the right and z up the page, one group per height band, each
+// element with a class the legend explains and a <title> that the browser shows as its tooltip.
+#include "mapinfo/PlanDrawer.h"
+
+#include "animation/Animation.h"
+#include "animation/AnimationManager.h"
+#include "effects/PartikelManager.h"
+#include "effects/PartikelSystem.h"
+#include "engine/Camera.h"
+#include "lighting/LightPoint.h"
+#include "world/Map.h"
+#include "world/Tile.h"
+#include "world/Zone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace quarnel::tools {
+
+namespace {
+
+constexpr double PlanWidth = 900.0;   // pixels the widest band may take
+constexpr double PlanHeight = 700.0;  // pixels the tallest band may take
+constexpr double Margin = 40.0;       // around each band
+constexpr double BandHeader = 28.0;   // the band's caption above it
+constexpr double LegendWidth = 260.0; // right of the bands
+constexpr double ConeAngle = 30.0;    // half the view's 60 degrees across
+constexpr double ConeLength = 160.0;  // world units the drawn view cone reaches
+constexpr double HalfLevel = 1.0 / 510.0;
+const char* const Red = "#d00000";
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    std::string text = buffer;
+    if (text == "-0.0") {
+        text = "0.0";
+    }
+    return text;
+}
+
+// Text for XML content and attribute values.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string title(const std::string& text) {
+    return "<title>" + escaped(text) + "</title>";
+}
+
+std::string point(double x, double y, double z) {
+    return "(" + number(x) + ", " + number(y) + ", " + number(z) + ")";
+}
+
+struct Bounds {
+    double minX = std::numeric_limits<double>::max();
+    double maxX = std::numeric_limits<double>::lowest();
+    double minZ = std::numeric_limits<double>::max();
+    double maxZ = std::numeric_limits<double>::lowest();
+    void add(double x, double z) {
+        if (!std::isfinite(x) || !std::isfinite(z)) {
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minZ = std::min(minZ, z);
+        maxZ = std::max(maxZ, z);
+    }
+    bool empty() const { return minX > maxX; }
+};
+
+// World (x, z) to page (X, Y) in one band.
+struct Page {
+    double scale = 1.0;
+    double minX = 0.0;
+    double maxZ = 0.0;
+    double left = 0.0;
+    double top = 0.0;
+    double x(double worldX) const { return left + (worldX - minX) * scale; }
+    double y(double worldZ) const { return top + (maxZ - worldZ) * scale; }
+    std::string at(double worldX, double worldZ) const { return number(x(worldX)) + "," + number(y(worldZ)); }
+};
+
+float zoneBottom(const Zone& zone) {
+    float low = std::numeric_limits<float>::max();
+    for (const auto& tile : zone.tiles) {
+        for (int i = 0; i < tile->vertexCount; ++i) {
+            low = std::min(low, tile->vertices[static_cast<std::size_t>(i)].y);
+        }
+    }
+    return low;
+}
+
+float zoneTop(const Zone& zone) {
+    float high = std::numeric_limits<float>::lowest();
+    for (const auto& tile : zone.tiles) {
+        for (int i = 0; i < tile->vertexCount; ++i) {
+            high = std::max(high, tile->vertices[static_cast<std::size_t>(i)].y);
+        }
+    }
+    return high;
+}
+
+// A horizontal tile whose visible side faces up: a floor seen from above.
+bool isFloor(const Tile& tile) {
+    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f;
+}
+
+// The two stored corners farthest apart in plan: a vertical tile's line on the floor.
+std::pair<const Vertex*, const Vertex*> planLine(const Tile& tile) {
+    std::pair<const Vertex*, const Vertex*> best{&tile.vertices[0], &tile.vertices[0]};
+    double longest = -1.0;
+    for (int i = 0; i < tile.vertexCount; ++i) {
+        for (int j = i + 1; j < tile.vertexCount; ++j) {
+            const Vertex& a = tile.vertices[static_cast<std::size_t>(i)];
+            const Vertex& b = tile.vertices[static_cast<std::size_t>(j)];
+            const double dx = a.x - b.x;
+            const double dz = a.z - b.z;
+            if (dx * dx + dz * dz > longest) {
+                longest = dx * dx + dz * dz;
+                best = {&a, &b};
+            }
+        }
+    }
+    return best;
+}
+
+std::string polygonPoints(const Tile& tile, const Page& page) {
+    std::string points;
+    for (int i = 0; i < tile.vertexCount; ++i) {
+        const Vertex& v = tile.vertices[static_cast<std::size_t>(i)];
+        points += (i == 0 ? "" : " ") + page.at(v.x, v.z);
+    }
+    return points;
+}
+
+// Where a problem's message puts it: a point, a zone, the camera, or nowhere.
+struct Place {
+    std::optional<Vec> point;
+    std::optional<std::int32_t> zone;
+    bool camera = false;
+};
+
+Place placeOf(const std::string& message, const std::map<std::int32_t, std::string>& names) {
+    Place place;
+    static const std::regex triple(R"(\((-?[0-9.eE+-]+), (-?[0-9.eE+-]+), (-?[0-9.eE+-]+)\))");
+    static const std::regex zoneId(R"(zone (-?[0-9]+))");
+    static const std::regex zoneName(R"(zone '([^']*)')");
+    std::smatch match;
+    if (std::regex_search(message, match, triple)) {
+        place.point = Vec(std::stof(match[1]), std::stof(match[2]), std::stof(match[3]));
+    }
+    if (std::regex_search(message, match, zoneName)) {
+        for (const auto& [id, name] : names) {
+            if (name == match[1].str()) {
+                place.zone = id;
+            }
+        }
+    } else if (std::regex_search(message, match, zoneId)) {
+        try {
+            place.zone = std::stoi(match[1]);
+        } catch (const std::exception&) {
+        }
+    }
+    place.camera = message.find("camera") != std::string::npos;
+    return place;
+}
+
+std::string zoneLabel(std::int32_t id, const std::map<std::int32_t, std::string>& names) {
+    const auto named = names.find(id);
+    return named != names.end() ? "zone " + std::to_string(id) + " '" + named->second + "'"
+                                : "zone " + std::to_string(id);
+}
+
+const char* Style = R"(<style>
+  text { font-family: sans-serif; font-size: 12px; fill: #202020; }
+  .caption { font-size: 14px; font-weight: bold; }
+  .floor { fill: #d9cfb8; stroke: #d9cfb8; stroke-width: 0.6; }
+  .floor.sky { fill: #b9d7ea; stroke: #b9d7ea; }
+  .zone-name { font-size: 11px; fill: #505050; text-anchor: middle; }
+  .wall { stroke: #303030; stroke-width: 2; }
+  .portal { stroke: #2a7fd4; stroke-width: 2; stroke-dasharray: 5 3; }
+  .portal.floor-portal { fill: none; }
+  .window { stroke: #20a0a0; stroke-width: 4; }
+  .door { stroke: #b06010; stroke-width: 5; }
+  .animated { stroke: #8040a0; stroke-width: 2; }
+  .reach { fill: #ffd000; fill-opacity: 0.06; stroke: #e0a000; stroke-opacity: 0.6; stroke-dasharray: 3 3; }
+  .light { fill: #ffc000; stroke: #806000; }
+  .particles { fill: #e05000; stroke: #702000; }
+  .cone { fill: #40a040; fill-opacity: 0.25; stroke: #207020; }
+  .camera { fill: #208020; stroke: #104010; }
+  .problem { stroke: #d00000; fill: #d00000; }
+  .problem-zone { fill: #d00000; stroke: #d00000; stroke-width: 1; }
+  g.problem { opacity: 0.45; }
+  .problem-text { fill: #d00000; }
+  .scale { stroke: #202020; stroke-width: 2; }
+</style>
+)";
+
+class Drawing {
+public:
+    Drawing(const std::map<std::int32_t, std::string>& zoneNames, const std::vector<Problem>& levelProblems)
+        : names(zoneNames), problems(levelProblems) {}
+
+    std::string draw(const std::string& caption);
+
+private:
+    void drawBand(int band, const Page& page);
+    void drawZone(const Zone& zone, const Page& page);
+    void drawLights(const Zone& zone, const Page& page);
+    void drawProblems(int band, const Page& page);
+    void drawLegend(double left, double top);
+    void drawScale(const Page& page, double width, double bottom);
+    int bandOfY(float y) const;
+    int bandOfZone(std::int32_t id) const;
+
+    const std::map<std::int32_t, std::string>& names;
+    const std::vector<Problem>& problems;
+    PlanDrawer::Bands bands;
+    std::vector<bool> placed; // per problem: drawn at its place in some band
+    std::ostringstream out;
+};
+
+int Drawing::bandOfZone(std::int32_t id) const {
+    const Map& map = *Map::instance();
+    for (std::size_t i = 0; i < map.zones.size(); ++i) {
+        if (map.zones[i]->id == id) {
+            return bands.ofZone[i];
+        }
+    }
+    return -1;
+}
+
+int Drawing::bandOfY(float y) const {
+    for (std::size_t b = 0; b < bands.heights.size(); ++b) {
+        if (y >= bands.heights[b].first && y <= bands.heights[b].second) {
+            return static_cast<int>(b);
+        }
+    }
+    return bands.heights.empty() ? -1 : 0;
+}
+
+std::string Drawing::draw(const std::string& caption) {
+    const Map& map = *Map::instance();
+    const Camera& camera = *Camera::instance();
+    bands = PlanDrawer::heightBands();
+    placed.assign(problems.size(), false);
+    const std::size_t bandCount = std::max<std::size_t>(bands.heights.size(), 1);
+
+    // One scale for every band: the largest that fits the widest and the tallest.
+    std::vector<Bounds> bounds(bandCount);
+    for (std::size_t i = 0; i < map.zones.size(); ++i) {
+        for (const auto& tile : map.zones[i]->tiles) {
+            for (int k = 0; k < tile->vertexCount; ++k) {
+                const Vertex& v = tile->vertices[static_cast<std::size_t>(k)];
+                bounds[static_cast<std::size_t>(bands.ofZone[i])].add(v.x, v.z);
+            }
+        }
+    }
+    const int cameraBand = std::max(bandOfZone(camera.currentZone), bandOfY(camera.position.y));
+    if (cameraBand >= 0) {
+        bounds[static_cast<std::size_t>(cameraBand)].add(camera.position.x, camera.position.z);
+    }
+    double widest = 1.0;
+    double tallest = 1.0;
+    for (Bounds& b : bounds) {
+        if (b.empty()) {
+            b.add(0.0, 0.0);
+        }
+        widest = std::max(widest, b.maxX - b.minX);
+        tallest = std::max(tallest, b.maxZ - b.minZ);
+    }
+    const double scale = std::min(PlanWidth / widest, PlanHeight / tallest);
+
+    std::vector<Page> pages(bandCount);
+    double top = Margin + 24.0;
+    double width = 0.0;
+    for (std::size_t b = 0; b < bandCount; ++b) {
+        pages[b] = Page{scale, bounds[b].minX, bounds[b].maxZ, Margin, top + BandHeader};
+        top += BandHeader + (bounds[b].maxZ - bounds[b].minZ) * scale + 2.0 * Margin;
+        width = std::max(width, (bounds[b].maxX - bounds[b].minX) * scale);
+    }
+    std::ostringstream unplacedList;
+    int unplacedCount = 0;
+    std::ostringstream body;
+    for (std::size_t b = 0; b < bandCount; ++b) {
+        out.str("");
+        drawBand(static_cast<int>(b), pages[b]);
+        body << out.str();
+    }
+    for (std::size_t p = 0; p < problems.size(); ++p) {
+        if (!placed[p]) {
+            unplacedList << "<text class=\"problem-text\" x=\"" << number(Margin) << "\" y=\""
+                         << number(top + 16.0 * unplacedCount) << "\">" << title(problems[p].message)
+                         << escaped(problems[p].message) << "</text>\n";
+            ++unplacedCount;
+        }
+    }
+    const double legendLeft = Margin + std::max(width, 300.0) + Margin;
+    const double totalWidth = legendLeft + LegendWidth;
+    const double totalHeight = std::max(top + 16.0 * unplacedCount + Margin, Margin + 24.0 + 420.0);
+
+    out.str("");
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(totalWidth) << "\" height=\""
+        << number(totalHeight) << "\" viewBox=\"0 0 " << number(totalWidth) << " " << number(totalHeight)
+        << "\">\n"
+        << title("Plan of " + caption) << "\n"
+        << Style << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+        << "<text class=\"caption\" x=\"" << number(Margin) << "\" y=\"" << number(Margin) << "\">"
+        << escaped("Plan of " + caption) << "</text>\n"
+        << body.str();
+    if (unplacedCount > 0) {
+        out << "<g class=\"problems-elsewhere\">\n" << unplacedList.str() << "</g>\n";
+    }
+    drawLegend(legendLeft, Margin + 24.0);
+    drawScale(pages[0], std::max(width, 300.0), Margin + 24.0 + BandHeader - 14.0);
+    out << "</svg>\n";
+    return out.str();
+}
+
+void Drawing::drawBand(int band, const Page& page) {
+    const Map& map = *Map::instance();
+    const auto& [low, high] = bands.heights.empty() ? std::pair<float, float>{0.0f, 0.0f}
+                                                    : bands.heights[static_cast<std::size_t>(band)];
+    out << "<g class=\"band\" id=\"band-" << band << "\" data-low=\"" << number(low) << "\" data-high=\""
+        << number(high) << "\">\n";
+    out << "<text class=\"caption\" x=\"" << number(page.left) << "\" y=\"" << number(page.top - 10.0)
+        << "\">" << (bands.heights.size() > 1 ? "Height band " + std::to_string(band + 1) + ": " : "")
+        << "y from " << number(low) << " to " << number(high) << "</text>\n";
+    for (std::size_t i = 0; i < map.zones.size(); ++i) {
+        if (bands.ofZone[i] == band) {
+            drawZone(*map.zones[i], page);
+        }
+    }
+    for (std::size_t i = 0; i < map.zones.size(); ++i) {
+        if (bands.ofZone[i] == band) {
+            drawLights(*map.zones[i], page);
+        }
+    }
+    for (const auto& system : PartikelManager::instance()->systems) {
+        const int systemBand =
+            bandOfZone(system->zone) >= 0 ? bandOfZone(system->zone) : bandOfY(system->position.y);
+        if (systemBand != band) {
+            continue;
+        }
+        const double x = page.x(system->position.x);
+        const double y = page.y(system->position.z);
+        out << "<g class=\"particles\" data-kind=\"" << system->kind << "\">"
+            << title(std::string(LevelInspector::particleKindName(system->kind)) + " in " +
+                     zoneLabel(system->zone, names) + " at " +
+                     point(system->position.x, system->position.y, system->position.z))
+            << "<path d=\"M" << number(x) << "," << number(y - 6.0) << " L" << number(x + 5.0) << ","
+            << number(y) << " L" << number(x) << "," << number(y + 6.0) << " L" << number(x - 5.0) << ","
+            << number(y) << " Z\"/></g>\n";
+    }
+    const Camera& camera = *Camera::instance();
+    const int cameraBand =
+        bandOfZone(camera.currentZone) >= 0 ? bandOfZone(camera.currentZone) : bandOfY(camera.position.y);
+    if (cameraBand == band) {
+        const double heading =
+            std::atan2(static_cast<double>(camera.heading.z), static_cast<double>(camera.heading.x));
+        const double half = ConeAngle * 3.14159265358979 / 180.0;
+        const double cx = camera.position.x;
+        const double cz = camera.position.z;
+        const auto coneAt = [&](double angle) {
+            return page.at(cx + ConeLength * std::cos(angle), cz + ConeLength * std::sin(angle));
+        };
+        out << "<g class=\"camera-view\" data-x=\"" << number(cx) << "\" data-z=\"" << number(cz)
+            << "\" data-heading=\"" << number(heading * 180.0 / 3.14159265358979) << "\">"
+            << title("camera in " + zoneLabel(camera.currentZone, names) + " at " +
+                     point(camera.position.x, camera.position.y, camera.position.z) + ", heading " +
+                     point(camera.heading.x, camera.heading.y, camera.heading.z))
+            << "<path class=\"cone\" d=\"M" << page.at(cx, cz) << " L" << coneAt(heading - half) << " L"
+            << coneAt(heading + half) << " Z\"/>"
+            << "<circle class=\"camera\" cx=\"" << number(page.x(cx)) << "\" cy=\"" << number(page.y(cz))
+            << "\" r=\"5\"/>"
+            << "<line class=\"camera\" x1=\"" << number(page.x(cx)) << "\" y1=\"" << number(page.y(cz))
+            << "\" x2=\"" << number(page.x(cx + 24.0 / page.scale * std::cos(heading))) << "\" y2=\""
+            << number(page.y(cz + 24.0 / page.scale * std::sin(heading))) << "\" stroke-width=\"2\"/></g>\n";
+    }
+    drawProblems(band, page);
+    out << "</g>\n";
+}
+
+void Drawing::drawZone(const Zone& zone, const Page& page) {
+    const Map& map = *Map::instance();
+    AnimationManager* animations = AnimationManager::instance();
+    const std::string label = zoneLabel(zone.id, names);
+    const auto named = names.find(zone.id);
+    out << "<g class=\"zone\" id=\"zone-" << zone.id << "\" data-zone=\"" << zone.id << "\"";
+    if (named != names.end()) {
+        out << " data-name=\"" << escaped(named->second) << "\"";
+    }
+    out << ">" << title(label + (zone.skyVisible ? " (under the sky)" : "")) << "\n";
+    Bounds floorBounds;
+    std::string clip; // the floor's outline, to which the zone's lights are cut: light stays in its zone
+    for (const auto& tile : zone.tiles) {
+        if (isFloor(*tile)) {
+            out << "<polygon class=\"floor" << (zone.skyVisible ? " sky" : "") << "\" points=\""
+                << polygonPoints(*tile, page) << "\"/>\n";
+            clip += "<polygon points=\"" + polygonPoints(*tile, page) + "\"/>";
+            for (int i = 0; i < tile->vertexCount; ++i) {
+                floorBounds.add(tile->vertices[static_cast<std::size_t>(i)].x,
+                                tile->vertices[static_cast<std::size_t>(i)].z);
+            }
+        }
+    }
+    for (const auto& tile : zone.tiles) {
+        const bool vertical = std::fabs(tile->normal.y) < 0.5f;
+        if (tile->kind == TileKind::Portal) {
+            const Zone* target = map.findZone(tile->targetZone);
+            const std::string what = (tile->materialId != 0 ? "window" : "portal");
+            const std::string text = what + " from " + label + " to " + zoneLabel(tile->targetZone, names) +
+                                     (target == nullptr ? ", which does not exist" : "");
+            if (vertical) {
+                const auto [a, b] = planLine(*tile);
+                out << "<line class=\"" << (tile->materialId != 0 ? "window" : "portal")
+                    << (target == nullptr ? " problem" : "") << "\" data-from=\"" << zone.id
+                    << "\" data-to=\"" << tile->targetZone << "\" x1=\"" << number(page.x(a->x)) << "\" y1=\""
+                    << number(page.y(a->z)) << "\" x2=\"" << number(page.x(b->x)) << "\" y2=\""
+                    << number(page.y(b->z)) << "\">" << title(text) << "</line>\n";
+            } else {
+                out << "<polygon class=\"portal floor-portal" << (target == nullptr ? " problem" : "")
+                    << "\" data-from=\"" << zone.id << "\" data-to=\"" << tile->targetZone << "\" points=\""
+                    << polygonPoints(*tile, page) << "\">" << title(text) << "</polygon>\n";
+            }
+        } else if (tile->kind == TileKind::Wall && vertical) {
+            const auto [a, b] = planLine(*tile);
+            std::string kind = "wall";
+            std::string text;
+            if (tile->animationId >= 0 && animations != nullptr) {
+                if (const Animation* animation = animations->find(tile->animationId)) {
+                    const bool turns = std::any_of(animation->steps.begin() + 1, animation->steps.end(),
+                                                   [](const auto& channel) { return !channel.empty(); });
+                    kind = turns ? "animated" : "door";
+                    text = (turns ? "moving tile of " : "door of ") + label + ", animation " +
+                           std::to_string(tile->animationId);
+                }
+            }
+            out << "<line class=\"" << kind << "\" x1=\"" << number(page.x(a->x)) << "\" y1=\""
+                << number(page.y(a->z)) << "\" x2=\"" << number(page.x(b->x)) << "\" y2=\""
+                << number(page.y(b->z)) << "\">" << (text.empty() ? "" : title(text)) << "</line>\n";
+        }
+    }
+    if (!clip.empty()) {
+        out << "<clipPath id=\"floor-" << zone.id << "\">" << clip << "</clipPath>\n";
+    }
+    if (!floorBounds.empty()) {
+        out << "<text class=\"zone-name\" x=\"" << number(page.x((floorBounds.minX + floorBounds.maxX) / 2.0))
+            << "\" y=\"" << number(page.y((floorBounds.minZ + floorBounds.maxZ) / 2.0)) << "\">"
+            << escaped(named != names.end() ? named->second : std::to_string(zone.id)) << "</text>\n";
+    }
+    out << "</g>\n";
+}
+
+void Drawing::drawLights(const Zone& zone, const Page& page) {
+    for (const auto& light : zone.lights) {
+        const double range =
+            PlanDrawer::reach(zone.pointWeight, light->linearAttenuation, light->quadraticAttenuation);
+        const double x = page.x(light->position.x);
+        const double y = page.y(light->position.z);
+        std::string text = "light in " + zoneLabel(zone.id, names) + " at " +
+                           point(light->position.x, light->position.y, light->position.z) +
+                           (light->castsShadows != 0 ? ", casts shadows" : "") +
+                           (range < 0.0 ? ", reaches the whole zone" : ", reach " + number(range));
+        out << "<g class=\"light-source\" data-reach=\"" << number(range) << "\">" << title(text);
+        const bool hasFloor = std::any_of(zone.tiles.begin(), zone.tiles.end(),
+                                          [](const auto& tile) { return isFloor(*tile); });
+        const std::string clipped =
+            hasFloor ? " clip-path=\"url(#floor-" + std::to_string(zone.id) + ")\"" : "";
+        if (range < 0.0 && hasFloor) { // no end: the whole floor of its zone
+            out << "<rect class=\"reach\" x=\"0\" y=\"0\" width=\"100%\" height=\"100%\"" << clipped << "/>";
+        } else if (range > 0.0) {
+            out << "<circle class=\"reach\"" << clipped << " cx=\"" << number(x) << "\" cy=\"" << number(y)
+                << "\" r=\"" << number(range * page.scale) << "\"/>";
+        }
+        out << "<circle class=\"light\" cx=\"" << number(x) << "\" cy=\"" << number(y)
+            << "\" r=\"4\"/></g>\n";
+    }
+}
+
+void Drawing::drawProblems(int band, const Page& page) {
+    const Map& map = *Map::instance();
+    const Camera& camera = *Camera::instance();
+    for (std::size_t p = 0; p < problems.size(); ++p) {
+        const Place place = placeOf(problems[p].message, names);
+        std::ostringstream mark;
+        if (place.point && bandOfY(place.point->y) == band) {
+            mark << "<circle cx=\"" << number(page.x(place.point->x)) << "\" cy=\""
+                 << number(page.y(place.point->z)) << "\" r=\"7\" fill-opacity=\"0.5\"/>";
+        } else if (place.zone && bandOfZone(*place.zone) == band) {
+            const Zone* zone = map.findZone(*place.zone);
+            for (const auto& tile : zone->tiles) {
+                if (isFloor(*tile)) {
+                    mark << "<polygon class=\"problem-zone\" points=\"" << polygonPoints(*tile, page)
+                         << "\"/>";
+                }
+            }
+            if (mark.str().empty()) { // a zone without a floor: its walls
+                for (const auto& tile : zone->tiles) {
+                    const auto [a, b] = planLine(*tile);
+                    mark << "<line class=\"problem-zone\" x1=\"" << number(page.x(a->x)) << "\" y1=\""
+                         << number(page.y(a->z)) << "\" x2=\"" << number(page.x(b->x)) << "\" y2=\""
+                         << number(page.y(b->z)) << "\"/>";
+                }
+            }
+        } else if (!place.point && !place.zone && place.camera &&
+                   (bandOfZone(camera.currentZone) >= 0 ? bandOfZone(camera.currentZone)
+                                                        : bandOfY(camera.position.y)) == band) {
+            mark << "<circle cx=\"" << number(page.x(camera.position.x)) << "\" cy=\""
+                 << number(page.y(camera.position.z)) << "\" r=\"9\" fill-opacity=\"0.5\"/>";
+        }
+        if (!mark.str().empty()) {
+            placed[p] = true;
+            out << "<g class=\"problem\">" << title(problems[p].message) << mark.str() << "</g>\n";
+        }
+    }
+}
+
+void Drawing::drawLegend(double left, double top) {
+    struct Entry {
+        const char* text;
+        const char* shape;
+    };
+    const Entry entries[] = {
+        {"floor of a zone", "<rect class=\"floor\" x=\"0\" y=\"-9\" width=\"24\" height=\"12\"/>"},
+        {"floor under the sky", "<rect class=\"floor sky\" x=\"0\" y=\"-9\" width=\"24\" height=\"12\"/>"},
+        {"wall", "<line class=\"wall\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
+        {"portal (open doorway)", "<line class=\"portal\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
+        {"window", "<line class=\"window\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
+        {"door", "<line class=\"door\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
+        {"moving tile", "<line class=\"animated\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
+        {"light and its reach",
+         "<circle class=\"reach\" cx=\"12\" cy=\"-3\" r=\"9\"/><circle class=\"light\" "
+         "cx=\"12\" cy=\"-3\" r=\"4\"/>"},
+        {"particle system", "<path class=\"particles\" d=\"M12,-9 L17,-3 L12,3 L7,-3 Z\"/>"},
+        {"camera and its view", "<path class=\"cone\" d=\"M2,-3 L24,-11 L24,5 Z\"/><circle class=\"camera\" "
+                                "cx=\"2\" cy=\"-3\" r=\"4\"/>"},
+        {"problem (hover for the message)", "<circle class=\"problem\" cx=\"12\" cy=\"-3\" r=\"6\" "
+                                            "fill-opacity=\"0.5\"/>"},
+    };
+    out << "<g class=\"legend\" transform=\"translate(" << number(left) << "," << number(top) << ")\">\n"
+        << "<text class=\"caption\" x=\"0\" y=\"0\">Legend</text>\n";
+    double y = 26.0;
+    for (const Entry& entry : entries) {
+        out << "<g transform=\"translate(0," << number(y) << ")\">" << entry.shape
+            << "<text x=\"34\" y=\"0\">" << entry.text << "</text></g>\n";
+        y += 22.0;
+    }
+    out << "<text x=\"0\" y=\"" << number(y + 6.0) << "\">x to the right, z up the page</text>\n";
+    out << "</g>\n";
+}
+
+void Drawing::drawScale(const Page& page, double width, double bottom) {
+    // The longest round length (1, 2 or 5 times a power of ten) that fits a quarter of the band.
+    const double target = width / 4.0 / page.scale;
+    double length = std::pow(10.0, std::floor(std::log10(std::max(target, 1e-6))));
+    for (double factor : {5.0, 2.0, 1.0}) {
+        if (factor * length <= target) {
+            length *= factor;
+            break;
+        }
+    }
+    const double right = page.left + width;
+    const double left = right - length * page.scale;
+    out << "<g class=\"scale-bar\" data-units=\"" << number(length) << "\"><line class=\"scale\" x1=\""
+        << number(left) << "\" y1=\"" << number(bottom) << "\" x2=\"" << number(right) << "\" y2=\""
+        << number(bottom) << "\"/><line class=\"scale\" x1=\"" << number(left) << "\" y1=\""
+        << number(bottom - 5.0) << "\" x2=\"" << number(left) << "\" y2=\"" << number(bottom + 5.0)
+        << "\"/><line class=\"scale\" x1=\"" << number(right) << "\" y1=\"" << number(bottom - 5.0)
+        << "\" x2=\"" << number(right) << "\" y2=\"" << number(bottom + 5.0) << "\"/><text x=\""
+        << number(left) << "\" y=\"" << number(bottom - 8.0) << "\">" << number(length)
+        << " units</text></g>\n";
+}
+
+} // namespace
+
+PlanDrawer::Bands PlanDrawer::heightBands() {
+    const Map& map = *Map::instance();
+    const std::size_t count = map.zones.size();
+    std::vector<std::pair<float, float>> ranges(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ranges[i] = {zoneBottom(*map.zones[i]), zoneTop(*map.zones[i])};
+        if (ranges[i].first > ranges[i].second) {
+            ranges[i] = {0.0f, 0.0f}; // a zone without tiles
+        }
+    }
+    // Sorted by their bottoms, zones whose ranges overlap (more than touching) chain into one band.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return ranges[a].first < ranges[b].first || (ranges[a].first == ranges[b].first && a < b);
+    });
+    Bands bands;
+    bands.ofZone.assign(count, 0);
+    for (std::size_t i : order) {
+        if (bands.heights.empty() || !(ranges[i].first < bands.heights.back().second)) {
+            bands.heights.push_back(ranges[i]);
+        } else {
+            bands.heights.back().second = std::max(bands.heights.back().second, ranges[i].second);
+        }
+        bands.ofZone[i] = static_cast<int>(bands.heights.size()) - 1;
+    }
+    return bands;
+}
+
+double PlanDrawer::reach(float pointWeight, float linear, float quadratic) {
+    const double constant = 1.0 / static_cast<double>(pointWeight);
+    const double limit = 1.0 / HalfLevel - constant; // q d^2 + l d may grow this far
+    if (!(limit > 0.0)) {
+        return 0.0;
+    }
+    const double q = quadratic;
+    const double l = linear;
+    if (q > 0.0) {
+        return (-l + std::sqrt(l * l + 4.0 * q * limit)) / (2.0 * q);
+    }
+    if (q == 0.0 && l > 0.0) {
+        return limit / l;
+    }
+    return -1.0;
+}
+
+std::string PlanDrawer::draw(const std::string& title, const std::map<std::int32_t, std::string>& names,
+                             const std::vector<Problem>& problems) {
+    Drawing drawing(names, problems);
+    return drawing.draw(title);
+}
+
+std::string PlanDrawer::drawProblemsOnly(const std::string& caption, const std::vector<Problem>& problems) {
+    std::ostringstream out;
+    const double height = Margin * 2.0 + 24.0 + 16.0 * static_cast<double>(problems.size());
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"" << number(height)
+        << "\" viewBox=\"0 0 900 " << number(height) << "\">\n"
+        << title("Plan of " + caption) << "\n"
+        << Style << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+        << "<text class=\"caption\" x=\"" << number(Margin) << "\" y=\"" << number(Margin) << "\">"
+        << escaped(caption + ": no plan, the level cannot be loaded")
+        << "</text>\n<g class=\"problems-elsewhere\">\n";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        out << "<text class=\"problem-text\" x=\"" << number(Margin) << "\" y=\""
+            << number(Margin + 24.0 + 16.0 * static_cast<double>(i)) << "\">" << escaped(problems[i].message)
+            << "</text>\n";
+    }
+    out << "</g>\n</svg>\n";
+    return out.str();
+}
+
+} // namespace quarnel::tools
