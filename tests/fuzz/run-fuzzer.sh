@@ -6,7 +6,8 @@
 #   run-fuzzer.sh run FUZZER SEEDS REGRESSIONS
 #       fuzzes for FUZZ_SECONDS (60) from the small seeds and the regressions with the dictionary,
 #       inputs up to 8 KiB, on FUZZ_WORKERS processes (4, or fewer cores) with seeds 1, 2, ...; fails
-#       on any finding, on an input that takes more than FUZZ_TIMEOUT (2) seconds, and when their
+#       on any finding, on an input that takes more than FUZZ_TIMEOUT (2) seconds (reported as slow
+#       only past that time too), and when their
 #       summed rate is below FUZZ_MIN_RATE (1000) executions per second.
 #   run-fuzzer.sh long FUZZER SEEDS REGRESSIONS
 #       FUZZ_HOURS (4, fractions allowed) on FUZZ_JOBS processes (all cores) in fork mode, going on after findings,
@@ -23,7 +24,8 @@ regressions=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # The frames' and the bake's work budgets bound every input, so a slow one is a finding.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
-fuzzing_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="${FUZZ_TIMEOUT:-2}")
+fuzzing_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="${FUZZ_TIMEOUT:-2}"
+                -report_slow_units="${FUZZ_TIMEOUT:-10}")
 work=${FUZZ_WORK:-$(mktemp -d)}
 dict=${FUZZ_DICT:-$here/level.dict}
 max_len=${FUZZ_MAX_LEN:-8192}
