@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -35,7 +36,12 @@ constexpr double ConeLength = 160.0;  // world units the drawn view cone reaches
 constexpr double HalfLevel = 1.0 / 510.0;
 const char* const Red = "#d00000";
 
+// A coordinate for the page; one that is not finite (only in broken levels) becomes 0, and the
+// drawing leaves out the tiles that have one.
 std::string number(double value) {
+    if (!std::isfinite(value)) {
+        value = 0.0;
+    }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
     std::string text = buffer;
@@ -126,9 +132,20 @@ float zoneTop(const Zone& zone) {
     return high;
 }
 
+// Whether every stored corner lies at a finite place, so the tile can be drawn.
+bool drawable(const Tile& tile) {
+    for (int i = 0; i < tile.vertexCount; ++i) {
+        const Vertex& v = tile.vertices[static_cast<std::size_t>(i)];
+        if (!std::isfinite(v.x) || !std::isfinite(v.z) || std::fabs(v.x) > 1e30f || std::fabs(v.z) > 1e30f) {
+            return false;
+        }
+    }
+    return tile.vertexCount > 0;
+}
+
 // A horizontal tile whose visible side faces up: a floor seen from above.
 bool isFloor(const Tile& tile) {
-    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f;
+    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f && drawable(tile);
 }
 
 // The two stored corners farthest apart in plan: a vertical tile's line on the floor.
@@ -173,7 +190,13 @@ Place placeOf(const std::string& message, const std::map<std::int32_t, std::stri
     static const std::regex zoneName(R"(zone '([^']*)')");
     std::smatch match;
     if (std::regex_search(message, match, triple)) {
-        place.point = Vec(std::stof(match[1]), std::stof(match[2]), std::stof(match[3]));
+        const double x = std::strtod(match[1].str().c_str(), nullptr);
+        const double y = std::strtod(match[2].str().c_str(), nullptr);
+        const double z = std::strtod(match[3].str().c_str(), nullptr);
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < 1e30 &&
+            std::fabs(y) < 1e30 && std::fabs(z) < 1e30) {
+            place.point = Vec(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        }
     }
     if (std::regex_search(message, match, zoneName)) {
         for (const auto& [id, name] : names) {
@@ -182,9 +205,10 @@ Place placeOf(const std::string& message, const std::map<std::int32_t, std::stri
             }
         }
     } else if (std::regex_search(message, match, zoneId)) {
-        try {
-            place.zone = std::stoi(match[1]);
-        } catch (const std::exception&) {
+        const long long id = std::strtoll(match[1].str().c_str(), nullptr, 10);
+        if (id >= std::numeric_limits<std::int32_t>::min() &&
+            id <= std::numeric_limits<std::int32_t>::max()) {
+            place.zone = static_cast<std::int32_t>(id);
         }
     }
     place.camera = message.find("camera") != std::string::npos;
@@ -276,6 +300,9 @@ std::string Drawing::draw(const std::string& caption) {
     std::vector<Bounds> bounds(bandCount);
     for (std::size_t i = 0; i < map.zones.size(); ++i) {
         for (const auto& tile : map.zones[i]->tiles) {
+            if (!drawable(*tile)) {
+                continue;
+            }
             for (int k = 0; k < tile->vertexCount; ++k) {
                 const Vertex& v = tile->vertices[static_cast<std::size_t>(k)];
                 bounds[static_cast<std::size_t>(bands.ofZone[i])].add(v.x, v.z);
@@ -431,6 +458,9 @@ void Drawing::drawZone(const Zone& zone, const Page& page) {
         }
     }
     for (const auto& tile : zone.tiles) {
+        if (!drawable(*tile)) {
+            continue;
+        }
         const bool vertical = std::fabs(tile->normal.y) < 0.5f;
         if (tile->kind == TileKind::Portal) {
             const Zone* target = map.findZone(tile->targetZone);
@@ -523,6 +553,9 @@ void Drawing::drawProblems(int band, const Page& page) {
             }
             if (mark.str().empty()) { // a zone without a floor: its walls
                 for (const auto& tile : zone->tiles) {
+                    if (!drawable(*tile)) {
+                        continue;
+                    }
                     const auto [a, b] = planLine(*tile);
                     mark << "<line class=\"problem-zone\" x1=\"" << number(page.x(a->x)) << "\" y1=\""
                          << number(page.y(a->z)) << "\" x2=\"" << number(page.x(b->x)) << "\" y2=\""

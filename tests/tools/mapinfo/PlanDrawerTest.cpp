@@ -198,6 +198,29 @@ TEST_F(PlanDrawerTest, RoomsAboveOneAnotherAreDrawnInBandsOfTheirOwn) {
     EXPECT_EQ(zoneIds(*split), (std::set<std::string>{"1", "2"}));
 }
 
+TEST_F(PlanDrawerTest, CornersAtNoFinitePlaceAreLeftOutAndThePlanStaysWellFormed) {
+    for (double bad : {std::nan(""), HUGE_VAL, -1e300}) {
+        SCOPED_TRACE(bad);
+        LevelData level = test::fullLevel();
+        level.zones[0].tiles[0].vertices[0].x = bad;
+        level.camera.position.z = bad;
+        const auto svg = plan(write("bad.dat", level));
+        std::vector<const test::SvgElement*> numbers;
+        svg->top().collect(
+            [](const test::SvgElement& e) {
+                for (const auto& [key, value] : e.attributes) {
+                    if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            numbers);
+        EXPECT_TRUE(numbers.empty());
+        EXPECT_EQ(zoneIds(*svg).size(), level.zones.size());
+    }
+}
+
 TEST(PlanReach, ALightReachesWhereItsAttenuationFallsBelowHalfALevel) {
     struct Case {
         float weight, linear, quadratic;
