@@ -21,6 +21,9 @@ bool FramePacer::countTicks(std::uint64_t now) {
     }
     const std::uint64_t ticks = 1 + (now - nextTick) / tickCounts;
     nextTick += ticks * tickCounts;
+    if (paused) {
+        return false;
+    }
     framesDue = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(framesDue) + ticks, maxCatchUp));
     return true;
 }

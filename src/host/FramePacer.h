@@ -1,6 +1,6 @@
 // When the window draws: a frame every tick (10 ms on the real clock), ticks missed while a
 // present waited for the display caught up a few at most, one frame more when a switch or the
-// mouse asks for it now, and nothing while the window is hidden. Counter values are those of
+// mouse asks for it now, only those while paused, and nothing while the window is hidden. Counter values are those of
 // Clock::counter(); the pacer reads no clock itself.
 #pragma once
 
@@ -31,6 +31,9 @@ public:
     // and the ticks from there.
     void setHidden(bool on, std::uint64_t now);
     bool isHidden() const { return hidden; }
+    // Paused: ticks give no frames; a frame asked for (wantFrame) is still drawn.
+    void setPaused(bool on) { paused = on; }
+    bool isPaused() const { return paused; }
 
 private:
     std::uint64_t tickCounts;
@@ -38,6 +41,7 @@ private:
     std::uint64_t nextTick = 0; // counter at which the next tick is due
     int framesDue = 1;          // the first repaint draws frame 1
     bool hidden = false;
+    bool paused = false;
 };
 
 } // namespace quarnel

@@ -6,11 +6,11 @@
 #include "host/LevelPath.h"
 #include "host/LogFile.h"
 #include "host/Options.h"
-#include "host/Settings.h"
+#include "host/SettingsFile.h"
 #include "host/VideoDriver.h"
 #include "host/WindowHost.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace quarnel {
 
@@ -39,32 +39,9 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
         return HeadlessRunner(options, path, out, err).run();
     }
     // The window's settings: what the command line does not say comes from the file.
-    Settings settings;
-    std::string settingsPath;
-    if (!options.noConfig) {
-        settingsPath = options.configFile.empty() ? Settings::defaultPath() : options.configFile;
-        if (!settingsPath.empty() && !settings.load(settingsPath, err)) {
-            err << "quarnel: " << settingsPath
-                << " has mistakes (above); what the window changes is not saved into it\n";
-            settingsPath.clear();
-        }
-    }
-    if (!options.sizeGiven) {
-        options.width = settings.width;
-        options.height = settings.height;
-    }
-    if (!options.scaleGiven) {
-        options.scale = std::max(options.width, options.height) * settings.scale <= Options::maxWindowSide
-                            ? settings.scale
-                            : 1;
-    }
-    if (!options.fullscreenGiven) {
-        options.fullscreen = settings.fullscreen;
-    }
-    if (!options.vsyncGiven) {
-        options.noVsync = !settings.vsync;
-    }
-    return WindowHost(options, path, err, settings, settingsPath).run();
+    SettingsFile settings;
+    settings.open(options, err);
+    return WindowHost(options, path, err, std::move(settings)).run();
 }
 
 } // namespace quarnel

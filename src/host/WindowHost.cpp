@@ -15,7 +15,6 @@
 #include "host/LevelLoader.h"
 #include "host/RendererChoice.h"
 #include "raster/Renderer.h"
-#include "world/Map.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
 
@@ -29,10 +28,9 @@
 
 namespace quarnel {
 
-WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err, Settings settings,
-                       std::string settingsPath)
-    : options(options), levelPath(std::move(levelPath)), err(err), settings(std::move(settings)),
-      settingsPath(std::move(settingsPath)), mouseScale(this->settings.sensitivity, this->settings.invertMouse) {}
+WindowHost::WindowHost(const Options& options, std::string levelPath, std::ostream& err, SettingsFile settingsFile)
+    : options(options), levelPath(std::move(levelPath)), err(err), settingsFile(std::move(settingsFile)),
+      mouseScale(this->settingsFile.get().sensitivity, this->settingsFile.get().invertMouse) {}
 
 WindowHost::~WindowHost() {
     building.stop(); // a compile still running is abandoned at its next step
@@ -201,6 +199,10 @@ int WindowHost::run() {
                 rebuild();
             }
         }
+        if (const std::optional<std::string> text = notice.update(Clock::counter()); text && canvas->getEngine()) {
+            canvas->getEngine()->setNotice(*text);
+            wantFrame(); // drawn into the next frame, paused or not
+        }
         if (running && repaintRequested) {
             paint();
         }
@@ -367,7 +369,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
         }
         return;
     }
-    const Settings::Action action = settings.actionFor(key.keysym.scancode);
+    const Settings::Action action = settingsFile.get().actionFor(key.keysym.scancode);
     if (action != Settings::Action::Count) {
         act(action, pressed, key.repeat != 0);
     }
@@ -398,7 +400,19 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
         }
         break;
     case Settings::Action::Screenshot:
-        screenshots.save(*canvas, err);
+        flash(screenshots.save(*canvas, err));
+        break;
+    case Settings::Action::Darker:
+    case Settings::Action::Brighter:
+        if (const Engine* engine = canvas->getEngine()) {
+            const int step = engine->getBrightnessStep();
+            flash("Brightness " + std::string(step > 0 ? "+" : "") + std::to_string(step));
+        }
+        break;
+    case Settings::Action::Pause:
+        pacer.setPaused(!pacer.isPaused());
+        notice.setLasting(pacer.isPaused() ? "Paused (P goes on)" : "");
+        wantFrame();
         break;
     case Settings::Action::MouseLook:
         setMouseLook(!captured);
@@ -411,51 +425,28 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
     }
 }
 
+void WindowHost::flash(const std::string& text) {
+    notice.flash(text, Clock::counter() + Clock::frequency() * noticeMs / 1000);
+    wantFrame();
+}
+
 void WindowHost::applySettings() {
     // Nothing is saved on the way: the file already holds what is being applied.
-    const Settings start = settings;
-    const std::string path = std::exchange(settingsPath, std::string());
-    // The engine starts with every light on, the overlay off and the level's brightness.
-    const std::pair<bool, Settings::Action> switches[] = {{start.overlay, Settings::Action::Overlay},
-                                                          {!start.ambient, Settings::Action::Ambient},
-                                                          {!start.directional, Settings::Action::Directional},
-                                                          {!start.lightMaps, Settings::Action::LightMaps}};
-    for (const auto& [flip, action] : switches) {
-        if (flip) {
-            act(action, true, false);
-            act(action, false, false);
-        }
+    settingsFile.hold(true);
+    for (const Settings::Action action : settingsFile.startActions()) {
+        act(action, true, false);
+        act(action, false, false);
     }
-    const Settings::Action step = start.brightnessStep < 0 ? Settings::Action::Darker : Settings::Action::Brighter;
-    for (int i = 0; i < std::abs(start.brightnessStep); ++i) {
-        act(step, true, false);
-        act(step, false, false);
-    }
-    if (start.mouseLook) {
+    if (settingsFile.get().mouseLook) {
         setMouseLook(true);
         recorder.click();
     }
-    settingsPath = path;
+    settingsFile.hold(false);
 }
 
 void WindowHost::saveSettings() {
-    Engine* engine = canvas->getEngine();
-    if (settingsPath.empty() || engine == nullptr) {
-        return;
-    }
-    settings.overlay = engine->isStatisticsOn();
-    if (const Map* map = engine->getMap()) {
-        settings.ambient = map->ambientOn;
-        settings.directional = map->directionalOn;
-        settings.lightMaps = map->lightMapsOn;
-    }
-    settings.brightnessStep = engine->getBrightnessStep();
-    settings.fullscreen = fullscreen.isOn();
-    settings.mouseLook = captured;
-    std::string error;
-    if (!settings.save(settingsPath, &error)) {
-        err << "quarnel: cannot save the settings " << error << "\n";
-        settingsPath.clear(); // said once
+    if (const Engine* engine = canvas->getEngine()) {
+        settingsFile.save(*engine, fullscreen.isOn(), captured, err);
     }
 }
 

@@ -15,8 +15,9 @@
 #include "host/LevelWatcher.h"
 #include "host/Options.h"
 #include "host/MouseScale.h"
+#include "host/OnScreenNotice.h"
 #include "host/Screenshots.h"
-#include "host/Settings.h"
+#include "host/SettingsFile.h"
 #include "host/StatsWriter.h"
 #include "host/ThreadGovernor.h"
 
@@ -43,13 +44,13 @@ public:
     // its folder and extension ("Quarnel — demo" for levels/demo/demo.toml).
     static std::string titleFor(const std::string& levelPath);
     static constexpr int tickMs = 10;   // period of the frame tick
+    static constexpr int noticeMs = 1000; // how long a short message stays over the picture
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
     static constexpr int windowX = 100; // where the window opens on the desktop
     static constexpr int windowY = 100;
 
-    // `settingsPath`: where changes the player makes are saved; empty: nowhere.
-    WindowHost(const Options& options, std::string levelPath, std::ostream& err, Settings settings = Settings(),
-               std::string settingsPath = std::string());
+    WindowHost(const Options& options, std::string levelPath, std::ostream& err,
+               SettingsFile settingsFile = SettingsFile());
     virtual ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -71,6 +72,8 @@ private:
     void applySettings();
     // The player changed something that stays: the settings file is written again.
     void saveSettings();
+    // A message over the picture for a second.
+    void flash(const std::string& text);
     // Renders a frame when one is due, then presents the frame buffer and its outline.
     void paint();
     // One frame, timed for the thread governor.
@@ -109,9 +112,9 @@ private:
     StatsWriter stats;
     InputRecorder recorder;
     Screenshots screenshots;
-    Settings settings;
-    std::string settingsPath; // empty: changes are not saved
+    SettingsFile settingsFile;
     MouseScale mouseScale;
+    OnScreenNotice notice;
     std::unique_ptr<ThreadGovernor> governor; // no --threads: as many as the frames need
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk

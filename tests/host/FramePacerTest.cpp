@@ -49,5 +49,20 @@ TEST(FramePacer, AHiddenWindowHasNoFrameDueAndGoesOnFromWhenItIsShown) {
     EXPECT_EQ(pacer.takeFrames(), 1);
 }
 
+TEST(FramePacer, PausedTicksGiveNoFrameButAFrameAskedForIsDrawn) {
+    FramePacer pacer(tick, 1000);
+    pacer.start(0);
+    pacer.takeFrames();
+    pacer.setPaused(true);
+    EXPECT_FALSE(pacer.countTicks(500));
+    EXPECT_EQ(pacer.takeFrames(), 0);
+    pacer.wantFrame(); // the overlay says it is paused
+    EXPECT_EQ(pacer.takeFrames(), 1);
+    pacer.setPaused(false);
+    EXPECT_FALSE(pacer.countTicks(505)) << "the ticks kept their phase while paused";
+    EXPECT_TRUE(pacer.countTicks(510));
+    EXPECT_EQ(pacer.takeFrames(), 1) << "no catching up of the paused time";
+}
+
 } // namespace
 } // namespace quarnel

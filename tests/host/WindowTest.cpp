@@ -622,6 +622,61 @@ TEST_F(WindowHostOnXvfb, WalkForwardReboundToUpWalksWithUpAndADamagedFileStaysAs
     EXPECT_EQ(test::readFile(settingsIn(dir)), text) << "a damaged file is never written";
 }
 
+// Rows near the bottom of the picture that differ between two captures: where messages are drawn.
+int bottomDifferences(const test::Png& a, const test::Png& b) {
+    int differ = 0;
+    for (int y = 340; y < 400; ++y) {
+        for (int x = 1; x < 640; ++x) {
+            differ += a.at(x, y) != b.at(x, y);
+        }
+    }
+    return differ;
+}
+
+TEST_F(WindowHostOnXvfb, PPausesWithAMessageAndF12SaysWhichFileItWrote) {
+    // A compiled source: it has the font the messages are written in.
+    test::writeFile(dir.file("room.toml"), watchedSource("#a0a0a0"));
+    writeFloor(dir.file("floor.png"), 40, 40, 40);
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {dir.file("room.toml"), "--stats", "window.jsonl"}, "Quarnel \u2014 room");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(settle(5));
+    x.focus(window);
+    const test::Png running = x.capture(window);
+    xdotool({"key", "p"});
+    // Paused: the frames stop, the last one with the message over it.
+    std::size_t frames = stats().size();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t before = frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            frames = stats().size();
+            return frames == before;
+        },
+        20))
+        << "the frames go on after P";
+    const test::Png paused = x.capture(window);
+    EXPECT_GT(bottomDifferences(paused, running), 50) << "the picture says it is paused";
+    xdotool({"key", "F12"});
+    EXPECT_TRUE(waitUntil([&] { return test::fileExists(dir.file("quarnel-0001.png")); }, 20));
+    test::Png saying;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            saying = x.capture(window);
+            return bottomDifferences(saying, paused) > 50;
+        },
+        20))
+        << "the screenshot's file is named over the picture";
+    // A second later the paused message is back, and P goes on.
+    EXPECT_TRUE(waitUntil([&] { return bottomDifferences(x.capture(window), paused) == 0; }, 20));
+    EXPECT_LE(stats().size(), frames + 3) << "only frames to show the messages are drawn while paused";
+    xdotool({"key", "p"});
+    EXPECT_TRUE(waitUntil([&] { return stats().size() > frames + 20; }, 20)) << "P goes on";
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
