@@ -120,6 +120,19 @@ protected:
 
     std::vector<std::string> stats() const { return test::readLines(dir.file("window.jsonl")); }
 
+    // Waits until no frame has come for 300 ms; `frames` is then the number drawn.
+    bool framesStop(std::size_t& frames) {
+        frames = stats().size();
+        return waitUntil(
+            [&] {
+                const std::size_t before = frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                frames = stats().size();
+                return frames == before;
+            },
+            20);
+    }
+
     // Waits until `frames` more frames have been rendered and the camera has not moved in the last ten.
     bool settle(std::size_t frames) {
         const std::size_t from = stats().size();
@@ -540,16 +553,8 @@ TEST_F(WindowHostOnXvfb, AHiddenWindowDrawsNoFrameAndGoesOnWhenShown) {
     ASSERT_TRUE(waitUntil([&] { return stats().size() >= 5; }, 20)) << program.errors();
     xdotool({"windowunmap", "--sync", std::to_string(window)});
     // Once the program has seen the window go (the frames stop), none is drawn for a second.
-    std::size_t hidden = stats().size();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::size_t before = hidden;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            hidden = stats().size();
-            return hidden == before;
-        },
-        20))
-        << "the frames go on while the window is hidden";
+    std::size_t hidden = 0;
+    ASSERT_TRUE(framesStop(hidden)) << "the frames go on while the window is hidden";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(stats().size(), hidden) << "frames were drawn while the window was hidden";
     xdotool({"windowmap", "--sync", std::to_string(window)});
@@ -646,16 +651,8 @@ TEST_F(WindowHostOnXvfb, PPausesWithAMessageAndF12SaysWhichFileItWrote) {
     const test::Png running = x.capture(window);
     xdotool({"key", "p"});
     // Paused: the frames stop, the last one with the message over it.
-    std::size_t frames = stats().size();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::size_t before = frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            frames = stats().size();
-            return frames == before;
-        },
-        20))
-        << "the frames go on after P";
+    std::size_t frames = 0;
+    ASSERT_TRUE(framesStop(frames)) << "the frames go on after P";
     const test::Png paused = x.capture(window);
     EXPECT_GT(bottomDifferences(paused, running), 50) << "the picture says it is paused";
     xdotool({"key", "F12"});
