@@ -112,26 +112,6 @@ struct Page {
     std::string at(double worldX, double worldZ) const { return number(x(worldX)) + "," + number(y(worldZ)); }
 };
 
-float zoneBottom(const Zone& zone) {
-    float low = std::numeric_limits<float>::max();
-    for (const auto& tile : zone.tiles) {
-        for (int i = 0; i < tile->vertexCount; ++i) {
-            low = std::min(low, tile->vertices[static_cast<std::size_t>(i)].y);
-        }
-    }
-    return low;
-}
-
-float zoneTop(const Zone& zone) {
-    float high = std::numeric_limits<float>::lowest();
-    for (const auto& tile : zone.tiles) {
-        for (int i = 0; i < tile->vertexCount; ++i) {
-            high = std::max(high, tile->vertices[static_cast<std::size_t>(i)].y);
-        }
-    }
-    return high;
-}
-
 // Whether every stored corner lies at a finite place, so the tile can be drawn.
 bool drawable(const Tile& tile) {
     for (int i = 0; i < tile.vertexCount; ++i) {
@@ -143,9 +123,8 @@ bool drawable(const Tile& tile) {
     return tile.vertexCount > 0;
 }
 
-// A horizontal tile whose visible side faces up: a floor seen from above.
 bool isFloor(const Tile& tile) {
-    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f && drawable(tile);
+    return PlanDrawer::isFloor(tile);
 }
 
 // The two stored corners farthest apart in plan: a vertical tile's line on the floor.
@@ -633,15 +612,28 @@ void Drawing::drawScale(const Page& page, double width, double bottom) {
 
 } // namespace
 
+bool PlanDrawer::isFloor(const Tile& tile) {
+    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f && drawable(tile);
+}
+
+std::pair<float, float> PlanDrawer::heightRange(const Zone& zone) {
+    float low = std::numeric_limits<float>::max();
+    float high = std::numeric_limits<float>::lowest();
+    for (const auto& tile : zone.tiles) {
+        for (int i = 0; i < tile->vertexCount; ++i) {
+            low = std::min(low, tile->vertices[static_cast<std::size_t>(i)].y);
+            high = std::max(high, tile->vertices[static_cast<std::size_t>(i)].y);
+        }
+    }
+    return low > high ? std::pair<float, float>{0.0f, 0.0f} : std::pair<float, float>{low, high};
+}
+
 PlanDrawer::Bands PlanDrawer::heightBands() {
     const Map& map = *Map::instance();
     const std::size_t count = map.zones.size();
     std::vector<std::pair<float, float>> ranges(count);
     for (std::size_t i = 0; i < count; ++i) {
-        ranges[i] = {zoneBottom(*map.zones[i]), zoneTop(*map.zones[i])};
-        if (ranges[i].first > ranges[i].second) {
-            ranges[i] = {0.0f, 0.0f}; // a zone without tiles
-        }
+        ranges[i] = heightRange(*map.zones[i]);
     }
     // Sorted by their bottoms, zones whose ranges overlap (more than touching) chain into one band.
     std::vector<std::size_t> order(count);

@@ -10,7 +10,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace quarnel {
+class Tile;
+class Zone;
+} // namespace quarnel
 
 namespace quarnel::tools {
 
@@ -35,6 +41,11 @@ public:
         std::vector<int> ofZone;
     };
     static Bands heightBands();
+
+    // A floor seen from above: a floor tile whose visible side faces up, at a finite place.
+    static bool isFloor(const Tile& tile);
+    // The lowest and the highest y of a zone's tiles; (0, 0) for a zone without tiles.
+    static std::pair<float, float> heightRange(const Zone& zone);
 
     // Where a light stops adding to its zone's light map: the distance at which its attenuation,
     // with the constant term the bake gives it (1 / pointWeight), falls below half a level

@@ -156,6 +156,21 @@ TEST_F(PlanDrawerTest, AZoneNoPortalReachesIsRedWithItsMessage) {
     EXPECT_EQ(zoneIds(*svg).count("7"), 1u);
 }
 
+TEST_F(PlanDrawerTest, ALevelFilesOverlappingRoomsAreRedWithTheMessage) {
+    // A second room over the minimal level's, at the same heights; a third right above it only
+    // touches its ceiling and overlaps nothing.
+    LevelData level = LevelData::minimal();
+    level.zones.push_back(ZoneRecord::box(2, {0.0, 0.0, 0.0}, {512.0, 256.0, 512.0}, 0));
+    level.zones.push_back(ZoneRecord::box(3, {-256.0, 256.0, -256.0}, {256.0, 512.0, 256.0}, 0));
+    const auto svg = plan(write("overlap.dat", level));
+    const auto marks = problemsSaying(*svg, "overlaps zone");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->title(),
+              "zone 2 overlaps zone 1 by 65536 square units of floor; rooms may share a wall, "
+              "not space");
+    EXPECT_FALSE(marks[0]->withClass("problem-zone").empty());
+}
+
 TEST_F(PlanDrawerTest, ASourcesPlanNamesItsZonesAndShowsTheCompilersWarningsInPlace) {
     std::string text = Rooms;
     text += R"(
