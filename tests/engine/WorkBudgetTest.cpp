@@ -117,6 +117,24 @@ TEST_F(WorkBudgetTest, LargeSurfacesStopAtTheCacheByteBudgetAndComeWhenTheyFit) 
     EXPECT_FALSE(canvas->getEngine()->isTruncated()); // a frame within its budgets, short of surfaces
 }
 
+TEST_F(WorkBudgetTest, ALargeLevelsTileBudgetStopsAtTheMostAnyLevelGets) {
+    // 300 portals into a zone of 40,000 tiles: eight placements per tile of this level would be
+    // 320,000 a frame, beyond what a frame of any level may place.
+    LevelData level = test::portalsIntoLastZone(1, 300);
+    for (int i = 0; i < 40000; ++i) {
+        TileRecord tile = level.zones[0].tiles[0]; // a wall of the first zone, moved into the second
+        tile.zoneId = 2;
+        tile.kind = 2;
+        level.zones[1].tiles.push_back(tile);
+    }
+    load(level);
+    frames(1);
+    const PortalTraversal& traversal = canvas->getEngine()->getTraversal();
+    EXPECT_TRUE(traversal.tileBudgetExhausted());
+    EXPECT_LE(traversal.tilesTested(), PortalTraversal::MaxTileBudget);
+    EXPECT_LE(canvas->getEngine()->getRenderer()->getTriangleCount(), Renderer::MaxTriangleBudget);
+}
+
 TEST_F(WorkBudgetTest, AFrameLooksForAtMostACachesWorthOfSurfaces) {
     load(test::largeSurfaces(5000, 32, 32)); // more tiles in view than the cache has slots
     frames(1);
