@@ -35,14 +35,16 @@ struct PathEvent {
 // The overlay on; a turn to the right, a few steps, a long turn to the left, back across the yard,
 // and a tilt of the view.
 constexpr PathEvent pathEvents[] = {
-    {1, Action::SwitchStatistics, true}, {1, Action::TurnRight, true},     {2, Action::SwitchStatistics, false},
-    {30, Action::TurnRight, false},      {30, Action::WalkForward, true},  {40, Action::WalkForward, false},
-    {40, Action::TurnLeft, true},        {100, Action::TurnLeft, false},   {100, Action::WalkBackward, true},
-    {125, Action::WalkBackward, false},  {125, Action::PitchPlus, true},   {135, Action::PitchPlus, false},
+    {1, Action::SwitchStatistics, true},  {1, Action::TurnRight, true},
+    {2, Action::SwitchStatistics, false}, {30, Action::TurnRight, false},
+    {30, Action::WalkForward, true},      {40, Action::WalkForward, false},
+    {40, Action::TurnLeft, true},         {100, Action::TurnLeft, false},
+    {100, Action::WalkBackward, true},    {125, Action::WalkBackward, false},
+    {125, Action::PitchPlus, true},       {135, Action::PitchPlus, false},
 };
 constexpr std::uint32_t frameCount = 200;
-constexpr std::uint32_t tickMs = 10;        // virtual time before each frame
-constexpr std::uint32_t startTick = 1000;   // the clock before the first frame
+constexpr std::uint32_t tickMs = 10;      // virtual time before each frame
+constexpr std::uint32_t startTick = 1000; // the clock before the first frame
 
 // The picture's rows (blue, green, red; `stride` bytes apart) as an 8-bit RGB PNG, as libpng
 // writes it by default.
@@ -59,8 +61,9 @@ bool writePng(const std::string& path, const std::uint8_t* bgr, int width, int h
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
     for (int y = 0; y < height; ++y) {
@@ -110,8 +113,8 @@ int main(int argc, char** argv) {
     const quarnel::FrameStatistics stats = canvas->getStatistics();
     std::printf("%u frames; zone %d at (%.1f, %.1f, %.1f); %d tiles, %d triangles in the last frame\n",
                 static_cast<unsigned>(stats.frames), stats.zone, static_cast<double>(stats.position[0]),
-                static_cast<double>(stats.position[1]), static_cast<double>(stats.position[2]), stats.visibleTiles,
-                stats.triangles);
+                static_cast<double>(stats.position[1]), static_cast<double>(stats.position[2]),
+                stats.visibleTiles, stats.triangles);
     const bool written = writePng(picturePath, canvas->getPicture(), canvas->getPictureWidth(),
                                   canvas->getPictureHeight(), canvas->getStride());
     if (!written) {

@@ -34,9 +34,9 @@ struct Leg {
 // Round the yard: each leg is about undone by a later one (walls and the frame rate make it not
 // quite exact), so the camera stays in the courtyard.
 constexpr Leg path[] = {
-    {Action::TurnRight, 29},   {Action::WalkForward, 10}, {Action::TurnLeft, 60},     {Action::WalkBackward, 25},
-    {Action::PitchPlus, 10},   {Action::PitchMinus, 20},  {Action::PitchPlus, 10},    {Action::StrafeLeft, 15},
-    {Action::StrafeRight, 15}, {Action::WalkForward, 25}, {Action::TurnRight, 60},    {Action::WalkBackward, 10},
+    {Action::TurnRight, 29},   {Action::WalkForward, 10}, {Action::TurnLeft, 60},  {Action::WalkBackward, 25},
+    {Action::PitchPlus, 10},   {Action::PitchMinus, 20},  {Action::PitchPlus, 10}, {Action::StrafeLeft, 15},
+    {Action::StrafeRight, 15}, {Action::WalkForward, 25}, {Action::TurnRight, 60}, {Action::WalkBackward, 10},
     {Action::TurnLeft, 29},
 };
 constexpr std::uint32_t tickMs = 10; // one frame every 10 ms, as the engine's own window
@@ -73,9 +73,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    quarnel::Logging::instance()->setSink([](const quarnel::LogEntry& entry) {
-        std::printf("engine: %s\n", entry.line.c_str());
-    });
+    quarnel::Logging::instance()->setSink(
+        [](const quarnel::LogEntry& entry) { std::printf("engine: %s\n", entry.line.c_str()); });
 
     // The engine reads the real clock unless a program installs another source: nothing to do here.
     // A level source is compiled in memory; a level file is read as it stands.
@@ -90,8 +89,8 @@ int main(int argc, char** argv) {
     }
     const int width = quarnel::Canvas3D::pictureWidthPixels;
     const int height = quarnel::Canvas3D::pictureHeightPixels;
-    SDL_Window* window = SDL_CreateWindow("Quarnel embedded", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, 0);
+    SDL_Window* window = SDL_CreateWindow("Quarnel embedded", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, 0);
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     // The frame buffer's rows are blue, green, red, top row first.
     SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24,
@@ -113,7 +112,8 @@ int main(int argc, char** argv) {
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
                 running = false;
             }
         }

@@ -61,8 +61,7 @@ public:
     // it, else in the zone its position lies in; with neither, the level's camera is used. The
     // switches, brightness and overlay stay as they were. False when the bytes cannot be loaded:
     // the facade then holds that failed load, and the host reloads the last good level.
-    bool reloadLevel(const std::uint8_t* data, std::size_t size,
-                     std::int32_t cameraZone = sameZone);
+    bool reloadLevel(const std::uint8_t* data, std::size_t size, std::int32_t cameraZone = sameZone);
     // Hosts, when there is no good level to show: the engine and all of its level go, and a new
     // engine without a level draws into the same frame buffer (nothing but the host's notice).
     void clearLevel();

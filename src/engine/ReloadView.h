@@ -20,9 +20,9 @@ public:
     static ReloadView of(const Engine& engine);
     // Gives the view to the engine of the new level after its load: the switches, brightness and
     // overlay switch always, the camera (and the mouse sums it goes on from) in the zone
-    // `cameraZone` says (Canvas3D::sameZone, Canvas3D::zoneByPosition or an id) when the new level has it, else in the zone its position lies in (the
-    // nearest floor below it); with neither, the new level's camera stays. True when the camera
-    // was kept.
+    // `cameraZone` says (Canvas3D::sameZone, Canvas3D::zoneByPosition or an id) when the new level
+    // has it, else in the zone its position lies in (the nearest floor below it); with neither, the
+    // new level's camera stays. True when the camera was kept.
     bool giveTo(Engine& engine, std::int32_t cameraZone = Canvas3D::sameZone) const;
 
 private:

@@ -1,11 +1,11 @@
+#include "engine/Canvas3D.h"
 #include "base/Clock.h"
 #include "base/VirtualTimeSource.h"
 #include "engine/Camera.h"
-#include "engine/Canvas3D.h"
 #include "engine/Engine.h"
 #include "lighting/SurfaceCache.h"
-#include "support/TestLevels.h"
 #include "raster/Renderer.h"
+#include "support/TestLevels.h"
 #include "visibility/Frustum.h"
 
 #include <gtest/gtest.h>
@@ -200,8 +200,10 @@ TEST(Canvas3D, ActionsMoveTheCameraAsTheirKeysDoAndHoldUntilReleased) {
         int key;
         Action action;
     };
-    const Case cases[] = {{Key::W, Action::WalkForward}, {Key::D, Action::TurnRight},
-                          {Key::Up, Action::PitchPlus}, {Key::PageUp, Action::ClimbUp}};
+    const Case cases[] = {{Key::W, Action::WalkForward},
+                          {Key::D, Action::TurnRight},
+                          {Key::Up, Action::PitchPlus},
+                          {Key::PageUp, Action::ClimbUp}};
     for (const Case& c : cases) {
         // The same run twice, once by the key and once by its action: the same camera at every step.
         std::array<FrameStatistics, 3> byKey{};
