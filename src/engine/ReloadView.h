@@ -24,12 +24,11 @@ public:
     // has it, else in the zone its position lies in (the nearest floor below it); with neither, the
     // new level's camera stays. True when the camera was kept.
     bool giveTo(Engine& engine, std::int32_t cameraZone = Canvas3D::sameZone) const;
-
-private:
     // The zone whose floor lies nearest below the point, by the tiles' stored vertices; INT32_MIN
-    // when no floor lies below it.
+    // when no floor lies below it. Hosts place a camera given on the command line with it too.
     static std::int32_t zoneBelow(const Map& map, const Vec& point);
 
+private:
     Vec position;
     Vec heading;
     Vec viewDirection;

@@ -7,6 +7,7 @@
 #include "base/VirtualTimeSource.h"
 #include "engine/Canvas3D.h"
 #include "host/BenchReport.h"
+#include "host/CameraStart.h"
 #include "host/ExitStatus.h"
 #include "host/InputScript.h"
 #include "host/LevelLoader.h"
@@ -123,9 +124,13 @@ int HeadlessRunner::run() {
 
     BenchReport report(options.bench ? frames : 0);
     const std::uint64_t loadStart = real.counter();
-    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err, options);
+    LevelBuilder::ZoneNames zoneNames;
+    std::unique_ptr<Canvas3D> canvas = LevelLoader::load(levelPath, err, options, nullptr, &zoneNames);
     if (!canvas) {
         return ExitBadLevel;
+    }
+    if (!CameraStart::placeFrom(options, *canvas, zoneNames, err)) {
+        return ExitFailure;
     }
     report.setLoadNanoseconds(nanoseconds(real.counter() - loadStart));
     // The client area is the picture itself, so the picture sits at offset (0, 0).

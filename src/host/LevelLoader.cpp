@@ -64,10 +64,15 @@ void LevelLoader::configure(Canvas3D& canvas, const Options& options) {
 }
 
 std::unique_ptr<Canvas3D> LevelLoader::load(const std::string& path, std::ostream& err,
-                                            const Options& options, std::string* refusal) {
+                                            const Options& options, std::string* refusal,
+                                            LevelBuilder::ZoneNames* zoneNames) {
     if (LevelSource::isSource(path)) {
         LevelBuilder level(path);
-        return load(level, err, options, refusal);
+        std::unique_ptr<Canvas3D> canvas = load(level, err, options, refusal);
+        if (zoneNames != nullptr) {
+            *zoneNames = level.getZoneNames();
+        }
+        return canvas;
     }
     return loadWith(path, err, options, refusal,
                     [&path](Canvas3D& canvas) { return canvas.loadLevel(path.c_str()); });

@@ -2,6 +2,8 @@
 // A level source (.toml) is compiled in memory first.
 #pragma once
 
+#include "host/LevelBuilder.h"
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,9 +23,11 @@ public:
     // ("Level could not be loaded: PATH: REASON"), which goes to `refusal` too when given (the
     // facade is destroyed).
     // A level file is read by the engine itself; a level source is compiled as by load(LevelBuilder).
-    // The renderer is set to draw as the options say (configure).
+    // The renderer is set to draw as the options say (configure). A source's zone names go to
+    // `zoneNames` when given.
     static std::unique_ptr<Canvas3D> load(const std::string& path, std::ostream& err, const Options& options,
-                                          std::string* refusal = nullptr);
+                                          std::string* refusal = nullptr,
+                                          LevelBuilder::ZoneNames* zoneNames = nullptr);
     // The window's watch and the above for a source: builds the level (the compiler's messages go to
     // err) and loads its bytes; nullptr as above.
     static std::unique_ptr<Canvas3D> load(LevelBuilder& level, std::ostream& err, const Options& options,

@@ -117,6 +117,14 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_flag("--bench", bench, "Time the frames with the real clock and print the figures")
         ->needs(headlessFlag);
 
+    std::string cameraText;
+    CLI::Option* cameraOption =
+        app.add_option("--camera", cameraText, "Start the camera at X,Y,Z, looking YAW degrees round (0: along +z) "
+                                               "and PITCH up")
+            ->type_name("X,Y,Z[,YAW[,PITCH]]");
+    app.add_option("--camera-zone", cameraZone, "The --camera's zone by name (a level source's zones)")
+        ->needs(cameraOption);
+
     std::string size;
     CLI::Option* sizeOption =
         app.add_option("--size", size, "Picture size in pixels (default 640x400; width a multiple of 4)")
@@ -168,6 +176,13 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
         }
         if (sizeOption->count() > 0) {
             readSize(size, width, height);
+        }
+        if (cameraOption->count() > 0) {
+            std::string why;
+            camera = CameraStart::parse(cameraText, why);
+            if (!camera) {
+                throw CLI::ValidationError("--camera", why);
+            }
         }
         if (kernelOption->count() > 0) {
             spanKernel = readSpanKernel(kernelName);

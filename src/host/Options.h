@@ -4,6 +4,8 @@
 
 #include "raster/SpanKernel.h"
 
+#include "host/CameraStart.h"
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -54,6 +56,8 @@ public:
     bool sizeGiven = false;
     bool fullscreenGiven = false;
     bool vsyncGiven = false;
+    std::optional<CameraStart> camera; // --camera: where the camera starts; nullopt: the level's camera
+    std::string cameraZone;            // --camera-zone: its zone by name (a level source's)
 };
 
 } // namespace quarnel

@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "host/BakeProgressLine.h"
+#include "host/CameraStart.h"
 #include "host/ExitStatus.h"
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
@@ -121,6 +122,7 @@ int WindowHost::run() {
         return ExitFailure;
     }
     std::string refusal;
+    LevelBuilder::ZoneNames zoneNames;
     if (options.watch) {
         builder = std::make_unique<LevelBuilder>(levelPath);
         canvas = LevelLoader::load(*builder, err, options, &refusal);
@@ -131,7 +133,7 @@ int WindowHost::run() {
             startNotice = builder->getFirstError().empty() ? refusal : builder->getFirstError();
         }
     } else {
-        canvas = LevelLoader::load(levelPath, err, options, &refusal);
+        canvas = LevelLoader::load(levelPath, err, options, &refusal, &zoneNames);
     }
     if (!canvas) {
         std::string error;
@@ -139,6 +141,9 @@ int WindowHost::run() {
             err << "quarnel: no message box could be shown (" << error << ")\n";
         }
         return ExitBadLevel;
+    }
+    if (!CameraStart::placeFrom(options, *canvas, builder ? builder->getZoneNames() : zoneNames, err)) {
+        return ExitFailure;
     }
     applyThreads();
     std::string error;
