@@ -46,9 +46,7 @@ public:
 
 private:
     void checkStructure();
-    // Zones whose floors share area at heights they both fill, each pair once, the later zone
-    // named first; at most MaxOverlapPairs pairs of floor tiles are compared.
-    void checkOverlaps();
+    // Pairs of floor tiles the overlap check compares at most (FloorOverlaps).
     static constexpr std::int64_t MaxOverlapPairs = 4'000'000;
     // Compiles the source at path into level-file bytes; false (with the problems noted) when it
     // has errors.

@@ -2,6 +2,9 @@
 // element with a class the legend explains and a <title> that the browser shows as its tooltip.
 #include "mapinfo/PlanDrawer.h"
 
+#include "mapinfo/PlanSvg.h"
+#include "mapinfo/ProblemPlace.h"
+
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
 #include "effects/PartikelManager.h"
@@ -15,16 +18,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
-#include <optional>
-#include <regex>
 #include <sstream>
 
 namespace quarnel::tools {
 
 namespace {
+
+using Bounds = PlanSvg::Bounds;
+using Page = PlanSvg::Page;
+auto& number = PlanSvg::number;
+auto& escaped = PlanSvg::escaped;
+auto& title = PlanSvg::title;
+auto& point = PlanSvg::point;
 
 constexpr double PlanWidth = 900.0;   // pixels the widest band may take
 constexpr double PlanHeight = 700.0;  // pixels the tallest band may take
@@ -34,83 +41,6 @@ constexpr double LegendWidth = 260.0; // right of the bands
 constexpr double ConeAngle = 30.0;    // half the view's 60 degrees across
 constexpr double ConeLength = 160.0;  // world units the drawn view cone reaches
 constexpr double HalfLevel = 1.0 / 510.0;
-const char* const Red = "#d00000";
-
-// A coordinate for the page; one that is not finite (only in broken levels) becomes 0, and the
-// drawing leaves out the tiles that have one.
-std::string number(double value) {
-    if (!std::isfinite(value)) {
-        value = 0.0;
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    std::string text = buffer;
-    if (text == "-0.0") {
-        text = "0.0";
-    }
-    return text;
-}
-
-// Text for XML content and attribute values.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string title(const std::string& text) {
-    return "<title>" + escaped(text) + "</title>";
-}
-
-std::string point(double x, double y, double z) {
-    return "(" + number(x) + ", " + number(y) + ", " + number(z) + ")";
-}
-
-struct Bounds {
-    double minX = std::numeric_limits<double>::max();
-    double maxX = std::numeric_limits<double>::lowest();
-    double minZ = std::numeric_limits<double>::max();
-    double maxZ = std::numeric_limits<double>::lowest();
-    void add(double x, double z) {
-        if (!std::isfinite(x) || !std::isfinite(z)) {
-            return;
-        }
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minZ = std::min(minZ, z);
-        maxZ = std::max(maxZ, z);
-    }
-    bool empty() const { return minX > maxX; }
-};
-
-// World (x, z) to page (X, Y) in one band.
-struct Page {
-    double scale = 1.0;
-    double minX = 0.0;
-    double maxZ = 0.0;
-    double left = 0.0;
-    double top = 0.0;
-    double x(double worldX) const { return left + (worldX - minX) * scale; }
-    double y(double worldZ) const { return top + (maxZ - worldZ) * scale; }
-    std::string at(double worldX, double worldZ) const { return number(x(worldX)) + "," + number(y(worldZ)); }
-};
 
 // Whether every stored corner lies at a finite place, so the tile can be drawn.
 bool drawable(const Tile& tile) {
@@ -155,75 +85,11 @@ std::string polygonPoints(const Tile& tile, const Page& page) {
     return points;
 }
 
-// Where a problem's message puts it: a point, a zone, the camera, or nowhere.
-struct Place {
-    std::optional<Vec> point;
-    std::optional<std::int32_t> zone;
-    bool camera = false;
-};
-
-Place placeOf(const std::string& message, const std::map<std::int32_t, std::string>& names) {
-    Place place;
-    static const std::regex triple(R"(\((-?[0-9.eE+-]+), (-?[0-9.eE+-]+), (-?[0-9.eE+-]+)\))");
-    static const std::regex zoneId(R"(zone (-?[0-9]+))");
-    static const std::regex zoneName(R"(zone '([^']*)')");
-    std::smatch match;
-    if (std::regex_search(message, match, triple)) {
-        const double x = std::strtod(match[1].str().c_str(), nullptr);
-        const double y = std::strtod(match[2].str().c_str(), nullptr);
-        const double z = std::strtod(match[3].str().c_str(), nullptr);
-        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < 1e30 &&
-            std::fabs(y) < 1e30 && std::fabs(z) < 1e30) {
-            place.point = Vec(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-        }
-    }
-    if (std::regex_search(message, match, zoneName)) {
-        for (const auto& [id, name] : names) {
-            if (name == match[1].str()) {
-                place.zone = id;
-            }
-        }
-    } else if (std::regex_search(message, match, zoneId)) {
-        const long long id = std::strtoll(match[1].str().c_str(), nullptr, 10);
-        if (id >= std::numeric_limits<std::int32_t>::min() &&
-            id <= std::numeric_limits<std::int32_t>::max()) {
-            place.zone = static_cast<std::int32_t>(id);
-        }
-    }
-    place.camera = message.find("camera") != std::string::npos;
-    return place;
-}
-
 std::string zoneLabel(std::int32_t id, const std::map<std::int32_t, std::string>& names) {
     const auto named = names.find(id);
     return named != names.end() ? "zone " + std::to_string(id) + " '" + named->second + "'"
                                 : "zone " + std::to_string(id);
 }
-
-const char* Style = R"(<style>
-  text { font-family: sans-serif; font-size: 12px; fill: #202020; }
-  .caption { font-size: 14px; font-weight: bold; }
-  .floor { fill: #d9cfb8; stroke: #d9cfb8; stroke-width: 0.6; }
-  .floor.sky { fill: #b9d7ea; stroke: #b9d7ea; }
-  .zone-name { font-size: 11px; fill: #505050; text-anchor: middle; }
-  .wall { stroke: #303030; stroke-width: 2; }
-  .portal { stroke: #2a7fd4; stroke-width: 2; stroke-dasharray: 5 3; }
-  .portal.floor-portal { fill: none; }
-  .window { stroke: #20a0a0; stroke-width: 4; }
-  .door { stroke: #b06010; stroke-width: 5; }
-  .animated { stroke: #8040a0; stroke-width: 2; }
-  .reach { fill: #ffd000; fill-opacity: 0.06; stroke: #e0a000; stroke-opacity: 0.6; stroke-dasharray: 3 3; }
-  .light { fill: #ffc000; stroke: #806000; }
-  .particles { fill: #e05000; stroke: #702000; }
-  .cone { fill: #40a040; fill-opacity: 0.25; stroke: #207020; }
-  .camera { fill: #208020; stroke: #104010; }
-  .problem { stroke: #d00000; fill: #d00000; }
-  .problem-zone { fill: #d00000; stroke: #d00000; stroke-width: 1; }
-  g.problem { opacity: 0.45; }
-  .problem-text { fill: #d00000; }
-  .scale { stroke: #202020; stroke-width: 2; }
-</style>
-)";
 
 class Drawing {
 public:
@@ -237,8 +103,6 @@ private:
     void drawZone(const Zone& zone, const Page& page);
     void drawLights(const Zone& zone, const Page& page);
     void drawProblems(int band, const Page& page);
-    void drawLegend(double left, double top);
-    void drawScale(const Page& page, double width, double bottom);
     int bandOfY(float y) const;
     int bandOfZone(std::int32_t id) const;
 
@@ -336,15 +200,15 @@ std::string Drawing::draw(const std::string& caption) {
         << number(totalHeight) << "\" viewBox=\"0 0 " << number(totalWidth) << " " << number(totalHeight)
         << "\">\n"
         << title("Plan of " + caption) << "\n"
-        << Style << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+        << PlanSvg::style() << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
         << "<text class=\"caption\" x=\"" << number(Margin) << "\" y=\"" << number(Margin) << "\">"
         << escaped("Plan of " + caption) << "</text>\n"
         << body.str();
     if (unplacedCount > 0) {
         out << "<g class=\"problems-elsewhere\">\n" << unplacedList.str() << "</g>\n";
     }
-    drawLegend(legendLeft, Margin + 24.0);
-    drawScale(pages[0], std::max(width, 300.0), Margin + 24.0 + BandHeader - 14.0);
+    out << PlanSvg::legend(legendLeft, Margin + 24.0)
+        << PlanSvg::scaleBar(scale, pages[0].left, std::max(width, 300.0), Margin + 24.0 + BandHeader - 14.0);
     out << "</svg>\n";
     return out.str();
 }
@@ -517,7 +381,7 @@ void Drawing::drawProblems(int band, const Page& page) {
     const Map& map = *Map::instance();
     const Camera& camera = *Camera::instance();
     for (std::size_t p = 0; p < problems.size(); ++p) {
-        const Place place = placeOf(problems[p].message, names);
+        const ProblemPlace place = ProblemPlace::of(problems[p].message, names);
         std::ostringstream mark;
         if (place.point && bandOfY(place.point->y) == band) {
             mark << "<circle cx=\"" << number(page.x(place.point->x)) << "\" cy=\""
@@ -552,62 +416,6 @@ void Drawing::drawProblems(int band, const Page& page) {
             out << "<g class=\"problem\">" << title(problems[p].message) << mark.str() << "</g>\n";
         }
     }
-}
-
-void Drawing::drawLegend(double left, double top) {
-    struct Entry {
-        const char* text;
-        const char* shape;
-    };
-    const Entry entries[] = {
-        {"floor of a zone", "<rect class=\"floor\" x=\"0\" y=\"-9\" width=\"24\" height=\"12\"/>"},
-        {"floor under the sky", "<rect class=\"floor sky\" x=\"0\" y=\"-9\" width=\"24\" height=\"12\"/>"},
-        {"wall", "<line class=\"wall\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
-        {"portal (open doorway)", "<line class=\"portal\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
-        {"window", "<line class=\"window\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
-        {"door", "<line class=\"door\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
-        {"moving tile", "<line class=\"animated\" x1=\"0\" y1=\"-3\" x2=\"24\" y2=\"-3\"/>"},
-        {"light and its reach",
-         "<circle class=\"reach\" cx=\"12\" cy=\"-3\" r=\"9\"/><circle class=\"light\" "
-         "cx=\"12\" cy=\"-3\" r=\"4\"/>"},
-        {"particle system", "<path class=\"particles\" d=\"M12,-9 L17,-3 L12,3 L7,-3 Z\"/>"},
-        {"camera and its view", "<path class=\"cone\" d=\"M2,-3 L24,-11 L24,5 Z\"/><circle class=\"camera\" "
-                                "cx=\"2\" cy=\"-3\" r=\"4\"/>"},
-        {"problem (hover for the message)", "<circle class=\"problem\" cx=\"12\" cy=\"-3\" r=\"6\" "
-                                            "fill-opacity=\"0.5\"/>"},
-    };
-    out << "<g class=\"legend\" transform=\"translate(" << number(left) << "," << number(top) << ")\">\n"
-        << "<text class=\"caption\" x=\"0\" y=\"0\">Legend</text>\n";
-    double y = 26.0;
-    for (const Entry& entry : entries) {
-        out << "<g transform=\"translate(0," << number(y) << ")\">" << entry.shape
-            << "<text x=\"34\" y=\"0\">" << entry.text << "</text></g>\n";
-        y += 22.0;
-    }
-    out << "<text x=\"0\" y=\"" << number(y + 6.0) << "\">x to the right, z up the page</text>\n";
-    out << "</g>\n";
-}
-
-void Drawing::drawScale(const Page& page, double width, double bottom) {
-    // The longest round length (1, 2 or 5 times a power of ten) that fits a quarter of the band.
-    const double target = width / 4.0 / page.scale;
-    double length = std::pow(10.0, std::floor(std::log10(std::max(target, 1e-6))));
-    for (double factor : {5.0, 2.0, 1.0}) {
-        if (factor * length <= target) {
-            length *= factor;
-            break;
-        }
-    }
-    const double right = page.left + width;
-    const double left = right - length * page.scale;
-    out << "<g class=\"scale-bar\" data-units=\"" << number(length) << "\"><line class=\"scale\" x1=\""
-        << number(left) << "\" y1=\"" << number(bottom) << "\" x2=\"" << number(right) << "\" y2=\""
-        << number(bottom) << "\"/><line class=\"scale\" x1=\"" << number(left) << "\" y1=\""
-        << number(bottom - 5.0) << "\" x2=\"" << number(left) << "\" y2=\"" << number(bottom + 5.0)
-        << "\"/><line class=\"scale\" x1=\"" << number(right) << "\" y1=\"" << number(bottom - 5.0)
-        << "\" x2=\"" << number(right) << "\" y2=\"" << number(bottom + 5.0) << "\"/><text x=\""
-        << number(left) << "\" y=\"" << number(bottom - 8.0) << "\">" << number(length)
-        << " units</text></g>\n";
 }
 
 } // namespace
@@ -678,22 +486,11 @@ std::string PlanDrawer::draw(const std::string& title, const std::map<std::int32
 }
 
 std::string PlanDrawer::drawProblemsOnly(const std::string& caption, const std::vector<Problem>& problems) {
-    std::ostringstream out;
-    const double height = Margin * 2.0 + 24.0 + 16.0 * static_cast<double>(problems.size());
-    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"" << number(height)
-        << "\" viewBox=\"0 0 900 " << number(height) << "\">\n"
-        << title("Plan of " + caption) << "\n"
-        << Style << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-        << "<text class=\"caption\" x=\"" << number(Margin) << "\" y=\"" << number(Margin) << "\">"
-        << escaped(caption + ": no plan, the level cannot be loaded")
-        << "</text>\n<g class=\"problems-elsewhere\">\n";
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        out << "<text class=\"problem-text\" x=\"" << number(Margin) << "\" y=\""
-            << number(Margin + 24.0 + 16.0 * static_cast<double>(i)) << "\">" << escaped(problems[i].message)
-            << "</text>\n";
+    std::vector<std::string> messages;
+    for (const Problem& problem : problems) {
+        messages.push_back(problem.message);
     }
-    out << "</g>\n</svg>\n";
-    return out.str();
+    return PlanSvg::problemsOnly(caption, messages);
 }
 
 } // namespace quarnel::tools
