@@ -46,8 +46,8 @@ web: build web-setup
 run: build
 	./$(BUILD)/quarnel $(if $(LEVEL),'$(subst ','\'',$(LEVEL))')
 
-# The programs, the demo level and the documentation under PREFIX (DESTDIR is put in front of it,
-# for packaging).
+# The programs, the demo level, the documentation and the engine library (docs/embedding.md) under
+# PREFIX (DESTDIR is put in front of it, for packaging).
 install: build
 	DESTDIR='$(subst ','\'',$(DESTDIR))' cmake --install $(BUILD) --prefix '$(subst ','\'',$(PREFIX))'
 
