@@ -5,6 +5,7 @@ WEB_BUILD ?= build-wasm
 WEB_SITE ?= build-web
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+ARM64_BUILD ?= build-arm64
 FUZZ_HOURS ?= 4
 FUZZ_JOBS ?= $(shell nproc)
 SOAK_FRAMES ?= 100000
@@ -12,7 +13,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all setup web-setup browser-setup configure build install web run check test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer clean
+.PHONY: all setup web-setup browser-setup configure build install web run check test test-sanitize fuzz-build fuzz fuzz-long soak-long bench bench-web bench-peer arm64 clean
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -103,6 +104,18 @@ bench: build
 bench-web: web browser-setup
 	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
 
+# The engine, the level-file library, the headless program (no window: no SDL2 or X11) and their
+# tests cross-compiled for 64-bit ARM with Debian's cross compiler, the tests run under qemu-user
+# (the emulator CMake gets from cmake/aarch64-linux-gnu.cmake), then the demo's views drawn by both
+# builds: the same bytes.
+arm64: build
+	@sh scripts/setup.sh arm64
+	cmake -S . -B $(ARM64_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_WINDOW=OFF -DQUARNEL_BUILD_BENCH=OFF
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS)
+	sh scripts/arm64-views.sh $(BUILD) $(ARM64_BUILD) $(JOBS)
+
 # Quarnel side by side with Mesa's llvmpipe (OSMesa) on the same scenes, interleaved; prints the
 # table of ms per frame, ns per written fragment and the ratios (scripts/bench-peer.py).
 bench-peer:
@@ -112,4 +125,4 @@ bench-peer:
 	python3 scripts/bench-peer.py --build $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_SITE)
+	rm -rf $(BUILD) $(ARM64_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_SITE)

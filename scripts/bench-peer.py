@@ -192,7 +192,11 @@ class Bench:
         for path in (self.quarnel, self.mapc, self.peer, self.demo):
             if not os.path.exists(path):
                 sys.exit(f"bench-peer: {path} is missing; `make bench-peer` builds it")
-        self.threads = "--threads" in run([self.quarnel, "--help"])
+        usage = run([self.quarnel, "--help"])
+        self.threads = "--threads" in usage
+        # The span kernels this processor runs, as --help lists them (none listed: the program's one).
+        listed = re.search(r"this processor runs ([a-z0-9, ]+?) \(default", usage)
+        self.kernels = listed.group(1).split(", ") if listed else []
         os.makedirs(self.work, exist_ok=True)
 
     def level(self, name, planes):
@@ -279,8 +283,12 @@ class Bench:
         out = run([self.peer] + self.peer_args[repeat], self.gl_env(threads))
         return float(figure(r"ms per frame: median ([\d.]+)", out, "frame time").group(1))
 
-    def quarnel_ms(self, arguments, threads):
+    def quarnel_ms(self, arguments, threads, kernel=None):
         command = [self.quarnel, "--headless", "--bench"] + arguments
+        if kernel == "reference":
+            command += ["--reference-raster"]
+        elif kernel:
+            command += ["--span-kernel", kernel]
         if self.threads:
             command += ["--threads", str(threads)]
         out = run(command)
@@ -347,6 +355,8 @@ def main():
     planes = {"p": ("two planes, one texture across", bench.planes, False),
               "t": ("two planes, texture repeated", bench.tiled, True)}
     configurations = []
+    # Quarnel once per span kernel (and by the reference loop, which runs on one thread only).
+    kernels = [(k, f"{k} spans") for k in bench.kernels] + [("reference", "reference loop")]
     for key, (_, level, repeat) in planes.items():
         configurations += [
             (key + "gl1", "llvmpipe, 1 thread", lambda r=repeat: bench.gl(1, r)),
@@ -354,6 +364,12 @@ def main():
             (key + "q1", "Quarnel, 1 thread", lambda l=level: bench.quarnel_ms(["--input", bench.still, l], 1)),
             (key + "qN", quarnel_n, lambda l=level: bench.quarnel_ms(["--input", bench.still, l], n)),
         ]
+        for kernel, name in kernels:
+            configurations.append((f"{key}k1-{kernel}", f"Quarnel, 1 thread, {name}",
+                                   lambda l=level, k=kernel: bench.quarnel_ms(["--input", bench.still, l], 1, k)))
+            if kernel != "reference" and bench.threads:
+                configurations.append((f"{key}kN-{kernel}", f"{quarnel_n}, {name}",
+                                       lambda l=level, k=kernel: bench.quarnel_ms(["--input", bench.still, l], n, k)))
     # The demo level on its built-in path (no --input).
     configurations += [
         ("d1", "Quarnel, 1 thread", lambda: bench.quarnel_ms([bench.demo], 1)),
@@ -375,6 +391,9 @@ def main():
     for copy, source in copies.items():
         times[copy] = times[source]
         labels[copy] = quarnel_n
+
+    def ratio(a, b):
+        return [x / y for x, y in zip(times[a], times[b])]
 
     print()
     print("| scene | renderer | ms per frame | ns per written fragment | frames per second |")
@@ -398,9 +417,6 @@ def main():
         print(f"| {scene} | {labels[key]} | {spread(values, 3)} | "
               f"per pixel {spread([ms * 1e6 / pixels for ms in values])} | {spread(fps, 0)} |")
 
-    def ratio(a, b):
-        return [x / y for x, y in zip(times[a], times[b])]
-
     q_all = f"Quarnel {n} threads" if bench.threads else "Quarnel 1 thread (no --threads)"
     print()
     print("| ratio, within each repetition | median (range) |")
@@ -412,6 +428,16 @@ def main():
         if bench.threads:
             print(f"| {scene}: Quarnel {n} threads ÷ Quarnel 1 thread | {spread(ratio(key + 'qN', key + 'q1'))} |")
     print(f"| demo --bench: 1920×1080 ÷ 640×400, {q_all} | {spread(ratio('hN', 'dN'))} |")
+    print()
+    print(f"| scene | span kernel | 1 thread, ms per frame | ÷ llvmpipe 1 thread | {n} threads, ms per frame | ÷ llvmpipe {n} threads |")
+    print("|---|---|---|---|---|---|")
+    for key, (scene, _, _) in planes.items():
+        for kernel, name in kernels:
+            one = times[f"{key}k1-{kernel}"]
+            many = times.get(f"{key}kN-{kernel}")
+            cells = [spread(one, 3), spread(ratio(f"{key}k1-{kernel}", key + "gl1"))]
+            cells += [spread(many, 3), spread(ratio(f"{key}kN-{kernel}", key + "glN"))] if many else ["—", "—"]
+            print(f"| {scene} | {name} | " + " | ".join(cells) + " |")
     print()
     for line in present_table(bench):
         print(line)

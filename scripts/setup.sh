@@ -4,7 +4,10 @@
 # Extra parts, named as arguments: `web` adds the WebAssembly toolchain (emscripten) for
 # `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web);
 # `bench-peer` adds what only `make bench-peer` needs: Mesa's OSMesa (the llvmpipe peer renderer),
-# python3 for the script that drives it and xauth.
+# python3 for the script that drives it and xauth; `arm64` adds what `make arm64` needs: Debian's
+# cross compiler for aarch64, qemu-user to run its programs, and the arm64 builds of the libraries
+# the engine, the headless program, the level compiler and the tests link (multiarch: the arm64
+# architecture is added to dpkg first).
 # Recommended packages are never installed, so everything used is named here: xfonts-base holds
 # the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
 # is the window manager the window tests start.
@@ -16,16 +19,22 @@ libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-de
 xvfb xfonts-base xdotool openbox"
 
 browser=false
+arm64=false
 for part in "$@"; do
     case "$part" in
     web) PACKAGES="$PACKAGES emscripten" ;;
     bench-peer) PACKAGES="$PACKAGES libosmesa6-dev python3 xauth" ;;
+    arm64)
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libfreetype-dev:arm64
+libtomlplusplus-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64"
+        arm64=true
+        ;;
     browser)
         PACKAGES="$PACKAGES chromium"
         browser=true
         ;;
     *)
-        echo "setup.sh: unknown part '$part' (known: web, browser, bench-peer)" >&2
+        echo "setup.sh: unknown part '$part' (known: web, browser, bench-peer, arm64)" >&2
         exit 2
         ;;
     esac
@@ -64,12 +73,18 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "Quarnel needs these Debian packages:$missing" >&2
     echo "Install them with:" >&2
+    if [ "$arm64" = true ]; then
+        echo "  sudo dpkg --add-architecture arm64" >&2
+    fi
     echo "  sudo apt-get update && sudo apt-get install -y$missing" >&2
     exit 1
 fi
 
 echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
+if [ "$arm64" = true ]; then
+    dpkg --add-architecture arm64
+fi
 apt-get update -qq
 # shellcheck disable=SC2086
 apt-get install -y -qq --no-install-recommends $missing

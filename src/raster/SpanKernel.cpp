@@ -82,6 +82,11 @@ bool runsSpanKernel(SpanKernel kernel) {
         return runs;
     }
     case SpanKernel::Neon:
+#if defined(__aarch64__) && defined(__ARM_NEON)
+        return true;
+#else
+        return false;
+#endif
     case SpanKernel::Simd128:
         break;
     }
@@ -122,6 +127,10 @@ const SpanTable& spanTable(SpanKernel kernel) {
         return avx2Spans;
     case SpanKernel::Wide:
         return wideSpans;
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    case SpanKernel::Neon:
+        return neonSpans;
 #endif
     default:
         break;

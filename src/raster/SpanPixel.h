@@ -133,6 +133,54 @@ inline bool scalarPixels(const SpanSource& src, const RasterTarget& target, cons
     return wroteClear;
 }
 
+// Four whole 3-byte pixels from four texels each read as four bytes, stored in two writes.
+inline void storeFourTexels(std::uint8_t* out, const std::uint8_t* texels, int bytes, const int (&index)[4]) {
+    std::uint32_t texel[4];
+    // Written out, so that no compiler keeps them in a loop through memory.
+    std::memcpy(&texel[0], texels + static_cast<std::ptrdiff_t>(bytes) * index[0], 4);
+    std::memcpy(&texel[1], texels + static_cast<std::ptrdiff_t>(bytes) * index[1], 4);
+    std::memcpy(&texel[2], texels + static_cast<std::ptrdiff_t>(bytes) * index[2], 4);
+    std::memcpy(&texel[3], texels + static_cast<std::ptrdiff_t>(bytes) * index[3], 4);
+    const std::uint64_t low = (texel[0] & 0xFFFFFFu) | static_cast<std::uint64_t>(texel[1] & 0xFFFFFFu) << 24 |
+                              static_cast<std::uint64_t>(texel[2]) << 48;
+    const std::uint32_t high = (texel[2] >> 16 & 0xFFu) | texel[3] << 8;
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
+
+// Four pixels of a span at `out` and `depth` whose lanes (bit k for pixel k) passed the mode's
+// test, with their texel indices: Masked takes the texel test and writes depth and pixel (z its
+// four depths); the others copy the texels, four whole 3-byte pixels in two writes where all four
+// passed and `whole` (every texel's four bytes lie within the surface). Returns whether a depth
+// equal to the clear value was written.
+template <Mode M, int Bytes>
+inline bool writeFour(const SpanSource& src, std::uint8_t* out, float* depth, int lanes, bool whole,
+                      const int (&index)[4], const float (&z)[4]) {
+    constexpr int frameBytes = RasterTarget::frameBytes;
+    bool wroteClear = false;
+    if constexpr (M == Mode::Masked) {
+        for (int k = 0; k < 4; ++k) {
+            if ((lanes >> k & 1) != 0) {
+                const std::uint8_t* texel = src.texels + static_cast<std::ptrdiff_t>(Bytes) * index[k];
+                if (texel[3] == 1) {
+                    depth[k] = z[k];
+                    wroteClear |= z[k] == RasterTriangle::clearDepth;
+                    copyTexel(out + frameBytes * k, texel);
+                }
+            }
+        }
+    } else if (lanes == 0xF && whole) {
+        storeFourTexels(out, src.texels, Bytes, index);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            if ((lanes >> k & 1) != 0) {
+                copyTexel(out + frameBytes * k, src.texels + static_cast<std::ptrdiff_t>(Bytes) * index[k]);
+            }
+        }
+    }
+    return wroteClear;
+}
+
 // The rows of the batch, each row's span drawn by span(rowSpan); returns whether any of them
 // wrote a depth equal to the clear value.
 template <typename Span>

@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define QUARNEL_SIMD_NEON 1
+#include <arm_neon.h>
+#endif
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
@@ -50,6 +54,43 @@ inline bool allAtMost4(__m128i index, __m128i last) {
 // Each lane's value where the mask's lane is set, the other's elsewhere.
 inline __m128 select4(__m128 mask, __m128 where, __m128 elsewhere) {
     return _mm_or_ps(_mm_and_ps(mask, where), _mm_andnot_ps(mask, elsewhere));
+}
+#endif
+
+#if defined(QUARNEL_SIMD_NEON)
+// Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
+// gives 0, not below last gives last. (NEON's max and min would keep a NaN.)
+inline float32x4_t clamp4(float32x4_t x, float32x4_t last) {
+    const float32x4_t zero = vdupq_n_f32(0.0f);
+    x = vbslq_f32(vcgtq_f32(x, zero), x, zero);
+    return vbslq_f32(vcltq_f32(x, last), x, last);
+}
+
+// Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
+// row shifted by the surface's width shift, plus the column.
+inline int32x4_t texelIndexNeon(float32x4_t z, float32x4_t sw, float32x4_t tw, float32x4_t lastColumn,
+                                float32x4_t lastRow, int32x4_t shift) {
+    const int32x4_t s = vcvtq_s32_f32(clamp4(vmulq_f32(z, sw), lastColumn));
+    const int32x4_t t = vcvtq_s32_f32(clamp4(vmulq_f32(z, tw), lastRow));
+    return vaddq_s32(vshlq_s32(t, shift), s);
+}
+
+// One bit a lane (lane k: bit k) of a mask of whole lanes.
+inline int laneBits4(uint32x4_t mask) {
+    const uint32x4_t bits = {1u, 2u, 4u, 8u};
+    return static_cast<int>(vaddvq_u32(vandq_u32(mask, bits)));
+}
+
+// Four vectors of four lanes turned about their diagonal.
+inline void transpose4(float32x4_t& a, float32x4_t& b, float32x4_t& c, float32x4_t& d) {
+    const float32x4_t ab0 = vtrn1q_f32(a, b);
+    const float32x4_t ab1 = vtrn2q_f32(a, b);
+    const float32x4_t cd0 = vtrn1q_f32(c, d);
+    const float32x4_t cd1 = vtrn2q_f32(c, d);
+    a = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+    b = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+    c = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+    d = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
 }
 #endif
 

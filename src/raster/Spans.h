@@ -83,6 +83,7 @@ const SpanTable& spanTable(SpanKernel kernel);
 extern const SpanTable scalarSpans;
 extern const SpanTable sse2Spans;
 extern const SpanTable avx2Spans;
+extern const SpanTable neonSpans;
 extern const SpanTable wideSpans;
 
 } // namespace quarnel

@@ -11,19 +11,6 @@
 namespace quarnel {
 namespace {
 
-// Four whole 3-byte pixels from four texels each read as four bytes, stored in two writes.
-inline void storeFourTexels(std::uint8_t* out, const std::uint8_t* texels, int bytes, const int (&index)[4]) {
-    std::uint32_t texel[4];
-    for (int k = 0; k < 4; ++k) {
-        std::memcpy(&texel[k], texels + static_cast<std::ptrdiff_t>(bytes) * index[k], 4);
-    }
-    const std::uint64_t low = (texel[0] & 0xFFFFFFu) | static_cast<std::uint64_t>(texel[1] & 0xFFFFFFu) << 24 |
-                              static_cast<std::uint64_t>(texel[2]) << 48;
-    const std::uint32_t high = (texel[2] >> 16 & 0xFFu) | texel[3] << 8;
-    std::memcpy(out, &low, sizeof low);
-    std::memcpy(out + 8, &high, sizeof high);
-}
-
 struct Sse2Spans {
     // One span: w, s * w and t * w are stepped one pixel after the other exactly as the plain loop
     // steps them, four pixels then sharing the vector steps (no fused operations).
@@ -78,29 +65,12 @@ struct Sse2Spans {
                     wroteClear |= _mm_movemask_ps(_mm_and_ps(pass, _mm_cmpeq_ps(z, clear)));
                 }
             }
+            alignas(16) float zv[4];
             if constexpr (M == Mode::Masked) {
-                alignas(16) float zv[4];
                 _mm_store_ps(zv, z);
-                for (int k = 0; k < 4; ++k) {
-                    if ((lanes >> k & 1) != 0) {
-                        const std::uint8_t* texel = src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k];
-                        if (texel[3] == 1) {
-                            depth[i + k] = zv[k];
-                            wroteClear |= zv[k] == RasterTriangle::clearDepth;
-                            copyTexel(out + frameBytes * (i + k), texel);
-                        }
-                    }
-                }
-            } else if (lanes == 0xF && allAtMost4(index, wideLast)) {
-                storeFourTexels(out + frameBytes * i, src.texels, Bytes, texelIndex);
-            } else {
-                for (int k = 0; k < 4; ++k) {
-                    if ((lanes >> k & 1) != 0) {
-                        copyTexel(out + frameBytes * (i + k),
-                                  src.texels + static_cast<std::ptrdiff_t>(Bytes) * texelIndex[k]);
-                    }
-                }
             }
+            wroteClear |= writeFour<M, Bytes>(src, out + frameBytes * i, depth + i, lanes,
+                                              M != Mode::Masked && allAtMost4(index, wideLast), texelIndex, zv);
         }
         alignas(16) float carried[4];
         _mm_store_ps(carried, next);
