@@ -88,7 +88,11 @@ bool runsSpanKernel(SpanKernel kernel) {
         return false;
 #endif
     case SpanKernel::Simd128:
-        break;
+#if defined(__wasm_simd128__)
+        return true;
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -131,6 +135,10 @@ const SpanTable& spanTable(SpanKernel kernel) {
 #if defined(__aarch64__) && defined(__ARM_NEON)
     case SpanKernel::Neon:
         return neonSpans;
+#endif
+#if defined(__wasm_simd128__)
+    case SpanKernel::Simd128:
+        return simd128Spans;
 #endif
     default:
         break;

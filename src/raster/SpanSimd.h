@@ -19,6 +19,9 @@
 #define QUARNEL_SIMD_NEON 1
 #include <arm_neon.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
@@ -91,6 +94,36 @@ inline void transpose4(float32x4_t& a, float32x4_t& b, float32x4_t& c, float32x4
     b = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
     c = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
     d = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+}
+#endif
+
+#if defined(__wasm_simd128__)
+// Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
+// gives 0, not below last gives last.
+inline v128_t clamp4Wasm(v128_t x, v128_t last) {
+    const v128_t zero = wasm_f32x4_splat(0.0f);
+    x = wasm_v128_bitselect(x, zero, wasm_f32x4_gt(x, zero));
+    return wasm_v128_bitselect(x, last, wasm_f32x4_lt(x, last));
+}
+
+// Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
+// row shifted by the surface's width shift, plus the column.
+inline v128_t texelIndexWasm(v128_t z, v128_t sw, v128_t tw, v128_t lastColumn, v128_t lastRow, int shift) {
+    const v128_t s = wasm_i32x4_trunc_sat_f32x4(clamp4Wasm(wasm_f32x4_mul(z, sw), lastColumn));
+    const v128_t t = wasm_i32x4_trunc_sat_f32x4(clamp4Wasm(wasm_f32x4_mul(z, tw), lastRow));
+    return wasm_i32x4_add(wasm_i32x4_shl(t, static_cast<std::uint32_t>(shift)), s);
+}
+
+// Four vectors of four lanes turned about their diagonal.
+inline void transpose4Wasm(v128_t& a, v128_t& b, v128_t& c, v128_t& d) {
+    const v128_t ab0 = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
+    const v128_t ab1 = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+    const v128_t cd0 = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
+    const v128_t cd1 = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
+    a = wasm_i64x2_shuffle(ab0, cd0, 0, 2);
+    b = wasm_i64x2_shuffle(ab0, cd0, 1, 3);
+    c = wasm_i64x2_shuffle(ab1, cd1, 0, 2);
+    d = wasm_i64x2_shuffle(ab1, cd1, 1, 3);
 }
 #endif
 

@@ -84,6 +84,7 @@ extern const SpanTable scalarSpans;
 extern const SpanTable sse2Spans;
 extern const SpanTable avx2Spans;
 extern const SpanTable neonSpans;
+extern const SpanTable simd128Spans;
 extern const SpanTable wideSpans;
 
 } // namespace quarnel
