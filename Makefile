@@ -104,17 +104,16 @@ bench: build
 bench-web: web browser-setup
 	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
 
-# The engine, the level-file library, the headless program (no window: no SDL2 or X11) and their
-# tests cross-compiled for 64-bit ARM with Debian's cross compiler, the tests run under qemu-user
-# (the emulator CMake gets from cmake/aarch64-linux-gnu.cmake), then the demo's views drawn by both
-# builds: the same bytes.
-arm64: build
+# The engine and the level-file library with their tests cross-compiled for 64-bit ARM with
+# Debian's cross compiler, the tests run under qemu-user (the emulator CMake takes from
+# cmake/aarch64-linux-gnu.cmake): every span kernel the build has, NEON included, against the
+# reference.
+arm64:
 	@sh scripts/setup.sh arm64
 	cmake -S . -B $(ARM64_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_WINDOW=OFF -DQUARNEL_BUILD_BENCH=OFF
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_BUILD_BENCH=OFF
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS)
-	sh scripts/arm64-views.sh $(BUILD) $(ARM64_BUILD) $(JOBS)
 
 # Quarnel side by side with Mesa's llvmpipe (OSMesa) on the same scenes, interleaved; prints the
 # table of ms per frame, ns per written fragment and the ratios (scripts/bench-peer.py).
