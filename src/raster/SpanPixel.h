@@ -196,5 +196,16 @@ template <typename Span>
     return wroteClear;
 }
 
+// The rows of the batch for a kernel that draws a row at a time: each row's span by
+// Kernel::span<M, Bytes>(source, target, rowSpan), the source and target copied into locals that no
+// store to the picture can change.
+template <typename Kernel, Mode M, int Bytes>
+inline bool spansRowByRow(const SpanSource& source, const RasterTarget& picture, const RowBatch& batch, int count) {
+    const SpanSource src = source;
+    const RasterTarget target = picture;
+    return eachRowSpan(src, target, batch, count,
+                       [&](const RowSpan& row) { return Kernel::template span<M, Bytes>(src, target, row); });
+}
+
 } // namespace
 } // namespace quarnel

@@ -8,13 +8,13 @@ namespace {
 
 struct ScalarSpans {
     template <Mode M, int Bytes>
+    static bool span(const SpanSource& src, const RasterTarget& target, const RowSpan& row) {
+        return scalarPixels<M, Bytes>(src, target, row, 0, row.w, row.sw, row.tw);
+    }
+
+    template <Mode M, int Bytes>
     static bool rows(const SpanSource& source, const RasterTarget& picture, const RowBatch& batch, int count) {
-        // In locals, which no store to the picture can change.
-        const SpanSource src = source;
-        const RasterTarget target = picture;
-        return eachRowSpan(src, target, batch, count, [&](const RowSpan& span) {
-            return scalarPixels<M, Bytes>(src, target, span, 0, span.w, span.sw, span.tw);
-        });
+        return spansRowByRow<ScalarSpans, M, Bytes>(source, picture, batch, count);
     }
 };
 

@@ -79,11 +79,7 @@ struct Sse2Spans {
 
     template <Mode M, int Bytes>
     static bool rows(const SpanSource& source, const RasterTarget& picture, const RowBatch& batch, int count) {
-        // In locals, which no store to the picture can change.
-        const SpanSource src = source;
-        const RasterTarget target = picture;
-        return eachRowSpan(src, target, batch, count,
-                           [&](const RowSpan& row) { return span<M, Bytes>(src, target, row); });
+        return spansRowByRow<Sse2Spans, M, Bytes>(source, picture, batch, count);
     }
 };
 
