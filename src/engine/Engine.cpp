@@ -379,6 +379,9 @@ void Engine::renderFrame() {
     if (notice && renderer) {
         renderer->drawTexts(*notice); // the host's message, over everything
     }
+    if (renderer) {
+        renderer->restWorkers(); // nothing more to draw until the next frame
+    }
     camera->adjustTurnSpeed(framesPerSecond); // turning speed follows the frame rate
     // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.
     picture = brightness.apply(framePixels, static_cast<std::size_t>(Renderer::rowBytes(width)) *

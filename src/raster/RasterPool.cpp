@@ -14,12 +14,16 @@ namespace {
 // microseconds each pass), short enough that a paced window's idle workers soon sleep.
 constexpr auto spinTime = std::chrono::microseconds(1000);
 
-// Spins until done() or the spin time is up; true when done.
-template <typename Done> bool spinFor(Done done) {
+// Spins until done() or the spin time is up, or at once when `rest` is set (when given); true
+// when done.
+template <typename Done> bool spinFor(Done done, const std::atomic<bool>* rest = nullptr) {
     const auto until = std::chrono::steady_clock::now() + spinTime;
     for (int round = 0;; ++round) {
         if (done()) {
             return true;
+        }
+        if (rest != nullptr && rest->load(std::memory_order_acquire)) {
+            return false;
         }
         if ((round & 63) == 63 && std::chrono::steady_clock::now() >= until) {
             return false;
@@ -55,7 +59,12 @@ RasterPool::~RasterPool() {
     }
 }
 
+void RasterPool::rest() {
+    resting.store(true, std::memory_order_release);
+}
+
 void RasterPool::run(Job& job) {
+    resting.store(false, std::memory_order_relaxed);
     if (threads.empty()) {
         job.work(0);
         return;
@@ -101,7 +110,7 @@ void RasterPool::leave() {
 void RasterPool::serve(int worker) {
     std::uint64_t seen = 0;
     for (;;) {
-        if (!spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; })) {
+        if (!spinFor([this, seen] { return generation.load(std::memory_order_acquire) != seen; }, &resting)) {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [this, seen] {
                 return stopping || generation.load(std::memory_order_relaxed) != seen;

@@ -36,6 +36,9 @@ public:
     // time is not waited for, so a job takes its work from counters shared by all its calls
     // (WorkShares), never by worker index.
     void run(Job& job);
+    // The frame's last run is over: idle workers sleep at once until the next run instead of
+    // looking for work (frames paced by a tick leave the workers idle for most of it).
+    void rest();
 
 private:
     void serve(int worker);
@@ -60,6 +63,7 @@ private:
         return (runGeneration & 0xFFFFFFFFu) << 32;
     }
     bool stopping = false;
+    std::atomic<bool> resting{false}; // set by rest(), cleared by the next run
     std::atomic<Job*> currentJob{nullptr}; // of the current run, stored before its generation
 };
 

@@ -122,6 +122,12 @@ RasterTarget Renderer::target() {
     return RasterTarget{frameBuffer, depthBuffer.data(), width, height, spanKernel};
 }
 
+void Renderer::restWorkers() {
+    if (pool != nullptr) {
+        pool->rest();
+    }
+}
+
 RasterPool* Renderer::workers() {
     if (threadCount <= 1) {
         return nullptr;

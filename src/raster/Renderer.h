@@ -106,6 +106,8 @@ public:
     // The fast paths split the picture's rows among this many workers (0: one per processor the
     // process may run on). Every count draws the same bytes.
     void setThreadCount(int count);
+    // The engine, once a frame is drawn: the workers sleep until the next frame.
+    void restWorkers();
     int getThreadCount() const { return threadCount; }
     // The kernel the fast paths draw spans with, one this processor runs (runsSpanKernel); at
     // creation the best it runs. Every kernel draws the same bytes.
