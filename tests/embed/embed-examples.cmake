@@ -37,6 +37,18 @@ foreach(inside ${SOURCE}/src ${SOURCE}/tools ${BUILD}/include)
   endif()
 endforeach()
 
+# The headless example runs on the installed shared library and needs nothing of SDL or X.
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${WORK}/build/quarnel-embed-headless
+     RESOLVED_DEPENDENCIES_VAR libraries UNRESOLVED_DEPENDENCIES_VAR missing)
+if(missing)
+  message(FATAL_ERROR "the headless example's libraries are not all found: ${missing}")
+endif()
+list(FILTER libraries INCLUDE REGEX "libquarnel|SDL|libX11")
+get_filename_component(installed ${tree}/lib REALPATH)
+if(NOT libraries MATCHES "^${installed}/libquarnel\\.so[^;]*$")
+  message(FATAL_ERROR "the headless example links ${libraries}, not the installed libquarnel alone")
+endif()
+
 set(level ${tree}/share/quarnel/levels/demo/demo.toml)
 run("the headless example" ${WORK}/build/quarnel-embed-headless ${level} ${WORK}/embedded.png)
 run("quarnel --headless" ${tree}/bin/quarnel --headless --frames 200 --input ${SOURCE}/tests/embed/headless-path.txt
