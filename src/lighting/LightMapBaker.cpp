@@ -187,8 +187,8 @@ void LightMapBaker::calcLightMaps(Map& map) {
 
     // Levels, cleared grids and the constant terms, zone by zone; then one job per tile that has lights.
     std::vector<TileLighter::Job> sampleJobs;
-    std::vector<std::vector<std::uint8_t>> casters(map.zones.size());
-    std::size_t maxTiles = 0;
+    std::vector<std::vector<std::uint32_t>> casters(map.zones.size());
+    std::size_t maxTiles = 0; // the most casters of a zone: the most occluders a search can find
     for (std::size_t z = 0; z < map.zones.size(); ++z) {
         const std::unique_ptr<Zone>& zone = map.zones[z];
         const float share = zone->pointWeight;
@@ -206,15 +206,17 @@ void LightMapBaker::calcLightMaps(Map& map) {
         if (zone->lights.empty()) {
             continue;
         }
-        casters[z].reserve(zone->tiles.size());
-        std::uint64_t casterCount = 0;
-        for (const std::unique_ptr<Tile>& tile : zone->tiles) {
-            casters[z].push_back(TileLighter::castsShadow(*tile) ? 1 : 0);
-            casterCount += casters[z].back();
-        }
-        maxTiles = std::max(maxTiles, zone->tiles.size());
+        std::vector<std::uint8_t> castsShadow(zone->tiles.size());
         for (std::size_t t = 0; t < zone->tiles.size(); ++t) {
-            sampleJobs.push_back(TileLighter::Job{zone.get(), &casters[z], casterCount - casters[z][t],
+            castsShadow[t] = TileLighter::castsShadow(*zone->tiles[t]) ? 1 : 0;
+            if (castsShadow[t] != 0) {
+                casters[z].push_back(static_cast<std::uint32_t>(t));
+            }
+        }
+        const std::uint64_t casterCount = casters[z].size();
+        maxTiles = std::max(maxTiles, casters[z].size());
+        for (std::size_t t = 0; t < zone->tiles.size(); ++t) {
+            sampleJobs.push_back(TileLighter::Job{zone.get(), &casters[z], casterCount - castsShadow[t],
                                                   zone->tiles[t].get(), maxByte});
         }
     }
@@ -222,7 +224,8 @@ void LightMapBaker::calcLightMaps(Map& map) {
     const int threads = threadCount();
     lastBake = BakeReport{};
     const std::size_t baked =
-        BakeBudget::jobsWithin(sampleJobs, workBudget, threads, maxTiles, lastBake.work);
+        BakeBudget::jobsWithin(sampleJobs, workBudget, threads, maxTiles, lastBake.work,
+                               lastBake.searched);
     lastBake.keptLevels = sampleJobs.size() - baked;
     if (baked < sampleJobs.size()) {
         Logging::instance()->problem("LightMapBaker::calcLightMaps", -1,
@@ -237,11 +240,15 @@ void LightMapBaker::calcLightMaps(Map& map) {
         progress.begin(sampleJobs.size());
     }
     std::atomic<std::uint64_t> occluderSum{0};
+    std::atomic<std::uint64_t> searchedSum{0};
     BakeThreads::run<TileLighter>(sampleJobs.size(), threads, maxTiles, progress.update,
-                                  [&sampleJobs, &occluderSum](TileLighter& lighter, std::size_t i) {
+                                  [&](TileLighter& lighter, std::size_t i) {
+                                      const std::uint64_t before = lighter.tilesLookedAt();
                                       occluderSum.fetch_add(lighter.lightAll(sampleJobs[i]));
+                                      searchedSum.fetch_add(lighter.tilesLookedAt() - before);
                                   });
     lastBake.occluders = occluderSum.load();
+    lastBake.searched += searchedSum.load();
     if (progress.finish) {
         progress.finish();
     }

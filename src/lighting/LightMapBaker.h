@@ -70,8 +70,8 @@ public:
     // Tests and tools: the budget of the next bake; 0 restores the default.
     static void setLightMapBudget(std::size_t bytes);
 
-    // Most work a level's bake may do, counted in light samples, frustum tests of occluders and
-    // ray tests against them (the most a sample can make): about two seconds on one core, seven
+    // Most work a level's bake may do, counted in the lights' sides of the tiles, light samples,
+    // frustum tests of occluders and ray tests against them (the most a sample can make): about two seconds on one core, seven
     // times what the demo level needs. A hostile level of many lights and occluders could
     // otherwise take hours. Tiles past the budget, in zone and tile order, keep their levels
     // without point light and the bake reports how many.
@@ -83,6 +83,7 @@ public:
     struct BakeReport {
         std::uint64_t work = 0;       // work charged to the budget
         std::uint64_t occluders = 0;  // occluders over all baked tile and light pairs
+        std::uint64_t searched = 0;   // tiles the occluder searches looked at, budget and bake together
         std::uint64_t keptLevels = 0; // tiles past the budget, left without point light
     };
     static BakeReport lastReport();

@@ -56,13 +56,13 @@ std::size_t TileLighter::collectOccluders(const Job& job, const Vec& lightPos, b
     std::size_t count = 0;
     const Tile& tile = *job.tile;
     const Zone& zone = *job.zone;
-    const std::vector<std::uint8_t>& casters = *job.casters;
     frustum.fromPointAndPolygon(lightPos, tile);
-    for (std::size_t i = 0; i < zone.tiles.size(); ++i) {
+    for (const std::uint32_t i : *job.casters) {
         const Tile& other = *zone.tiles[i];
-        if (&other == &tile || casters[i] == 0) {
+        if (&other == &tile) {
             continue;
         }
+        ++lookedAt;
         if (other.classify(lightPos) != PlaneSide::Front && frustum.intersectsTile(other)) {
             ++count;
             if (prepare) {

@@ -19,10 +19,11 @@ class Zone;
 class TileLighter {
 public:
     // One tile to sample: its zone's lights go over it in list order, each capped at maxByte.
-    // casters[i] tells whether tile i of the zone can shadow anything (see castsShadow).
+    // casters holds, in zone order, the positions of the zone's tiles that can shadow anything (see
+    // castsShadow), so that an occluder search looks at no other tile.
     struct Job {
         const Zone* zone;
-        const std::vector<std::uint8_t>* casters;
+        const std::vector<std::uint32_t>* casters;
         std::uint64_t otherCasters; // tiles of the zone besides this one that can cast a shadow
         Tile* tile;
         std::uint8_t maxByte;
@@ -46,6 +47,9 @@ public:
     // a 32-bit int (only from hostile levels) gives 0 instead of an undefined conversion.
     static std::uint8_t lowByteOf(double value);
 
+    // Tiles the occluder searches of this lighter have looked at, counted or prepared.
+    std::uint64_t tilesLookedAt() const { return lookedAt; }
+
 private:
     // One light of the job's zone on its tile.
     std::size_t light(const Job& job, const LightPoint& light);
@@ -55,6 +59,7 @@ private:
 
     Frustum frustum;
     std::vector<PreparedOccluder> occluders; // in zone order
+    std::uint64_t lookedAt = 0;              // see tilesLookedAt
 };
 
 } // namespace quarnel

@@ -6,6 +6,7 @@
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
 #include "levelfile/LevelData.h"
+#include "lighting/BakeBudget.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/SurfaceCache.h"
 #include "raster/Renderer.h"
@@ -193,6 +194,39 @@ TEST_F(WorkBudgetTest, TheFloodedBakeStopsAtItsBudgetAndSaysSoOnce) {
     const Zone& zone = *canvas->getEngine()->getMap()->zones[0];
     EXPECT_NE(zone.tiles[0]->lightMap, nullptr);
     EXPECT_EQ(zone.tiles.back()->lightMap, nullptr);
+}
+
+TEST_F(WorkBudgetTest, TheBakeChargesEveryTileItsOccluderSearchesLookAt) {
+    // 4000 receivers that no tile of their zone can shadow: with the whole worst case within the
+    // budget the bake alone searches, below it the budget's count searches first.
+    const std::uint64_t budgets[] = {0, 50'000'000};
+    for (const std::uint64_t budget : budgets) {
+        SCOPED_TRACE(budget);
+        load(test::bakeSkips(4000, 16, 1, true));
+        LightMapBaker::setWorkBudget(budget);
+        canvas->getEngine()->prepareLighting();
+        LightMapBaker::setWorkBudget(0);
+        const LightMapBaker::BakeReport report = LightMapBaker::lastReport();
+        EXPECT_EQ(report.keptLevels, 0u);
+        EXPECT_EQ(report.occluders, 0u);
+        EXPECT_GT(report.searched, 0u);
+        EXPECT_LE(report.searched * BakeBudget::FrustumTestWork, report.work);
+    }
+}
+
+TEST_F(WorkBudgetTest, TheBakeChargesEveryLightInFrontOfATile) {
+    // The box's six tiles, then 3000 squares with 200 lights in front of each.
+    constexpr std::uint64_t pairs = 3000 * 200;
+    load(test::bakeSkips(0, 0, 200, false));
+    canvas->getEngine()->prepareLighting();
+    const std::uint64_t boxWork = LightMapBaker::lastReport().work;
+    load(test::bakeSkips(0, 3000, 200, false));
+    LightMapBaker::setWorkBudget(boxWork + pairs / 2);
+    canvas->getEngine()->prepareLighting();
+    LightMapBaker::setWorkBudget(0);
+    const LightMapBaker::BakeReport report = LightMapBaker::lastReport();
+    EXPECT_GT(report.keptLevels, 0u);
+    EXPECT_LE(report.work, boxWork + pairs / 2);
 }
 
 } // namespace

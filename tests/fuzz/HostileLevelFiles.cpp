@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         {"bake-flood", test::bakeFlood(100, 500)},
         {"bake-flood-large", test::bakeFlood(1400, 11000)},
         {"bake-crowd-large", test::bakeCrowd(1400, 5000)},
+        {"bake-skips", test::bakeSkips(60000, 16, 1, true)},
+        {"bake-front", test::bakeSkips(0, 60000, 60000, false)},
         {"portal-fan", test::portalFan(6, 17, 0)},
         {"portal-fan-empty-zones", test::portalFan(6, 17, 2000)},
         {"particle-wall", test::particleWall(1000)},

@@ -26,6 +26,16 @@ LevelData lookingAlongZ() {
     return LevelData::minimal();
 }
 
+// Zone 1's light record without lights yet, lit by nothing but its point lights.
+ZoneLightRecord pointLightOnly() {
+    ZoneLightRecord lights;
+    lights.zoneId = 1;
+    lights.ambientWeight = 0.0;
+    lights.directionalWeight = 0.0;
+    lights.pointWeight = 1.0;
+    return lights;
+}
+
 } // namespace
 
 LevelData bakeFlood(int receivers, int blockers) {
@@ -49,11 +59,7 @@ LevelData bakeFlood(int receivers, int blockers) {
         tile.vertices = {{x, y, z, 0.0, 0.0}};
         zone.tiles.push_back(tile);
     }
-    ZoneLightRecord lights;
-    lights.zoneId = 1;
-    lights.ambientWeight = 0.0;
-    lights.directionalWeight = 0.0;
-    lights.pointWeight = 1.0;
+    ZoneLightRecord lights = pointLightOnly();
     for (int i = 0; i < 255; ++i) {
         LightRecord light;
         light.position = {static_cast<double>(i % 16) - 8.0, 128.0, static_cast<double>(i / 16) - 8.0};
@@ -74,6 +80,39 @@ LevelData bakeCrowd(int receivers, int bystanders) {
         tile.vertices.pop_back();
         level.zones[0].tiles.push_back(tile);
     }
+    return level;
+}
+
+LevelData bakeSkips(int receivers, int casters, int lights, bool shadows) {
+    LevelData level = lookingAlongZ();
+    ZoneRecord& zone = level.zones[0];
+    const TileRecord floor = zone.tiles[0];
+    for (int i = 0; i < receivers; ++i) {
+        TileRecord tile = floor;
+        tile.vertices = {{static_cast<double>(i % 200) - 100.0, 10.0, static_cast<double>(i / 200 % 200) - 100.0,
+                          0.0, 0.0}};
+        zone.tiles.push_back(tile);
+    }
+    for (int i = 0; i < casters; ++i) {
+        // Seen from below (smaller y): the light above lies in front of each.
+        const double x = static_cast<double>(i % 16) * 4.0 - 32.0;
+        TileRecord tile = floor;
+        tile.vertices.clear();
+        const double corners[4][2] = {{x, -2.0}, {x + 2.0, -2.0}, {x + 2.0, 0.0}, {x, 0.0}};
+        for (int k = 0; k < 4; ++k) {
+            tile.vertices.push_back({corners[k][0], 20.0, corners[k][1], uv[k][0], uv[k][1]});
+        }
+        zone.tiles.push_back(tile);
+    }
+    ZoneLightRecord zoneLights = pointLightOnly();
+    for (int i = 0; i < lights; ++i) {
+        LightRecord light;
+        light.position = {static_cast<double>(i % 16) - 8.0, 128.0, static_cast<double>(i / 16 % 16) - 8.0};
+        light.castsShadows = shadows ? 1 : 0;
+        light.constantAttenuation = 1.0;
+        zoneLights.lights.push_back(light);
+    }
+    level.lightZones.push_back(zoneLights);
     return level;
 }
 

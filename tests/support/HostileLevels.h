@@ -15,6 +15,12 @@ LevelData bakeFlood(int receivers, int blockers);
 // frustum test per receiver and light but lies in no light's cone.
 LevelData bakeCrowd(int receivers, int bystanders);
 
+// One zone of the minimal level's box and `receivers` one-vertex tiles, which cast no shadow but
+// are sampled, under `lights` lights (casting shadows or not), with `casters` small squares below
+// the lights that face away from them: no tile of the zone can shadow a receiver, and every light
+// lies in front of every caster.
+LevelData bakeSkips(int receivers, int casters, int lights, bool shadows);
+
 // A chain of `depth` zones, each with `fan` open portals on one wall into the next, every one of
 // them in view: the paths through the chain multiply. `emptyZones` more zones without tiles raise
 // the zone-visit budget.
