@@ -36,26 +36,10 @@ HeadlessRunner::HeadlessRunner(const Options& options, std::string levelPath, st
     : options(options), levelPath(std::move(levelPath)), out(out), err(err) {}
 
 bool HeadlessRunner::readScript(InputScript& script) {
-    std::vector<std::string> errors;
     if (!options.inputFile.empty()) {
-        std::vector<std::uint8_t> bytes;
-        std::string why;
-        if (!InputFile::read(options.inputFile, InputFile::MaxScriptBytes, bytes, why)) {
-            err << "quarnel: cannot read the input script " << options.inputFile << " (" << why << ")\n";
-            return false;
-        }
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        if (!script.parse(in, errors)) {
-            for (const std::string& error : errors) {
-                err << "quarnel: " << options.inputFile << ": " << error << "\n";
-            }
-            return false;
-        }
-        for (const std::string& warning : script.warnings()) {
-            err << "quarnel: " << options.inputFile << ": warning: " << warning << "\n";
-        }
-        return true;
+        return script.readFile(options.inputFile, err);
     }
+    std::vector<std::string> errors;
     if (options.bench) {
         return script.parse(std::string(ScriptPlayer::benchPath()), errors);
     }

@@ -2,6 +2,7 @@
 #include "host/InputScript.h"
 
 #include "engine/Action.h"
+#include "io/InputFile.h"
 
 #include <algorithm>
 #include <array>
@@ -205,6 +206,27 @@ std::string InputScript::format(const Event& event) {
 
 std::string InputScript::formatEnd(std::uint32_t frame) {
     return std::to_string(frame) + " end";
+}
+
+bool InputScript::readFile(const std::string& path, std::ostream& err) {
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!InputFile::read(path, InputFile::MaxScriptBytes, bytes, why)) {
+        err << "quarnel: cannot read the input script " << path << " (" << why << ")\n";
+        return false;
+    }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> errors;
+    if (!parse(in, errors)) {
+        for (const std::string& error : errors) {
+            err << "quarnel: " << path << ": " << error << "\n";
+        }
+        return false;
+    }
+    for (const std::string& warning : warnings()) {
+        err << "quarnel: " << path << ": warning: " << warning << "\n";
+    }
+    return true;
 }
 
 } // namespace quarnel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     bool parse(std::istream& in, std::vector<std::string>& errors);
     // Same from a string, for built-in scripts and tests.
     bool parse(const std::string& text, std::vector<std::string>& errors);
+    // Reads and parses the script file at `path` (at most InputFile::MaxScriptBytes); its errors
+    // and warnings go to err, "quarnel: PATH: ...". False when it cannot be read or has errors.
+    bool readFile(const std::string& path, std::ostream& err);
 
     const std::vector<Event>& events() const { return eventList; }
     // What the last parse left out without failing: a last line cut short, as "line N: reason".

@@ -150,6 +150,8 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     CLI::Option* vsyncOption =
         app.add_flag("--no-vsync", noVsync, "Window: present every frame at once, not at the display's refresh")
             ->excludes(headlessFlag);
+    app.add_option("--play", playFile, "Window: play an input script or a --record-ing on the virtual clock")
+        ->excludes(headlessFlag);
     CLI::Option* configOption =
         app.add_option("--config", configFile,
                        "Window: the settings file (default $XDG_CONFIG_HOME/quarnel/settings.toml)")

@@ -50,6 +50,7 @@ public:
     std::string recordFile;       // window: write the session's input as an input script
     bool watch = false;           // window: rebuild and reload the level when its files change
     bool noVsync = false;         // window: present as soon as a frame is drawn, not at the display's refresh
+    std::string playFile;         // window: an input script (or recording) played on the virtual clock
     std::string configFile;       // window: the settings file; empty: the default place
     bool noConfig = false;        // window: read and write no settings
     bool scaleGiven = false;      // these were on the command line, so the settings do not set them

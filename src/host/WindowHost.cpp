@@ -15,6 +15,7 @@
 #include "host/KeyMap.h"
 #include "host/LevelLoader.h"
 #include "host/RendererChoice.h"
+#include "host/ScriptPlayer.h"
 #include "raster/Renderer.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
@@ -84,7 +85,7 @@ bool WindowHost::openWindow() {
 void WindowHost::setHidden(bool on) {
     // Nothing is drawn while the window is away; the level then goes on from the frame it showed
     // (the engine's motion is per frame).
-    pacer.setHidden(on, Clock::counter());
+    pacer.setHidden(on, realClock.counter());
     repaintRequested = repaintRequested || !on;
 }
 
@@ -120,6 +121,15 @@ int WindowHost::run() {
     // baked before the window opens.
     if (!VideoDriver::start(err)) {
         return ExitFailure;
+    }
+    // --play: the script's virtual clock is the engine's before the level loads (loading reads it).
+    InputScript script;
+    if (!options.playFile.empty()) {
+        if (!script.readFile(options.playFile, err)) {
+            return ExitFailure;
+        }
+        player = std::make_unique<ScriptPlayer>(script, tickMs);
+        playLength = script.length();
     }
     std::string refusal;
     LevelBuilder::ZoneNames zoneNames;
@@ -176,17 +186,17 @@ int WindowHost::run() {
         canvas->getEngine()->setNotice(startNotice); // laid out for the picture's size, now known
         wantFrame();
     }
-    pacer.start(Clock::counter());
+    pacer.start(realClock.counter());
     SDL_Event event;
     while (running && StopSignals::received() == 0) {
         // The tick is kept here, on the loop's own thread: it waits for an event or the next tick.
-        if (SDL_WaitEventTimeout(&event, pacer.waitMs(Clock::counter())) == 1) {
+        if (SDL_WaitEventTimeout(&event, pacer.waitMs(realClock.counter())) == 1) {
             handle(event);
             while (running && SDL_PollEvent(&event) == 1) {
                 handle(event);
             }
         }
-        if (pacer.countTicks(Clock::counter())) {
+        if (pacer.countTicks(realClock.counter())) {
             repaintRequested = true;
         }
         if (StopSignals::received() != 0) {
@@ -204,7 +214,7 @@ int WindowHost::run() {
                 rebuild();
             }
         }
-        if (const std::optional<std::string> text = notice.update(Clock::counter()); text && canvas->getEngine()) {
+        if (const std::optional<std::string> text = notice.update(realClock.counter()); text && canvas->getEngine()) {
             canvas->getEngine()->setNotice(*text);
             wantFrame(); // drawn into the next frame, paused or not
         }
@@ -322,7 +332,7 @@ void WindowHost::handle(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION:
-        if (captured && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
+        if (captured && !player && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
             int unitsX = 0;
             int unitsY = 0;
             mouseScale.scale(event.motion.xrel, event.motion.yrel, unitsX, unitsY);
@@ -382,7 +392,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
 
 void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
     const int virtualKey = Settings::info(action).virtualKey;
-    if (virtualKey != 0) {
+    if (virtualKey != 0 && !player) { // a played script is the engine's only input
         recorder.key(virtualKey, pressed);
         if (canvas->keyEvent(virtualKey, pressed)) {
             wantFrame();
@@ -415,11 +425,17 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
         }
         break;
     case Settings::Action::Pause:
+        if (player && player->frame() >= playLength) {
+            break;
+        }
         pacer.setPaused(!pacer.isPaused());
         notice.setLasting(pacer.isPaused() ? "Paused (P goes on)" : "");
         wantFrame();
         break;
     case Settings::Action::MouseLook:
+        if (player) {
+            break; // the script's clicks switch it
+        }
         setMouseLook(!captured);
         recorder.click();
         repaintRequested = true;
@@ -431,7 +447,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
 }
 
 void WindowHost::flash(const std::string& text) {
-    notice.flash(text, Clock::counter() + Clock::frequency() * noticeMs / 1000);
+    notice.flash(text, realClock.counter() + realClock.frequency() * noticeMs / 1000);
     wantFrame();
 }
 
@@ -467,9 +483,20 @@ void WindowHost::paint() {
         SDL_RenderGetLogicalSize(renderer, &width, &height);
         canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
-        applySettings();
+        if (!player) {
+            applySettings(); // a played script starts from the engine's own start, as headless
+        }
     }
     for (int frames = pacer.takeFrames(); frames > 0 && running; --frames) {
+        if (player) {
+            if (player->frame() >= playLength) {
+                // The script is over: its last frame stays, as a pause that P cannot end.
+                pacer.setPaused(true);
+                notice.setLasting("The end of " + options.playFile);
+                break;
+            }
+            player->beginFrame(*canvas);
+        }
         renderFrame();
         ++framesRendered;
         std::string error;
@@ -496,13 +523,13 @@ void WindowHost::applyThreads() {
 }
 
 void WindowHost::renderFrame() {
-    const std::uint64_t start = Clock::counter();
+    const std::uint64_t start = realClock.counter();
     canvas->renderFrame();
     if (!governor) {
         return;
     }
     const double ms =
-        static_cast<double>(Clock::counter() - start) * 1000.0 / static_cast<double>(Clock::frequency());
+        static_cast<double>(realClock.counter() - start) * 1000.0 / static_cast<double>(realClock.frequency());
     const int before = governor->threads();
     if (governor->frameDrawn(ms) != before) {
         applyThreads();

@@ -5,7 +5,7 @@
 // SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
-#include "base/Clock.h"
+#include "base/SteadyTimeSource.h"
 #include "host/BackgroundBuild.h"
 #include "host/FramePacer.h"
 #include "host/FullscreenSwitch.h"
@@ -17,6 +17,7 @@
 #include "host/MouseScale.h"
 #include "host/OnScreenNotice.h"
 #include "host/Screenshots.h"
+#include "host/ScriptPlayer.h"
 #include "host/SettingsFile.h"
 #include "host/StatsWriter.h"
 #include "host/ThreadGovernor.h"
@@ -101,7 +102,10 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     FramePresenter presenter;
-    FramePacer pacer{Clock::frequency() * tickMs / 1000, Clock::frequency()};
+    // The window's own pace, messages and frame timing read the real clock, also while --play has
+    // the engine on the script's virtual one.
+    SteadyTimeSource realClock;
+    FramePacer pacer{realClock.frequency() * tickMs / 1000, realClock.frequency()};
     bool sized = false;                   // the facade has been given the client size
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
@@ -115,6 +119,8 @@ private:
     SettingsFile settingsFile;
     MouseScale mouseScale;
     OnScreenNotice notice;
+    std::unique_ptr<ScriptPlayer> player; // --play: the script's events and virtual clock
+    std::uint32_t playLength = 0;         // frames the script plays
     std::unique_ptr<ThreadGovernor> governor; // no --threads: as many as the frames need
     std::unique_ptr<LevelBuilder> builder; // --watch: the level as last built
     std::unique_ptr<LevelWatcher> watcher; // --watch: its files on disk

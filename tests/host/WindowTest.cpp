@@ -674,6 +674,27 @@ TEST_F(WindowHostOnXvfb, PPausesWithAMessageAndF12SaysWhichFileItWrote) {
     EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
 }
 
+TEST_F(WindowHostOnXvfb, PlayingARecordingReachesItsLastPositionAsTheHeadlessReplayDoes) {
+    test::writeFile(dir.file("walk.txt"), "3 W down\n40 W up\n41 D down\n60 D up\n70 end\n");
+    const test::RunResult replay = test::runProgram(
+        {"--headless", "--input", "walk.txt", "--stats", "replay.jsonl", level}, dir.path());
+    ASSERT_EQ(replay.status, ExitNormal) << replay.err;
+    test::ChildProcess program;
+    const WindowId window = startProgram(program, {level, "--play", "walk.txt", "--stats", "window.jsonl"});
+    ASSERT_NE(window, 0u);
+    x.focus(window);
+    xdotool({"key", "s"}); // the player's keys do not reach the engine while a script plays
+    std::size_t frames = 0;
+    ASSERT_TRUE(waitUntil([&] { return framesStop(frames) && frames >= 70; }, 30)) << program.errors();
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+    const std::vector<std::string> played = stats();
+    const std::vector<std::string> replayed = test::readLines(dir.file("replay.jsonl"));
+    ASSERT_EQ(played.size(), replayed.size());
+    EXPECT_EQ(played, replayed) << "the same frames on the same virtual clock";
+    EXPECT_NE(test::statsVector(played.back(), "position"), test::statsVector(played.front(), "position"));
+}
+
 TEST_F(WindowHostOnXvfb, ClosingTheWindowEndsWithZero) {
     test::ChildProcess program;
     const WindowId window = startProgram(program, {level, "--stats", "window.jsonl"});
