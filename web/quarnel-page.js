@@ -63,9 +63,9 @@
     return namedKeys[code] || 0;
   }
   const ESCAPE = 0x1b;
-  // Keys whose browser meaning the page takes over (scrolling, help, find, caret browsing...);
+  // Keys whose browser meaning the page takes over (focus, scrolling, help, find, caret browsing...);
   // F5, F11 and F12 keep reloading, fullscreen and the developer tools.
-  const ownedKeys = new Set([0x21, 0x22, 0x25, 0x26, 0x27, 0x28, 0x20,
+  const ownedKeys = new Set([0x09, 0x21, 0x22, 0x25, 0x26, 0x27, 0x28, 0x20,
     0x70, 0x71, 0x72, 0x73, 0x75, 0x76, 0x77, 0x78, 0x79]);
 
   function setStatus(text, problem) {

@@ -1,5 +1,5 @@
 // The engine's key actions: what a key means once the facade has looked it up. The numbers are the
-// action codes themselves (F1 to F12 give 21 to 32, some of them without an action).
+// action codes themselves (F1 to F12 give 21 to 32, some of them without an action; Tab 33).
 #pragma once
 
 #include <cstdint>
@@ -23,12 +23,14 @@ enum class Action : std::int32_t {
     SwitchDirectional = 23,
     SwitchLightMaps = 24,
     BrightnessDown = 26,
-    BrightnessUp = 27
+    BrightnessUp = 27,
+    SwitchPlan = 33 // Tab
 };
 
 // Virtual-key codes the hosts deliver (the classic desktop numbering; letters are their
 // upper-case character codes).
 namespace Key {
+constexpr int Tab = 0x09;
 constexpr int PageUp = 0x21;
 constexpr int PageDown = 0x22;
 constexpr int Left = 0x25;

@@ -157,6 +157,8 @@ Action Canvas3D::actionFor(int virtualKey) const {
         return Action::WalkBackward;
     case Key::W:
         return Action::WalkForward;
+    case Key::Tab:
+        return Action::SwitchPlan;
     default:
         if (virtualKey >= Key::F1 && virtualKey <= Key::F12) {
             return static_cast<Action>(static_cast<std::int32_t>(Action::SwitchStatistics) +

@@ -375,6 +375,9 @@ void Engine::renderFrame() {
         renderer->drawSprites(visibleParticles);
     }
     noteTruncation();
+    if (planOn != 0 && renderer && map && camera) { // the plan under the texts
+        planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer, width, height);
+    }
     overlayPass();                            // statistics overlay, while it is on
     if (notice && renderer) {
         renderer->drawTexts(*notice); // the host's message, over everything
@@ -453,6 +456,9 @@ bool Engine::handleAction(Action action, bool pressed) {
     switch (action) {
     case Action::SwitchStatistics:
         statisticsOn = statisticsOn != 0 ? 0 : 1;
+        return true;
+    case Action::SwitchPlan:
+        planOn = planOn != 0 ? 0 : 1;
         return true;
     case Action::SwitchAmbient:
         map->toggleAmbient();

@@ -5,6 +5,7 @@
 
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
+#include "engine/PlanOverlay.h"
 #include "engine/Text.h"
 #include "engine/Timer.h"
 #include "geometry/Matrix.h"
@@ -89,6 +90,10 @@ public:
     bool isTruncated() const { return truncated; }
     const Matrix& getTranslation() const { return translation; }
     bool isStatisticsOn() const { return statisticsOn != 0; }
+    // Whether the plan is drawn over the picture (Tab); off at start.
+    bool isPlanOn() const { return planOn != 0; }
+    // The plan the last frame drew while the plan was on.
+    const PlanOverlay& getPlanOverlay() const { return planOverlay; }
     // The overlay's averaged frame rate; 0 until the overlay has run.
     float getFramesPerSecond() const { return framesPerSecond; }
     std::int32_t getMouseTotalX() const { return mouseTotalX; }
@@ -147,6 +152,8 @@ private:
 
     std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
+    std::uint8_t planOn = 0;       // plan switch, toggled by Tab
+    PlanOverlay planOverlay;       // the plan of this engine's level; made when first drawn
     Timer timer;                   // started right after the camera update of every frame
     float framesPerSecond = 0.0f;  // written by the overlay, read by the turn-speed adjustment
     // The managers the engine owns, destroyed in the order of ~Engine.

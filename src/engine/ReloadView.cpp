@@ -36,6 +36,7 @@ ReloadView ReloadView::of(const Engine& engine) {
     v.mouseTotalX = engine.mouseTotalX;
     v.mouseTotalY = engine.mouseTotalY;
     v.statisticsOn = engine.statisticsOn;
+    v.planOn = engine.planOn;
     v.brightnessStep = engine.brightness.getStep();
     return v;
 }
@@ -70,6 +71,7 @@ bool ReloadView::giveTo(Engine& engine, std::int32_t cameraZone) const {
     Map* map = engine.map.get();
     BrightnessFilter& brightness = engine.brightness;
     engine.statisticsOn = old.statisticsOn;
+    engine.planOn = old.planOn;
     while (brightness.getStep() < old.brightnessStep) {
         brightness.stepUp();
     }

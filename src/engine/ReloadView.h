@@ -1,5 +1,5 @@
 // What a level reload carries from the engine of the old level to the engine of the new one: the
-// camera's place and motion, the light switches, the brightness, the overlay switch and the mouse
+// camera's place and motion, the light switches, the brightness, the overlay and plan switches and the mouse
 // sums. The reload itself is the facade's.
 #pragma once
 
@@ -39,6 +39,7 @@ private:
     std::int32_t mouseTotalX = 0;
     std::int32_t mouseTotalY = 0;
     std::uint8_t statisticsOn = 0;
+    std::uint8_t planOn = 0;
     bool lightSwitches[3] = {true, true, true}; // ambient, directional, light maps
     float mapBrightness = 1.0f;
     int brightnessStep = 0;

@@ -19,7 +19,7 @@ struct KeyEntry {
     int code;
 };
 
-constexpr std::array<KeyEntry, 22> keyTable{{
+constexpr std::array<KeyEntry, 23> keyTable{{
     {"W", Key::W},           {"A", Key::A},
     {"S", Key::S},           {"D", Key::D},
     {"Up", Key::Up},         {"Down", Key::Down},
@@ -31,6 +31,7 @@ constexpr std::array<KeyEntry, 22> keyTable{{
     {"F7", Key::F1 + 6},     {"F8", Key::F1 + 7},
     {"F9", Key::F1 + 8},     {"F10", Key::F1 + 9},
     {"F11", Key::F1 + 10},   {"F12", Key::F12},
+    {"Tab", Key::Tab},
 }};
 
 // Splits a line at blanks, dropping everything from '#' on.

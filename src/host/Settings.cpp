@@ -37,6 +37,7 @@ constexpr Settings::ActionInfo actions[Settings::actionCount] = {
     {"light_maps", "F4", Key::F1 + 3, "light maps on and off"},
     {"darker", "F6", Key::F1 + 5, "one brightness step darker"},
     {"brighter", "F7", Key::F1 + 6, "one brightness step brighter"},
+    {"plan", "Tab", Key::Tab, "plan of the level over the picture on and off"},
     {"screenshot", "F12", Key::F12, "save the picture as quarnel-NNNN.png"},
     {"pause", "P", 0, "pause and go on"},
     {"mouse_look", "", 0, "mouse look on and off (the left button always toggles it)"},

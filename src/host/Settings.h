@@ -34,6 +34,7 @@ public:
         LightMaps,
         Darker,
         Brighter,
+        Plan,
         Screenshot,
         Pause,
         MouseLook,

@@ -329,4 +329,8 @@ void Renderer::drawTexts(const Text& text) {
     }
 }
 
+void Renderer::drawPlan(std::span<const PlanMapper::Line> lines, std::span<const PlanMapper::Square> squares) {
+    PlanMapper::draw(frameBuffer, width, height, lines, squares);
+}
+
 } // namespace quarnel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/SingleInstance.h"
+#include "raster/PlanMapper.h"
 #include "raster/RasterBins.h"
 #include "raster/RasterPool.h"
 #include "raster/RasterTriangle.h"
@@ -96,6 +97,8 @@ public:
     std::int64_t getPixelsCovered() const { return pixelBudgetGiven - pixelsLeft; }
     // Every line record of the text, in order, by the text mapper.
     void drawTexts(const Text& text);
+    // The plan's lines, then its squares, over the picture as it stands (PlanMapper).
+    void drawPlan(std::span<const PlanMapper::Line> lines, std::span<const PlanMapper::Square> squares);
     // The tiles' triangles of the last drawSkyAndTiles or drawTiles (the overlay's "Triangles=%d").
     int getTriangleCount() const { return triangleCount; }
 

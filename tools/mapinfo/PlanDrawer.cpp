@@ -10,6 +10,7 @@
 #include "effects/PartikelManager.h"
 #include "effects/PartikelSystem.h"
 #include "engine/Camera.h"
+#include "engine/LevelPlan.h"
 #include "lighting/LightPoint.h"
 #include "world/Map.h"
 #include "world/Tile.h"
@@ -40,40 +41,17 @@ constexpr double BandHeader = 28.0;   // the band's caption above it
 constexpr double LegendWidth = 260.0; // right of the bands
 constexpr double ConeAngle = 30.0;    // half the view's 60 degrees across
 constexpr double ConeLength = 160.0;  // world units the drawn view cone reaches
-constexpr double HalfLevel = 1.0 / 510.0;
 
-// Whether every stored corner lies at a finite place, so the tile can be drawn.
 bool drawable(const Tile& tile) {
-    for (int i = 0; i < tile.vertexCount; ++i) {
-        const Vertex& v = tile.vertices[static_cast<std::size_t>(i)];
-        if (!std::isfinite(v.x) || !std::isfinite(v.z) || std::fabs(v.x) > 1e30f || std::fabs(v.z) > 1e30f) {
-            return false;
-        }
-    }
-    return tile.vertexCount > 0;
+    return LevelPlan::drawable(tile);
 }
 
 bool isFloor(const Tile& tile) {
-    return PlanDrawer::isFloor(tile);
+    return LevelPlan::isFloor(tile);
 }
 
-// The two stored corners farthest apart in plan: a vertical tile's line on the floor.
 std::pair<const Vertex*, const Vertex*> planLine(const Tile& tile) {
-    std::pair<const Vertex*, const Vertex*> best{&tile.vertices[0], &tile.vertices[0]};
-    double longest = -1.0;
-    for (int i = 0; i < tile.vertexCount; ++i) {
-        for (int j = i + 1; j < tile.vertexCount; ++j) {
-            const Vertex& a = tile.vertices[static_cast<std::size_t>(i)];
-            const Vertex& b = tile.vertices[static_cast<std::size_t>(j)];
-            const double dx = a.x - b.x;
-            const double dz = a.z - b.z;
-            if (dx * dx + dz * dz > longest) {
-                longest = dx * dx + dz * dz;
-                best = {&a, &b};
-            }
-        }
-    }
-    return best;
+    return LevelPlan::planLine(tile);
 }
 
 std::string polygonPoints(const Tile& tile, const Page& page) {
@@ -326,14 +304,12 @@ void Drawing::drawZone(const Zone& zone, const Page& page) {
             const auto [a, b] = planLine(*tile);
             std::string kind = "wall";
             std::string text;
-            if (tile->animationId >= 0 && animations != nullptr) {
-                if (const Animation* animation = animations->find(tile->animationId)) {
-                    const bool turns = std::any_of(animation->steps.begin() + 1, animation->steps.end(),
-                                                   [](const auto& channel) { return !channel.empty(); });
-                    kind = turns ? "animated" : "door";
-                    text = (turns ? "moving tile of " : "door of ") + label + ", animation " +
-                           std::to_string(tile->animationId);
-                }
+            const LevelPlan::Kind wall = LevelPlan::wallKind(*tile, animations);
+            if (wall != LevelPlan::Kind::Wall) {
+                const bool turns = wall == LevelPlan::Kind::Moving;
+                kind = turns ? "animated" : "door";
+                text = (turns ? "moving tile of " : "door of ") + label + ", animation " +
+                       std::to_string(tile->animationId);
             }
             out << "<line class=\"" << kind << "\" x1=\"" << number(page.x(a->x)) << "\" y1=\""
                 << number(page.y(a->z)) << "\" x2=\"" << number(page.x(b->x)) << "\" y2=\""
@@ -421,62 +397,19 @@ void Drawing::drawProblems(int band, const Page& page) {
 } // namespace
 
 bool PlanDrawer::isFloor(const Tile& tile) {
-    return tile.kind == TileKind::Floor && tile.normal.y < -0.5f && drawable(tile);
+    return LevelPlan::isFloor(tile);
 }
 
 std::pair<float, float> PlanDrawer::heightRange(const Zone& zone) {
-    float low = std::numeric_limits<float>::max();
-    float high = std::numeric_limits<float>::lowest();
-    for (const auto& tile : zone.tiles) {
-        for (int i = 0; i < tile->vertexCount; ++i) {
-            low = std::min(low, tile->vertices[static_cast<std::size_t>(i)].y);
-            high = std::max(high, tile->vertices[static_cast<std::size_t>(i)].y);
-        }
-    }
-    return low > high ? std::pair<float, float>{0.0f, 0.0f} : std::pair<float, float>{low, high};
+    return LevelPlan::heightRange(zone);
 }
 
 PlanDrawer::Bands PlanDrawer::heightBands() {
-    const Map& map = *Map::instance();
-    const std::size_t count = map.zones.size();
-    std::vector<std::pair<float, float>> ranges(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ranges[i] = heightRange(*map.zones[i]);
-    }
-    // Sorted by their bottoms, zones whose ranges overlap (more than touching) chain into one band.
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return ranges[a].first < ranges[b].first || (ranges[a].first == ranges[b].first && a < b);
-    });
-    Bands bands;
-    bands.ofZone.assign(count, 0);
-    for (std::size_t i : order) {
-        if (bands.heights.empty() || !(ranges[i].first < bands.heights.back().second)) {
-            bands.heights.push_back(ranges[i]);
-        } else {
-            bands.heights.back().second = std::max(bands.heights.back().second, ranges[i].second);
-        }
-        bands.ofZone[i] = static_cast<int>(bands.heights.size()) - 1;
-    }
-    return bands;
+    return LevelPlan::heightBands(*Map::instance());
 }
 
 double PlanDrawer::reach(float pointWeight, float linear, float quadratic) {
-    const double constant = 1.0 / static_cast<double>(pointWeight);
-    const double limit = 1.0 / HalfLevel - constant; // q d^2 + l d may grow this far
-    if (!(limit > 0.0)) {
-        return 0.0;
-    }
-    const double q = quadratic;
-    const double l = linear;
-    if (q > 0.0) {
-        return (-l + std::sqrt(l * l + 4.0 * q * limit)) / (2.0 * q);
-    }
-    if (q == 0.0 && l > 0.0) {
-        return limit / l;
-    }
-    return -1.0;
+    return LevelPlan::reach(pointWeight, linear, quadratic);
 }
 
 std::string PlanDrawer::draw(const std::string& title, const std::map<std::int32_t, std::string>& names,

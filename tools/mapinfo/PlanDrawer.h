@@ -5,6 +5,7 @@
 // in separate height bands, one plan each, at one scale.
 #pragma once
 
+#include "engine/LevelPlan.h"
 #include "mapinfo/LevelInspector.h"
 
 #include <cstdint>
@@ -36,10 +37,7 @@ public:
     // Zones whose heights overlap are one band; a zone that only touches another's floor or
     // ceiling is not. Each entry is the lowest and highest y of one band, lowest band first; the
     // second list gives each zone's band by its position in the map.
-    struct Bands {
-        std::vector<std::pair<float, float>> heights;
-        std::vector<int> ofZone;
-    };
+    using Bands = LevelPlan::Bands;
     static Bands heightBands();
 
     // A floor seen from above: a floor tile whose visible side faces up, at a finite place.
