@@ -375,9 +375,6 @@ void Engine::renderFrame() {
         renderer->drawSprites(visibleParticles);
     }
     noteTruncation();
-    if (planOn != 0 && renderer && map && camera) { // the plan under the texts
-        planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer, width, height);
-    }
     overlayPass();                            // statistics overlay, while it is on
     if (notice && renderer) {
         renderer->drawTexts(*notice); // the host's message, over everything
@@ -389,6 +386,10 @@ void Engine::renderFrame() {
     // The frame buffer keeps what the next frame does not draw over, so the brightness goes into a copy.
     picture = brightness.apply(framePixels, static_cast<std::size_t>(Renderer::rowBytes(width)) *
                                                 static_cast<std::size_t>(height));
+    if (planOn != 0 && renderer && map && camera) { // the plan over a copy of that, likewise
+        picture = planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer, picture,
+                                   width, height);
+    }
     ++frameCount;
     inFrame = 0;
 }

@@ -71,8 +71,8 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     std::uint8_t* getPixels() const { return framePixels; }
-    // What the hosts show and save: the last frame at the user's brightness (the frame buffer
-    // itself at the default brightness, and before the first frame).
+    // What the hosts show and save: the last frame at the user's brightness, with the plan while
+    // it is on (the frame buffer itself at the default brightness, and before the first frame).
     const std::uint8_t* getPicture() const { return picture != nullptr ? picture : framePixels; }
     // The F6 / F7 brightness step, 0 by default.
     int getBrightnessStep() const { return brightness.getStep(); }
@@ -188,7 +188,7 @@ private:
     std::vector<std::uint8_t> materialsShown; // per material: 1 if this frame shows it; keeps its storage
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
-    const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels or the filter's copy
+    const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels, the filter's or the plan's copy
     std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;

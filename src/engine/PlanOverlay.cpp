@@ -51,8 +51,9 @@ std::int32_t pixel(float value) {
 
 } // namespace
 
-void PlanOverlay::draw(const Map& map, const AnimationManager* animations, const PartikelManager* particles,
-                       const Camera& camera, Renderer& renderer, int width, int height) {
+const std::uint8_t* PlanOverlay::draw(const Map& map, const AnimationManager* animations,
+                                      const PartikelManager* particles, const Camera& camera, Renderer& renderer,
+                                      const std::uint8_t* picture, int width, int height) {
     if (!built) {
         plan.build(map, animations, particles);
         built = true;
@@ -118,7 +119,7 @@ void PlanOverlay::draw(const Map& map, const AnimationManager* animations, const
     lines.push_back(PlanMapper::Line{x0, y0, x2, y2, CameraColour});
     lines.push_back(PlanMapper::Line{x1, y1, x2, y2, CameraColour});
     squares.push_back(PlanMapper::Square{x0, y0, 3, CameraColour});
-    renderer.drawPlan(lines, squares);
+    return renderer.drawPlan(picture, lines, squares);
 }
 
 } // namespace quarnel

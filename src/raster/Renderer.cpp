@@ -329,8 +329,16 @@ void Renderer::drawTexts(const Text& text) {
     }
 }
 
-void Renderer::drawPlan(std::span<const PlanMapper::Line> lines, std::span<const PlanMapper::Square> squares) {
-    PlanMapper::draw(frameBuffer, width, height, lines, squares);
+const std::uint8_t* Renderer::drawPlan(const std::uint8_t* picture, std::span<const PlanMapper::Line> lines,
+                                       std::span<const PlanMapper::Square> squares) {
+    if (picture == nullptr || width <= 0 || height <= 0) {
+        return picture;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(rowBytes(width)) * static_cast<std::size_t>(height);
+    planPicture.resize(bytes);
+    std::copy(picture, picture + bytes, planPicture.begin());
+    PlanMapper::draw(planPicture.data(), width, height, lines, squares);
+    return planPicture.data();
 }
 
 } // namespace quarnel

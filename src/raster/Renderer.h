@@ -97,8 +97,12 @@ public:
     std::int64_t getPixelsCovered() const { return pixelBudgetGiven - pixelsLeft; }
     // Every line record of the text, in order, by the text mapper.
     void drawTexts(const Text& text);
-    // The plan's lines, then its squares, over the picture as it stands (PlanMapper).
-    void drawPlan(std::span<const PlanMapper::Line> lines, std::span<const PlanMapper::Square> squares);
+    // A copy of the finished picture (width x height pixels of 3 bytes) with the plan's lines, then
+    // its squares, drawn over it (PlanMapper), kept until the next call; its storage is kept from
+    // frame to frame. The frame buffer stays as the frame left it, so that what the next frame does
+    // not draw over holds no plan.
+    const std::uint8_t* drawPlan(const std::uint8_t* picture, std::span<const PlanMapper::Line> lines,
+                                 std::span<const PlanMapper::Square> squares);
     // The tiles' triangles of the last drawSkyAndTiles or drawTiles (the overlay's "Triangles=%d").
     int getTriangleCount() const { return triangleCount; }
 
@@ -172,6 +176,7 @@ private:
     int width = 0;
     int projectionDistance = 0;          // pixels: the depth at which one unit across is one pixel
     std::uint8_t* frameBuffer = nullptr; // the facade's; not owned
+    std::vector<std::uint8_t> planPicture; // the last picture drawPlan made
     std::vector<float> depthBuffer;      // width x height entries, in pixel order
     int triangleCount = 0;
     std::int64_t trianglesLeft = std::numeric_limits<std::int64_t>::max(); // of the frame budget
