@@ -3,6 +3,10 @@
 // tick, so a trial that goes wrong costs one late frame at worst.
 #include "host/ThreadGovernor.h"
 
+#include "engine/Canvas3D.h"
+#include "engine/Engine.h"
+#include "raster/Renderer.h"
+
 namespace quarnel {
 
 ThreadGovernor::ThreadGovernor(int most, double tickMs) : most(most < 1 ? 1 : most), tickMs(tickMs) {}
@@ -39,6 +43,13 @@ int ThreadGovernor::frameDrawn(double ms) {
         current = 1;
     }
     return current;
+}
+
+void ThreadGovernor::applyTo(Canvas3D& canvas) const {
+    Engine* engine = canvas.getEngine();
+    if (engine != nullptr && engine->getRenderer() != nullptr) {
+        engine->getRenderer()->setThreadCount(current);
+    }
 }
 
 } // namespace quarnel

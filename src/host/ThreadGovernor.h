@@ -6,6 +6,8 @@
 
 namespace quarnel {
 
+class Canvas3D;
+
 class ThreadGovernor {
 public:
     static constexpr int frames = 16;          // frames averaged before a decision
@@ -19,6 +21,8 @@ public:
     int threads() const { return current; }
     // After each frame: how long it took to draw (ms) on threads(). Returns the count for the next.
     int frameDrawn(double ms);
+    // Gives the canvas's renderer threads() (a reload makes a new one).
+    void applyTo(Canvas3D& canvas) const;
 
 private:
     int most;

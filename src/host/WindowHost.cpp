@@ -5,20 +5,17 @@
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
-#include "engine/Action.h"
 #include "engine/Canvas3D.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "host/BakeProgressLine.h"
 #include "host/CameraStart.h"
 #include "host/ExitStatus.h"
-#include "host/KeyMap.h"
 #include "host/LevelLoader.h"
-#include "host/RendererChoice.h"
 #include "host/ScriptPlayer.h"
-#include "raster/Renderer.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
+#include "raster/Renderer.h"
 
 #include <SDL2/SDL.h>
 
@@ -44,44 +41,6 @@ std::string WindowHost::titleFor(const std::string& levelPath) {
     return "Quarnel \u2014 " + std::filesystem::path(levelPath).stem().string();
 }
 
-bool WindowHost::openWindow() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The window opens at the picture size zoomed by --scale.
-    const int width = options.width * options.scale;
-    const int height = options.height * options.scale;
-    const RendererChoice choice;
-    // Hidden until the renderer is made: a GL renderer recreates a window made without GL, and
-    // only the final window should ever be mapped.
-    window = SDL_CreateWindow(titleFor(levelPath).c_str(), windowX, windowY, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
-        err << "quarnel: cannot open a window (" << SDL_GetError()
-            << "); use --headless to render without one\n";
-        return false;
-    }
-    std::string presenting;
-    renderer = choice.create(window, !options.noVsync, presenting);
-    if (renderer == nullptr) {
-        err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
-        return false;
-    }
-    err << "quarnel: " << presenting << "\n";
-    // The client area the engine sees is always the picture (640 x 400 or the --size); SDL scales
-    // it by whole numbers and centres it, so pixels stay square in any window size and in fullscreen.
-    SDL_RenderSetLogicalSize(renderer, options.width, options.height);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    if (!presenter.create(renderer, options.width, options.height)) {
-        err << "quarnel: cannot draw into the window (" << SDL_GetError() << ")\n";
-        return false;
-    }
-    if (options.fullscreen) {
-        setFullscreen(true);
-    }
-    SDL_ShowWindow(window);
-    SDL_StopTextInput(); // keys only: no input method in the way of W, A, S, D
-    return true;
-}
-
 void WindowHost::setHidden(bool on) {
     // Nothing is drawn while the window is away; the level then goes on from the frame it showed
     // (the engine's motion is per frame).
@@ -99,15 +58,7 @@ void WindowHost::closeWindow() {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         captured = false;
     }
-    presenter.destroy();
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-    }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
-    }
+    window.close();
     if (SDL_WasInit(0) != 0) {
         SDL_Quit();
     }
@@ -155,7 +106,9 @@ int WindowHost::run() {
     if (!CameraStart::placeFrom(options, *canvas, builder ? builder->getZoneNames() : zoneNames, err)) {
         return ExitFailure;
     }
-    applyThreads();
+    if (governor) {
+        governor->applyTo(*canvas);
+    }
     std::string error;
     if (options.watch) {
         lastGood = builder->getBytes();
@@ -176,10 +129,11 @@ int WindowHost::run() {
     }
     // From the first frame on a signal ends the session cleanly; during the bake it ends the program.
     const StopSignals signals;
-    if (!openWindow()) {
+    if (!window.open(titleFor(levelPath), options.width, options.height, options.scale, !options.noVsync,
+                     options.fullscreen, err)) {
         return ExitFailure;
     }
-    SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
+    window.centrePointer();
     running = true;
     paint(); // the first repaint: sizes the facade and renders frame 1
     if (!startNotice.empty() && canvas->getEngine() != nullptr) {
@@ -291,7 +245,9 @@ void WindowHost::reload(bool built) {
         }
         // The reload made a new engine, and with it a new renderer.
         LevelLoader::configure(*canvas, options);
-        applyThreads();
+        if (governor) {
+            governor->applyTo(*canvas);
+        }
     }
     if (!failure.empty()) {
         err << failure << "\n";
@@ -379,7 +335,8 @@ void WindowHost::handle(const SDL_Event& event) {
 void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
     if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
         if (pressed && key.repeat == 0) {
-            toggleFullscreen();
+            window.setFullscreen(!window.isFullscreen());
+            repaintRequested = true;
             saveSettings();
         }
         return;
@@ -467,7 +424,7 @@ void WindowHost::applySettings() {
 
 void WindowHost::saveSettings() {
     if (const Engine* engine = canvas->getEngine()) {
-        settingsFile.save(*engine, fullscreen.isOn(), captured, err);
+        settingsFile.save(*engine, window.isFullscreen(), captured, err);
     }
 }
 
@@ -480,7 +437,7 @@ void WindowHost::paint() {
         sized = true;
         int width = 0;
         int height = 0;
-        SDL_RenderGetLogicalSize(renderer, &width, &height);
+        window.clientSize(width, height);
         canvas->setPictureSize(options.width, options.height);
         canvas->resize(width, height);
         if (!player) {
@@ -512,14 +469,7 @@ void WindowHost::paint() {
         }
     }
     // With vsync this waits for the display's next refresh; the ticks meanwhile are caught up after.
-    presenter.present(*canvas);
-}
-
-void WindowHost::applyThreads() {
-    Engine* engine = canvas->getEngine();
-    if (governor && engine != nullptr && engine->getRenderer() != nullptr) {
-        engine->getRenderer()->setThreadCount(governor->threads());
-    }
+    window.present(*canvas);
 }
 
 void WindowHost::renderFrame() {
@@ -532,7 +482,7 @@ void WindowHost::renderFrame() {
         static_cast<double>(realClock.counter() - start) * 1000.0 / static_cast<double>(realClock.frequency());
     const int before = governor->threads();
     if (governor->frameDrawn(ms) != before) {
-        applyThreads();
+        governor->applyTo(*canvas);
     }
 }
 
@@ -540,19 +490,10 @@ void WindowHost::setMouseLook(bool on) {
     canvas->setMouseLook(on);
     captured = on;
     if (on) {
-        SDL_WarpMouseInWindow(window, options.width * options.scale / 2, options.height * options.scale / 2);
+        window.centrePointer();
     }
     // Relative mode hides the cursor, keeps it in the window and reports movement as deltas.
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-}
-
-void WindowHost::toggleFullscreen() {
-    setFullscreen(!fullscreen.isOn());
-}
-
-void WindowHost::setFullscreen(bool on) {
-    repaintRequested = true;
-    fullscreen.set(window, on, SDL_Rect{windowX, windowY, options.width * options.scale, options.height * options.scale});
 }
 
 } // namespace quarnel

@@ -8,21 +8,18 @@
 #include "base/SteadyTimeSource.h"
 #include "host/BackgroundBuild.h"
 #include "host/FramePacer.h"
-#include "host/FullscreenSwitch.h"
-#include "host/FramePresenter.h"
+#include "host/GameWindow.h"
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
 #include "host/LevelWatcher.h"
-#include "host/Options.h"
 #include "host/MouseScale.h"
 #include "host/OnScreenNotice.h"
+#include "host/Options.h"
 #include "host/Screenshots.h"
 #include "host/ScriptPlayer.h"
 #include "host/SettingsFile.h"
 #include "host/StatsWriter.h"
 #include "host/ThreadGovernor.h"
-
-#include <SDL2/SDL_rect.h>
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +27,6 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-struct SDL_Renderer;
 struct SDL_KeyboardEvent;
 union SDL_Event;
 
@@ -47,8 +42,6 @@ public:
     static constexpr int tickMs = 10;   // period of the frame tick
     static constexpr int noticeMs = 1000; // how long a short message stays over the picture
     static constexpr int settleMs = 15; // --watch: quiet time after a change before the level is rebuilt
-    static constexpr int windowX = 100; // where the window opens on the desktop
-    static constexpr int windowY = 100;
 
     WindowHost(const Options& options, std::string levelPath, std::ostream& err,
                SettingsFile settingsFile = SettingsFile());
@@ -62,7 +55,6 @@ public:
 
 
 private:
-    bool openWindow();
     void closeWindow();
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key, bool pressed);
@@ -79,15 +71,11 @@ private:
     void paint();
     // One frame, timed for the thread governor.
     void renderFrame();
-    // Without --threads: gives the renderer the governor's count.
-    void applyThreads();
     // Asks for one frame at the next repaint (a switch changed, the mouse looked), tick or not.
     void wantFrame();
     // A minimized or hidden window: no tick, no frame, no present until it is shown again.
     void setHidden(bool on);
     void setMouseLook(bool on);
-    void toggleFullscreen();
-    void setFullscreen(bool on);
     // --watch: the level's files have changed; starts building the level again on the build's
     // thread (once more after the running build, when one runs).
     void rebuild();
@@ -99,9 +87,7 @@ private:
     std::string levelPath;
     std::ostream& err;
     std::unique_ptr<Canvas3D> canvas;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    FramePresenter presenter;
+    GameWindow window;
     // The window's own pace, messages and frame timing read the real clock, also while --play has
     // the engine on the script's virtual one.
     SteadyTimeSource realClock;
@@ -109,7 +95,6 @@ private:
     bool sized = false;                   // the facade has been given the client size
     bool repaintRequested = true;         // present once the event queue is empty
     bool captured = false;                // mouse look is on
-    FullscreenSwitch fullscreen;          // --fullscreen, Alt+Enter
     bool running = false;
     bool outputFailed = false; // a statistics or recording write failed (and was reported)
     std::uint32_t framesRendered = 0;
