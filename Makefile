@@ -113,7 +113,7 @@ arm64:
 	cmake -S . -B $(ARM64_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_BUILD_BENCH=OFF
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
 
 # Quarnel side by side with Mesa's llvmpipe (OSMesa) on the same scenes, interleaved; prints the
 # table of ms per frame, ns per written fragment and the ratios (scripts/bench-peer.py).

@@ -8,3 +8,6 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # Libraries and their CMake packages from /usr/lib/aarch64-linux-gnu, headers from /usr/include.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# Linked statically: under Debian 12's qemu-user a dynamically linked program hangs as it starts
+# its first thread, and the renderer and the light-map bake start threads.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
