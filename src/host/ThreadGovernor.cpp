@@ -45,6 +45,13 @@ int ThreadGovernor::frameDrawn(double ms) {
     return current;
 }
 
+void ThreadGovernor::drawn(double ms, Canvas3D& canvas) {
+    const int before = current;
+    if (frameDrawn(ms) != before) {
+        applyTo(canvas);
+    }
+}
+
 void ThreadGovernor::applyTo(Canvas3D& canvas) const {
     Engine* engine = canvas.getEngine();
     if (engine != nullptr && engine->getRenderer() != nullptr) {

@@ -23,6 +23,8 @@ public:
     int frameDrawn(double ms);
     // Gives the canvas's renderer threads() (a reload makes a new one).
     void applyTo(Canvas3D& canvas) const;
+    // frameDrawn, and the canvas's renderer is given the new count when it changes.
+    void drawn(double ms, Canvas3D& canvas);
 
 private:
     int most;

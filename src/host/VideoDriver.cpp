@@ -37,6 +37,7 @@ bool VideoDriver::start(std::ostream& err) {
         err << "quarnel: cannot start SDL (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without it the window has the keyboard and mouse alone
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested != nullptr && *requested != '\0') {
         // The user's choice, whatever it shows.

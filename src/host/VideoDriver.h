@@ -11,7 +11,7 @@ namespace quarnel {
 
 class VideoDriver {
 public:
-    // Starts SDL's timer and video, refusing a driver that shows nothing unless the user chose it
+    // Starts SDL's timer, game controllers and video, refusing a driver that shows nothing unless the user chose it
     // (SDL_VIDEODRIVER). Reports to err and returns false when no display can be opened.
     static bool start(std::ostream& err);
 

@@ -1,7 +1,6 @@
-// The window host's event loop. The 10 ms tick is kept by the loop itself (it waits for an event
-// or the next tick); repaints are carried out when the event queue is empty, so a burst of mouse
-// movements gives one frame, and ticks missed while a present waited for the display are drawn
-// then, so that the engine's per-frame motion keeps its pace at any refresh rate.
+// The window host's event loop, which keeps the 10 ms tick itself (it waits for an event or the
+// next tick) and repaints once the queue is empty: a burst of mouse movements gives one frame, and
+// ticks missed while a present waited for the display are drawn then, so motion keeps its pace.
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
@@ -327,8 +326,14 @@ void WindowHost::handle(const SDL_Event& event) {
             break;
         }
         break;
-    default:
+    default: {
+        std::vector<std::pair<Settings::Action, bool>> actions; // a controller's sticks and buttons
+        gamepad.handle(event, actions);
+        for (const auto& [action, pressed] : actions) {
+            act(action, pressed, false);
+        }
         break;
+    }
     }
 }
 
@@ -475,14 +480,9 @@ void WindowHost::paint() {
 void WindowHost::renderFrame() {
     const std::uint64_t start = realClock.counter();
     canvas->renderFrame();
-    if (!governor) {
-        return;
-    }
-    const double ms =
-        static_cast<double>(realClock.counter() - start) * 1000.0 / static_cast<double>(realClock.frequency());
-    const int before = governor->threads();
-    if (governor->frameDrawn(ms) != before) {
-        governor->applyTo(*canvas);
+    if (governor) {
+        const std::uint64_t counts = realClock.counter() - start;
+        governor->drawn(static_cast<double>(counts) * 1000.0 / static_cast<double>(realClock.frequency()), *canvas);
     }
 }
 

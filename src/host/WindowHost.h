@@ -9,6 +9,7 @@
 #include "host/BackgroundBuild.h"
 #include "host/FramePacer.h"
 #include "host/GameWindow.h"
+#include "host/Gamepad.h"
 #include "host/InputRecorder.h"
 #include "host/LevelBuilder.h"
 #include "host/LevelWatcher.h"
@@ -103,6 +104,7 @@ private:
     Screenshots screenshots;
     SettingsFile settingsFile;
     MouseScale mouseScale;
+    Gamepad gamepad;
     OnScreenNotice notice;
     std::unique_ptr<ScriptPlayer> player; // --play: the script's events and virtual clock
     std::uint32_t playLength = 0;         // frames the script plays
