@@ -31,8 +31,9 @@ public:
         std::int32_t half = 0;
         Colour colour;
     };
-    // Ends further than this outside the picture are pulled in along the line, so a line's work
-    // stays bounded whatever the coordinates.
+    // An end further than this outside the picture is pulled in along the line toward the other,
+    // so a line's work stays bounded whatever the coordinates; a line with both ends that far out
+    // is left out (the plan's lines have an end on the plan, inside the picture).
     static constexpr std::int32_t Reach = 1 << 14;
 
     virtual ~PlanMapper() = default;

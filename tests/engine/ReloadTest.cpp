@@ -78,6 +78,35 @@ TEST_F(ReloadTest, TheCameraSwitchesAndBrightnessStayWhenTheCameraZoneStillExist
     EXPECT_EQ(engine->getCamera()->currentZone, 2);
 }
 
+TEST_F(ReloadTest, ThePlanStaysOnAndShowsTheNewLevel) {
+    moveAndSwitch();
+    ASSERT_TRUE(canvas->keyEvent(Key::Tab, true));
+    canvas->renderFrame();
+    const std::vector<PlanMapper::Line> before = canvas->getEngine()->getPlanOverlay().getLines();
+    ASSERT_GT(before.size(), 3u) << "walls, portals and floor edges besides the camera's cone";
+    for (ZoneRecord& zone : level.zones) { // the first room grows 200 units toward -x
+        for (TileRecord& tile : zone.tiles) {
+            for (VertexRecord& v : tile.vertices) {
+                if (zone.id == 1 && v.x < -1.0) {
+                    v.x -= 200.0;
+                }
+            }
+        }
+    }
+    const std::vector<std::uint8_t> bytes = test::bytesOf(level);
+    ASSERT_TRUE(canvas->reloadLevel(bytes.data(), bytes.size()));
+    Engine* engine = canvas->getEngine();
+    EXPECT_TRUE(engine->isPlanOn());
+    canvas->renderFrame();
+    const std::vector<PlanMapper::Line>& after = engine->getPlanOverlay().getLines();
+    ASSERT_EQ(after.size(), before.size()) << "the same tiles";
+    const auto sameLine = [](const PlanMapper::Line& a, const PlanMapper::Line& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    EXPECT_FALSE(std::equal(after.begin(), after.end(), before.begin(), sameLine))
+        << "the plan is drawn from the new level's tiles, at the new scale";
+}
+
 // Zone 2 of the level under another id: every reference to it follows.
 void renumberZone2(LevelData& level, std::int32_t id) {
     for (ZoneRecord& zone : level.zones) {

@@ -1,9 +1,10 @@
 // Heap allocations per frame, counted: at every demo view, once its script has brought the camera
 // there and the first frames have made the surfaces, a frame allocates nothing, at one thread and
-// at one per core.
+// at one per core, and with the plan on.
 #include "base/Clock.h"
 #include "base/Logging.h"
 #include "base/VirtualTimeSource.h"
+#include "engine/Action.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
 #include "host/InputScript.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel {
@@ -57,7 +59,8 @@ TEST(FrameAllocations, NoFrameAtADemoViewAllocatesOnceItsSurfacesAreMade) {
         InputScript script;
         std::vector<std::string> errors;
         ASSERT_TRUE(script.parse(in, errors)) << entry.path();
-        for (int threads : {1, Renderer::coreCount()}) {
+        for (const auto& [threads, plan] : {std::pair{1, false}, std::pair{Renderer::coreCount(), false},
+                                           std::pair{1, true}}) {
             VirtualTimeSource clock(1000);
             Clock::setSource(&clock);
             Logging::instance()->setInfoEnabled(false);
@@ -66,6 +69,10 @@ TEST(FrameAllocations, NoFrameAtADemoViewAllocatesOnceItsSurfacesAreMade) {
             canvas->getEngine()->getRenderer()->setThreadCount(threads);
             canvas->resize(Canvas3D::pictureWidthPixels, Canvas3D::pictureHeightPixels);
             playScript(*canvas, clock, script);
+            if (plan) { // the plan over the picture: its lists keep their storage too
+                canvas->keyEvent(Key::Tab, true);
+                canvas->keyEvent(Key::Tab, false);
+            }
             for (int i = 0; i < settleFrames; ++i) {
                 clock.advanceMs(10);
                 canvas->renderFrame();
@@ -76,7 +83,8 @@ TEST(FrameAllocations, NoFrameAtADemoViewAllocatesOnceItsSurfacesAreMade) {
                 canvas->renderFrame();
             }
             EXPECT_EQ(test::allocationCount() - before, 0) << entry.path().filename() << " at " << threads
-                                                           << " threads, over " << countedFrames << " frames";
+                                                           << (plan ? " threads with the plan" : " threads")
+                                                           << ", over " << countedFrames << " frames";
             canvas.reset();
             Clock::setSource(nullptr);
         }

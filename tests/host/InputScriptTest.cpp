@@ -81,7 +81,7 @@ TEST(InputScript, KeyNamesMapToTheEngineCodesBothWays) {
         {"W", 0x57},    {"A", 0x41},     {"S", 0x53},      {"D", 0x44},        {"Up", 0x26}, {"Down", 0x28},
         {"Left", 0x25}, {"Right", 0x27}, {"PageUp", 0x21}, {"PageDown", 0x22}, {"F1", 0x70}, {"F2", 0x71},
         {"F3", 0x72},   {"F4", 0x73},    {"F5", 0x74},     {"F6", 0x75},       {"F7", 0x76}, {"F8", 0x77},
-        {"F9", 0x78},   {"F10", 0x79},   {"F11", 0x7A},    {"F12", 0x7B},
+        {"F9", 0x78},   {"F10", 0x79},   {"F11", 0x7A},    {"F12", 0x7B},      {"Tab", 0x09},
     };
     for (const auto& [name, code] : keys) {
         EXPECT_EQ(InputScript::keyCode(name), code) << name;

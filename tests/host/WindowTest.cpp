@@ -270,6 +270,32 @@ TEST_F(WindowHostOnXvfb, KeysAndMouseDriveTheEngineAndTheRecordingReplaysHeadles
     EXPECT_GT(differences(after, before, 1), 1000) << "walking and turning changed the picture";
 }
 
+TEST_F(WindowHostOnXvfb, TabShowsThePlanAsTheHeadlessRunDrawsIt) {
+    test::ChildProcess program;
+    const WindowId window =
+        startProgram(program, {level, "--stats", "window.jsonl", "--record", "session.txt"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(settle(5));
+    x.focus(window);
+    const test::Png before = x.capture(window);
+    xdotool({"key", "Tab"});
+    ASSERT_TRUE(settle(20));
+    const test::Png shown = x.capture(window);
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+
+    const std::string recording = test::readFile(dir.file("session.txt"));
+    EXPECT_NE(recording.find(" Tab down\n"), std::string::npos) << recording;
+    const test::RunResult replay = test::runProgram(
+        {"--headless", "--input", "session.txt", "--screenshot", "replay.png", level}, dir.path());
+    ASSERT_EQ(replay.status, ExitNormal) << replay.err;
+    test::Png headless;
+    std::string error;
+    ASSERT_TRUE(test::readPng(dir.file("replay.png"), headless, error)) << error;
+    EXPECT_EQ(differences(shown, headless, 1), 0) << "the window's plan is the headless plan pixel for pixel";
+    EXPECT_GT(differences(shown, before, 1), 500) << "Tab drew the plan over the picture";
+}
+
 // A one-room level source with a stone wall colour of the test's choosing and a floor from floor.png.
 std::string watchedSource(const std::string& wallColour) {
     return "[[textures]]\nname = \"stone\"\ngenerator = \"bricks\"\nsize = [64, 64]\ncolor = \"" +
