@@ -53,7 +53,8 @@ std::int32_t pixel(float value) {
 
 const std::uint8_t* PlanOverlay::draw(const Map& map, const AnimationManager* animations,
                                       const PartikelManager* particles, const Camera& camera, Renderer& renderer,
-                                      const std::uint8_t* picture, int width, int height) {
+                                      const std::uint8_t* picture, int width, int height, const Text* overlay,
+                                      const Text* notice) {
     if (!built) {
         plan.build(map, animations, particles);
         built = true;
@@ -119,7 +120,8 @@ const std::uint8_t* PlanOverlay::draw(const Map& map, const AnimationManager* an
     lines.push_back(PlanMapper::Line{x0, y0, x2, y2, CameraColour});
     lines.push_back(PlanMapper::Line{x1, y1, x2, y2, CameraColour});
     squares.push_back(PlanMapper::Square{x0, y0, 3, CameraColour});
-    return renderer.drawPlan(picture, lines, squares);
+    const Text* const texts[] = {overlay, notice};
+    return renderer.drawPlan(picture, lines, squares, texts);
 }
 
 } // namespace quarnel

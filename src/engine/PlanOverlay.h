@@ -16,6 +16,7 @@ class Camera;
 class Map;
 class PartikelManager;
 class Renderer;
+class Text;
 
 class PlanOverlay {
 public:
@@ -24,11 +25,11 @@ public:
     virtual ~PlanOverlay() = default;
 
     // Fills the frame's lines and squares for a picture of width x height pixels and returns the
-    // renderer's copy of the finished picture with them drawn over it; the level's plan is made on
-    // the first call.
+    // renderer's copy of the finished picture with them drawn over it and the texts (null: none)
+    // over them; the level's plan is made on the first call.
     const std::uint8_t* draw(const Map& map, const AnimationManager* animations, const PartikelManager* particles,
                              const Camera& camera, Renderer& renderer, const std::uint8_t* picture, int width,
-                             int height);
+                             int height, const Text* overlay, const Text* notice);
     // The last frame's lines and squares, the camera's square last.
     const std::vector<PlanMapper::Line>& getLines() const { return lines; }
     const std::vector<PlanMapper::Square>& getSquares() const { return squares; }

@@ -330,7 +330,8 @@ void Renderer::drawTexts(const Text& text) {
 }
 
 const std::uint8_t* Renderer::drawPlan(const std::uint8_t* picture, std::span<const PlanMapper::Line> lines,
-                                       std::span<const PlanMapper::Square> squares) {
+                                       std::span<const PlanMapper::Square> squares,
+                                       std::span<const Text* const> texts) {
     if (picture == nullptr || width <= 0 || height <= 0) {
         return picture;
     }
@@ -338,6 +339,14 @@ const std::uint8_t* Renderer::drawPlan(const std::uint8_t* picture, std::span<co
     planPicture.resize(bytes);
     std::copy(picture, picture + bytes, planPicture.begin());
     PlanMapper::draw(planPicture.data(), width, height, lines, squares);
+    for (const Text* text : texts) {
+        if (text == nullptr || textMapper == nullptr) {
+            continue;
+        }
+        for (const auto& line : text->getLines()) { // every record, as drawTexts draws them
+            textMapper->drawText(planPicture.data(), width, height, line->text.data(), line->x, line->y);
+        }
+    }
     return planPicture.data();
 }
 

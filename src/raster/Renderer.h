@@ -98,11 +98,12 @@ public:
     // Every line record of the text, in order, by the text mapper.
     void drawTexts(const Text& text);
     // A copy of the finished picture (width x height pixels of 3 bytes) with the plan's lines, then
-    // its squares, drawn over it (PlanMapper), kept until the next call; its storage is kept from
-    // frame to frame. The frame buffer stays as the frame left it, so that what the next frame does
-    // not draw over holds no plan.
+    // its squares, drawn over it (PlanMapper), then the texts again (null entries are skipped) so
+    // the plan does not hide them; kept until the next call, its storage kept from frame to frame.
+    // The frame buffer stays as the frame left it, so that what the next frame does not draw over
+    // holds no plan.
     const std::uint8_t* drawPlan(const std::uint8_t* picture, std::span<const PlanMapper::Line> lines,
-                                 std::span<const PlanMapper::Square> squares);
+                                 std::span<const PlanMapper::Square> squares, std::span<const Text* const> texts);
     // The tiles' triangles of the last drawSkyAndTiles or drawTiles (the overlay's "Triangles=%d").
     int getTriangleCount() const { return triangleCount; }
 

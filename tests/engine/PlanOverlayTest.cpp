@@ -143,6 +143,40 @@ TEST_F(PlanOverlayTest, ThePlanOffLeavesThePictureAsWithout) {
     EXPECT_EQ(planAfter, plainAfter);
 }
 
+TEST_F(PlanOverlayTest, TheStatisticsOverlayStaysOverThePlan) {
+    const auto run = [&](VirtualTimeSource& source, bool statistics, bool withPlan) {
+        canvas.reset();
+        Random::reset();
+        start(source);
+        load(samples::halls(2));
+        if (statistics) {
+            canvas->keyEvent(Key::F1, true);
+            canvas->keyEvent(Key::F1, false);
+        }
+        if (withPlan) {
+            tab();
+        }
+        frames(source, 3);
+        return picture();
+    };
+    VirtualTimeSource first;
+    VirtualTimeSource second;
+    VirtualTimeSource third;
+    const std::vector<std::uint8_t> plain = run(first, false, false);
+    const std::vector<std::uint8_t> text = run(second, true, false);
+    const std::vector<std::uint8_t> both = run(third, true, true);
+    int glyphPixels = 0;
+    int hidden = 0;
+    for (std::size_t i = 0; i < plain.size(); i += 3) {
+        if (plain[i] != text[i] || plain[i + 1] != text[i + 1] || plain[i + 2] != text[i + 2]) {
+            ++glyphPixels;
+            hidden += both[i] != text[i] || both[i + 1] != text[i + 1] || both[i + 2] != text[i + 2];
+        }
+    }
+    EXPECT_GT(glyphPixels, 1000);
+    EXPECT_EQ(hidden, 0) << "of " << glyphPixels << " pixels of the overlay's text";
+}
+
 TEST_F(PlanOverlayTest, TheFramesAfterTheFirstAllocateNoLists) {
     tab();
     frames(clock, 2);
