@@ -177,6 +177,26 @@ TEST_F(PlanOverlayTest, TheStatisticsOverlayStaysOverThePlan) {
     EXPECT_EQ(hidden, 0) << "of " << glyphPixels << " pixels of the overlay's text";
 }
 
+TEST_F(PlanOverlayTest, AStoreyAboveIsDrawnOnlyWhenTheCameraIsInIt) {
+    // Halls of 1024 x 512 units from y 0 to 256, and a room of 256 x 256 above them: two height bands.
+    LevelData level = samples::halls(2);
+    level.zones.push_back(ZoneRecord::box(3, {0.0, 256.0, 0.0}, {256.0, 512.0, 256.0}, level.zones[0].tiles[2].materialId));
+    canvas.reset();
+    start(clock);
+    load(level);
+    tab();
+    frames(clock, 1);
+    EXPECT_EQ(at(pixelX(-256.0f), pixelY(0.0f)), Wall) << "the halls' band, at the halls' scale";
+    Camera& camera = *engine->getCamera();
+    camera.position.set(128.0f, 320.0f, 128.0f);
+    camera.currentZone = 3;
+    frames(clock, 1);
+    // The room alone: 376 / 256 pixels a unit, its 376 pixels centred across 616 (x 132 to 508).
+    EXPECT_EQ(at(132, 200), Wall) << "the room's wall at x 0";
+    EXPECT_EQ(at(508, 200), Wall) << "the room's wall at x 256";
+    EXPECT_NE(at(pixelX(-256.0f), pixelY(0.0f)), Wall) << "the halls below are not drawn";
+}
+
 TEST_F(PlanOverlayTest, TheFramesAfterTheFirstAllocateNoLists) {
     tab();
     frames(clock, 2);
