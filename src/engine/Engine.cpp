@@ -8,10 +8,10 @@
 #include "engine/Action.h"
 #include "engine/Camera.h"
 #include "engine/EngineIO.h"
+#include "engine/SurfaceUpkeep.h"
 #include "engine/TileHandOff.h"
 #include "lighting/LightMapBaker.h"
 #include "lighting/MaterialManager.h"
-#include "lighting/Surface.h"
 #include "lighting/SurfaceCache.h"
 #include "lighting/Texture.h"
 #include "raster/Renderer.h"
@@ -19,7 +19,6 @@
 #include "world/Map.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -133,52 +132,6 @@ void Engine::placeTiles() {
     }
 }
 
-void Engine::advanceFlipBooks() {
-    if (materialManager == nullptr) {
-        return;
-    }
-    materialsShown.assign(materialManager->materials.size(), 0);
-    const auto show = [this](std::int32_t position) {
-        if (position >= 0 && static_cast<std::size_t>(position) < materialsShown.size()) {
-            materialsShown[static_cast<std::size_t>(position)] = 1;
-        }
-    };
-    for (const Tile* tile : visibleTiles) {
-        if (tile->shiftMode != 0 || !tile->isOpenPortal()) {
-            show(tile->materialId);
-        }
-    }
-    for (const Tile* face : skyFaces) {
-        show(face->materialId);
-    }
-    materialManager->advanceFlipBooks(materialsShown);
-}
-
-void Engine::shiftTextures() {
-    if (materialManager == nullptr) {
-        return;
-    }
-    for (Tile* tile : visibleTiles) {
-        if (tile->shiftMode != 0) {
-            if (Texture* texture = materialManager->getTexture(tile->materialId)) {
-                texture->shift(tile->shiftMode);
-            }
-        }
-    }
-}
-
-std::uint8_t Engine::levelByte(float level) {
-    double scaled = std::trunc(static_cast<double>(level) * 255.0 + 0.5);
-    if (!std::isfinite(scaled)) {
-        return 0; // a broken level has no sensible light; never convert it to an integer
-    }
-    double low = std::fmod(scaled, 256.0); // the low eight bits of the truncated value, for any size
-    if (low < 0.0) {
-        low += 256.0;
-    }
-    return static_cast<std::uint8_t>(static_cast<int>(low));
-}
-
 void Engine::placeSky() {
     skyFaces.clear();
     const Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
@@ -220,40 +173,11 @@ void Engine::tilePass() {
         // An open portal gets no surface and no texel coordinates; its triangles are counted but
         // never drawn.
         if (!tile->isOpenPortal()) {
-            prepareSurface(*tile);
+            SurfaceUpkeep::prepareSurface(*tile, map.get(), materialManager, surfaceCache.get());
             TileHandOff::computeTexelCoordinates(*tile);
         }
         TileHandOff::buildTriangles(*tile);
     }
-}
-
-void Engine::prepareSurface(Tile& tile) {
-    const Texture* texture = materialManager ? materialManager->getTexture(tile.materialId) : nullptr;
-    if (!surfaceCache) {
-        return;
-    }
-    float level = 0.0f;
-    if (map->ambientOn) {
-        level = tile.ambientLevel;
-    }
-    if (map->directionalOn) {
-        level += tile.directionalLevel;
-    }
-    const LightMap* lightMap = map->lightMapsOn ? tile.lightMap.get() : nullptr;
-    SurfaceHandle handle{tile.surfaceId, tile.surfaceSlot};
-    const Surface* surface = surfaceCache->lookup(tile.surfaceId, tile.surfaceSlot);
-    if (surface == nullptr) {
-        handle = surfaceCache->makeLitSurface(texture, lightMap, levelByte(level));
-    } else if (texture != nullptr &&
-               (surface->madeFrom != texture || surface->madeFromRevision != texture->getRevision())) {
-        // The texture has changed since the surface was made (the material's flip-book turned, or
-        // a tile shifted it, this one or another showing it): made again from it under the same
-        // handle, at the light the switches give, as a new one would be.
-        handle =
-            surfaceCache->rebuildLitSurface(texture, lightMap, levelByte(level), tile.surfaceId, tile.surfaceSlot);
-    }
-    tile.surfaceId = handle.id;
-    tile.surfaceSlot = handle.slot;
 }
 
 void Engine::particlePass() {
@@ -353,8 +277,9 @@ void Engine::renderFrame() {
     }
     placeTiles();       // portal traversal from the camera's zone collects the visible tiles
     placeSky();         // the sky box's faces in view, when the camera's zone shows the sky
-    advanceFlipBooks(); // the flip-books shown, then texture shifting, then every animation one step
-    shiftTextures();
+    // The flip-books shown, then texture shifting, then every animation one step.
+    surfaceUpkeep.advanceFlipBooks(materialManager, visibleTiles, skyFaces);
+    SurfaceUpkeep::shiftTextures(materialManager, visibleTiles);
     if (animationManager) {
         animationManager->updateAll();
     }
@@ -463,15 +388,15 @@ bool Engine::handleAction(Action action, bool pressed) {
         return true;
     case Action::SwitchAmbient:
         map->toggleAmbient();
-        clearSurfaces();
+        SurfaceUpkeep::clearSurfaces(surfaceCache.get());
         return true;
     case Action::SwitchDirectional:
         map->toggleDirectional();
-        clearSurfaces();
+        SurfaceUpkeep::clearSurfaces(surfaceCache.get());
         return true;
     case Action::SwitchLightMaps:
         map->toggleLightMaps();
-        clearSurfaces();
+        SurfaceUpkeep::clearSurfaces(surfaceCache.get());
         return true;
     case Action::BrightnessDown:
         map->brightnessDown();
@@ -499,12 +424,6 @@ bool Engine::mouseLook(std::int32_t dx, std::int32_t dy) {
         camera->look(static_cast<float>(dx) * k, static_cast<float>(dy) * k);
     }
     return true;
-}
-
-void Engine::clearSurfaces() {
-    if (surfaceCache) {
-        surfaceCache->clear();
-    }
 }
 
 } // namespace quarnel

@@ -6,6 +6,7 @@
 #include "base/SingleInstance.h"
 #include "engine/Action.h"
 #include "engine/PlanOverlay.h"
+#include "engine/SurfaceUpkeep.h"
 #include "engine/Text.h"
 #include "engine/Timer.h"
 #include "geometry/Matrix.h"
@@ -115,22 +116,12 @@ private:
     // After the traversal, when the camera's zone shows the sky: the sky box's faces around the
     // eye that lie in view, in skyFaces (empty otherwise).
     void placeSky();
-    // Once per frame, after the tiles and the sky are placed: the flip-books of the materials this
-    // frame shows (on the visible tiles that are drawn or shift, and on the sky faces in view)
-    // move on when their triggers fire; the others wait until a frame shows them.
-    void advanceFlipBooks();
-    // After the flip-books: every visible tile whose texture shifts asks it to (it moves on its own
-    // trigger).
-    void shiftTextures();
     // When the camera's zone shows the sky: the faces placeSky found, each clipped and given its
     // texel coordinates, an unlit surface and its triangles, for the renderer.
     void skyPass();
     // Clips each visible tile and gives it a surface lit as the switches say, texel coordinates
     // and its triangles.
     void tilePass();
-    // The tile's surface: made when the cache has none for it, made again when its texture has
-    // changed since, lit as the switches say.
-    void prepareSurface(Tile& tile);
     // After the tiles are drawn: the systems of the camera's zone move and are projected; the
     // particles inside the view frustum are collected in visibleParticles.
     void particlePass();
@@ -140,15 +131,6 @@ private:
     // After the particle pass: whether the frame stopped at its budget; the first such frame of a
     // level is reported once.
     void noteTruncation();
-
-public:
-    // The light level byte of a surface: level x 255 + 0.5 truncated, of which only the low eight
-    // bits count (a level above 1 wraps).
-    static std::uint8_t levelByte(float level);
-
-private:
-    // After a light switch: every cached surface must be made again under the new switches.
-    void clearSurfaces();
 
     std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
@@ -185,7 +167,7 @@ private:
     bool truncationLogged = false;           // this level's truncation has been reported
     std::vector<Tile*> skyFaces;             // this frame's sky box faces in view, to draw; keeps its storage
     bool skyShown = false;                   // this frame's camera zone shows the sky (and it can be drawn)
-    std::vector<std::uint8_t> materialsShown; // per material: 1 if this frame shows it; keeps its storage
+    SurfaceUpkeep surfaceUpkeep;             // flip-books, shifts and lit surfaces of the tiles in view
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
     const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels, the filter's or the plan's copy

@@ -3,6 +3,7 @@
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
 #include "engine/EngineIO.h"
+#include "engine/SurfaceUpkeep.h"
 #include "lighting/SurfaceCache.h"
 #include "support/TestLevels.h"
 #include "world/Map.h"
@@ -121,13 +122,13 @@ TEST_F(PictureTest, PortalsShowTheZoneBehindThroughWhatTheyDoNotDraw) {
 }
 
 TEST_F(PictureTest, TheLightSwitchesChooseTheLevelOfNewSurfaces) {
-    EXPECT_EQ(Engine::levelByte(0.5f + 0.75f), 63);
-    EXPECT_EQ(Engine::levelByte(0.5f), 128);
-    EXPECT_EQ(Engine::levelByte(1.0f), 255);
-    EXPECT_EQ(Engine::levelByte(0.0f), 0);
-    EXPECT_EQ(Engine::levelByte(-1.0f / 255.0f), 0);               // -0.5 truncates to 0
-    EXPECT_EQ(Engine::levelByte(1e30f), Engine::levelByte(1e30f)); // huge levels are defined, not undefined
-    EXPECT_EQ(Engine::levelByte(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(SurfaceUpkeep::levelByte(0.5f + 0.75f), 63);
+    EXPECT_EQ(SurfaceUpkeep::levelByte(0.5f), 128);
+    EXPECT_EQ(SurfaceUpkeep::levelByte(1.0f), 255);
+    EXPECT_EQ(SurfaceUpkeep::levelByte(0.0f), 0);
+    EXPECT_EQ(SurfaceUpkeep::levelByte(-1.0f / 255.0f), 0);               // -0.5 truncates to 0
+    EXPECT_EQ(SurfaceUpkeep::levelByte(1e30f), SurfaceUpkeep::levelByte(1e30f)); // huge levels are defined, not undefined
+    EXPECT_EQ(SurfaceUpkeep::levelByte(std::numeric_limits<float>::quiet_NaN()), 0);
 
     render(colouredRoom());
     const Bgr full = pixel(320, 200);
