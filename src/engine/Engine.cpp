@@ -312,8 +312,8 @@ void Engine::renderFrame() {
     picture = brightness.apply(framePixels, static_cast<std::size_t>(Renderer::rowBytes(width)) *
                                                 static_cast<std::size_t>(height));
     if (planOn != 0 && renderer && map && camera) { // the plan over a copy of that, the texts over the plan
-        picture = planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer, picture,
-                                   width, height, statisticsOn != 0 ? &text : nullptr, notice.get());
+        picture = planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer,
+                                   picture, width, height, statisticsOn != 0 ? &text : nullptr, notice.get());
     }
     ++frameCount;
     inFrame = 0;

@@ -170,7 +170,7 @@ private:
     SurfaceUpkeep surfaceUpkeep;             // flip-books, shifts and lit surfaces of the tiles in view
     std::uint8_t* framePixels = nullptr;     // first pixel byte of the facade's frame buffer; not owned
     BrightnessFilter brightness;             // F6 / F7; applied to a copy of each finished frame
-    const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels, the filter's or the plan's copy
+    const std::uint8_t* picture = nullptr;   // the last frame as shown: framePixels or a copy
     std::int32_t mouseTotalX = 0;            // sums of every mouse movement under mouse look
     std::int32_t mouseTotalY = 0;
     std::uint64_t frameCount = 0;

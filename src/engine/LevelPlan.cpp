@@ -157,7 +157,8 @@ void LevelPlan::build(const Map& map, const AnimationManager* animations, const 
                 continue;
             }
             for (int k = 0; k < tile->vertexCount; ++k) {
-                box.add(tile->vertices[static_cast<std::size_t>(k)].x, tile->vertices[static_cast<std::size_t>(k)].z);
+                box.add(tile->vertices[static_cast<std::size_t>(k)].x,
+                        tile->vertices[static_cast<std::size_t>(k)].z);
             }
             const bool vertical = std::fabs(tile->normal.y) < 0.5f;
             if (isFloor(*tile)) {
@@ -169,8 +170,9 @@ void LevelPlan::build(const Map& map, const AnimationManager* animations, const 
                 }
             } else if (vertical && (tile->kind == TileKind::Portal || tile->kind == TileKind::Wall)) {
                 const auto [a, b] = planLine(*tile);
-                const Kind kind = tile->kind == TileKind::Portal ? (tile->materialId != 0 ? Kind::Window : Kind::Portal)
-                                                                 : wallKind(*tile, animations);
+                const Kind kind = tile->kind == TileKind::Portal
+                                      ? (tile->materialId != 0 ? Kind::Window : Kind::Portal)
+                                      : wallKind(*tile, animations);
                 segments.push_back(Segment{a->x, a->z, b->x, b->z, kind, band});
             }
         }

@@ -52,9 +52,9 @@ std::int32_t pixel(float value) {
 } // namespace
 
 const std::uint8_t* PlanOverlay::draw(const Map& map, const AnimationManager* animations,
-                                      const PartikelManager* particles, const Camera& camera, Renderer& renderer,
-                                      const std::uint8_t* picture, int width, int height, const Text* overlay,
-                                      const Text* notice) {
+                                      const PartikelManager* particles, const Camera& camera,
+                                      Renderer& renderer, const std::uint8_t* picture, int width, int height,
+                                      const Text* overlay, const Text* notice) {
     if (!built) {
         plan.build(map, animations, particles);
         built = true;
@@ -80,8 +80,8 @@ const std::uint8_t* PlanOverlay::draw(const Map& map, const AnimationManager* an
 
     for (const LevelPlan::Segment& s : plan.getSegments()) {
         if (s.band == band) {
-            lines.push_back(PlanMapper::Line{pixel(px(s.x0)), pixel(py(s.z0)), pixel(px(s.x1)), pixel(py(s.z1)),
-                                             colourOf(s.kind)});
+            lines.push_back(PlanMapper::Line{pixel(px(s.x0)), pixel(py(s.z0)), pixel(px(s.x1)),
+                                             pixel(py(s.z1)), colourOf(s.kind)});
         }
     }
     for (const LevelPlan::Mark& m : plan.getMarks()) {

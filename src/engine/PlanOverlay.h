@@ -27,9 +27,10 @@ public:
     // Fills the frame's lines and squares for a picture of width x height pixels and returns the
     // renderer's copy of the finished picture with them drawn over it and the texts (null: none)
     // over them; the level's plan is made on the first call.
-    const std::uint8_t* draw(const Map& map, const AnimationManager* animations, const PartikelManager* particles,
-                             const Camera& camera, Renderer& renderer, const std::uint8_t* picture, int width,
-                             int height, const Text* overlay, const Text* notice);
+    const std::uint8_t* draw(const Map& map, const AnimationManager* animations,
+                             const PartikelManager* particles, const Camera& camera, Renderer& renderer,
+                             const std::uint8_t* picture, int width, int height, const Text* overlay,
+                             const Text* notice);
     // The last frame's lines and squares, the camera's square last.
     const std::vector<PlanMapper::Line>& getLines() const { return lines; }
     const std::vector<PlanMapper::Square>& getSquares() const { return squares; }

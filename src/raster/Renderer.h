@@ -103,7 +103,8 @@ public:
     // The frame buffer stays as the frame left it, so that what the next frame does not draw over
     // holds no plan.
     const std::uint8_t* drawPlan(const std::uint8_t* picture, std::span<const PlanMapper::Line> lines,
-                                 std::span<const PlanMapper::Square> squares, std::span<const Text* const> texts);
+                                 std::span<const PlanMapper::Square> squares,
+                                 std::span<const Text* const> texts);
     // The tiles' triangles of the last drawSkyAndTiles or drawTiles (the overlay's "Triangles=%d").
     int getTriangleCount() const { return triangleCount; }
 

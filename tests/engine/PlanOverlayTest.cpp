@@ -45,7 +45,8 @@ protected:
         load(samples::halls(2));
     }
     Bgr at(int x, int y) const {
-        const std::uint8_t* p = engine->getPicture() + (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+        const std::uint8_t* p =
+            engine->getPicture() + (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
         return {p[0], p[1], p[2]};
     }
     void tab() {
@@ -180,7 +181,8 @@ TEST_F(PlanOverlayTest, TheStatisticsOverlayStaysOverThePlan) {
 TEST_F(PlanOverlayTest, AStoreyAboveIsDrawnOnlyWhenTheCameraIsInIt) {
     // Halls of 1024 x 512 units from y 0 to 256, and a room of 256 x 256 above them: two height bands.
     LevelData level = samples::halls(2);
-    level.zones.push_back(ZoneRecord::box(3, {0.0, 256.0, 0.0}, {256.0, 512.0, 256.0}, level.zones[0].tiles[2].materialId));
+    level.zones.push_back(
+        ZoneRecord::box(3, {0.0, 256.0, 0.0}, {256.0, 512.0, 256.0}, level.zones[0].tiles[2].materialId));
     canvas.reset();
     start(clock);
     load(level);

@@ -59,8 +59,8 @@ TEST(FrameAllocations, NoFrameAtADemoViewAllocatesOnceItsSurfacesAreMade) {
         InputScript script;
         std::vector<std::string> errors;
         ASSERT_TRUE(script.parse(in, errors)) << entry.path();
-        for (const auto& [threads, plan] : {std::pair{1, false}, std::pair{Renderer::coreCount(), false},
-                                           std::pair{1, true}}) {
+        for (const auto& [threads, plan] :
+             {std::pair{1, false}, std::pair{Renderer::coreCount(), false}, std::pair{1, true}}) {
             VirtualTimeSource clock(1000);
             Clock::setSource(&clock);
             Logging::instance()->setInfoEnabled(false);
@@ -82,9 +82,9 @@ TEST(FrameAllocations, NoFrameAtADemoViewAllocatesOnceItsSurfacesAreMade) {
                 clock.advanceMs(10);
                 canvas->renderFrame();
             }
-            EXPECT_EQ(test::allocationCount() - before, 0) << entry.path().filename() << " at " << threads
-                                                           << (plan ? " threads with the plan" : " threads")
-                                                           << ", over " << countedFrames << " frames";
+            EXPECT_EQ(test::allocationCount() - before, 0)
+                << entry.path().filename() << " at " << threads
+                << (plan ? " threads with the plan" : " threads") << ", over " << countedFrames << " frames";
             canvas.reset();
             Clock::setSource(nullptr);
         }

@@ -42,7 +42,8 @@ TEST_F(PlanMapperTest, ALineInsideLightsOnePixelPerStepWithBothEnds) {
     struct Case {
         int x0, y0, x1, y1;
     };
-    const Case cases[] = {{2, 3, 20, 3}, {5, 1, 5, 14}, {0, 0, 15, 15}, {30, 2, 3, 9}, {7, 15, 9, 0}, {4, 4, 4, 4}};
+    const Case cases[] = {{2, 3, 20, 3}, {5, 1, 5, 14}, {0, 0, 15, 15},
+                          {30, 2, 3, 9}, {7, 15, 9, 0}, {4, 4, 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1);
         std::fill(buffer.begin(), buffer.end(), 0);
