@@ -209,6 +209,7 @@
     state.level = state.playing ? name : "";
     state.scripted = state.playing && script !== null;
     state.scriptDone = false;
+    if (state.playing && !state.scripted) applySettings();
     state.frameMs = [];
     root.classList.toggle("playing", state.playing);
     statsButton.disabled = !state.playing || state.scripted;
@@ -373,6 +374,152 @@
     setTimeout(step, 0);
   }
 
+  // --- settings -----------------------------------------------------------------------------
+  // The visitor's settings, kept in this browser's local storage as JSON under one key, as the
+  // window keeps them in its settings file: read at start, where a damaged or out-of-range value
+  // keeps its default (with a warning) and stays stored as it was until the visitor changes
+  // something; written on every change the visitor makes, in the panel or by the F-keys.
+  const SETTINGS_KEY = "quarnel.settings";
+  const SETTING_RULES = {
+    sensitivity: { fallback: 0.5, valid: (v) => typeof v === "number" && v >= 0.01 && v <= 10 },
+    invertMouse: { fallback: false, valid: (v) => typeof v === "boolean" },
+    overlay: { fallback: false, valid: (v) => typeof v === "boolean" },
+    ambient: { fallback: true, valid: (v) => typeof v === "boolean" },
+    directional: { fallback: true, valid: (v) => typeof v === "boolean" },
+    lightMaps: { fallback: true, valid: (v) => typeof v === "boolean" },
+    brightnessStep: { fallback: 0, valid: (v) => Number.isInteger(v) && v >= -5 && v <= 5 },
+  };
+  const SWITCH_BITS = { overlay: 1, ambient: 2, directional: 4, lightMaps: 8 };
+  const SWITCH_KEYS = { overlay: 0x70, ambient: 0x71, directional: 0x72, lightMaps: 0x73 };
+  const DARKER = 0x75;
+  const BRIGHTER = 0x76;
+
+  function defaultSettings() {
+    const values = {};
+    for (const [name, rule] of Object.entries(SETTING_RULES)) values[name] = rule.fallback;
+    return values;
+  }
+
+  function readSettings() {
+    const values = defaultSettings();
+    let stored = null;
+    try {
+      const text = localStorage.getItem(SETTINGS_KEY);
+      if (text === null) return values;
+      stored = JSON.parse(text);
+    } catch (error) {
+      console.warn("quarnel: the stored settings cannot be read (" + error.message + "); the defaults are used");
+      return values;
+    }
+    if (stored === null || typeof stored !== "object" || Array.isArray(stored)) {
+      console.warn("quarnel: the stored settings are not an object; the defaults are used");
+      return values;
+    }
+    for (const [name, rule] of Object.entries(SETTING_RULES)) {
+      if (!(name in stored)) continue;
+      if (rule.valid(stored[name])) values[name] = stored[name];
+      else console.warn("quarnel: the stored setting " + name + " = " + JSON.stringify(stored[name]) +
+        " is not valid; its default " + JSON.stringify(rule.fallback) + " is used");
+    }
+    return values;
+  }
+
+  const settings = readSettings();
+  state.settings = settings;
+
+  function writeSettings() {
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+    } catch (error) {
+      console.warn("quarnel: the settings cannot be stored: " + error.message);
+    }
+  }
+
+  // The engine's switches and brightness taken to the settings by their keys, as the window does at
+  // start, and the mouse settings handed to the host.
+  function applySettings() {
+    const engine = state.engine;
+    engine._quarnel_set_mouse_settings(settings.sensitivity, settings.invertMouse ? 1 : 0);
+    const press = (code) => {
+      if (engine._quarnel_key(code, 1)) dirty = true;
+      engine._quarnel_key(code, 0);
+    };
+    for (const [name, bit] of Object.entries(SWITCH_BITS)) {
+      if (((engine._quarnel_switches() & bit) !== 0) !== settings[name]) press(SWITCH_KEYS[name]);
+    }
+    for (let tries = 0; tries < 10 && engine._quarnel_brightness_step() !== settings.brightnessStep; ++tries) {
+      press(engine._quarnel_brightness_step() > settings.brightnessStep ? DARKER : BRIGHTER);
+    }
+    showSettings();
+  }
+
+  // After a key or button changed the engine's switches or brightness: kept when they differ.
+  function takeEngineSettings() {
+    if (!state.playing || state.scripted) return;
+    const engine = state.engine;
+    let changed = false;
+    for (const [name, bit] of Object.entries(SWITCH_BITS)) {
+      const on = (engine._quarnel_switches() & bit) !== 0;
+      if (settings[name] !== on) {
+        settings[name] = on;
+        changed = true;
+      }
+    }
+    if (settings.brightnessStep !== engine._quarnel_brightness_step()) {
+      settings.brightnessStep = engine._quarnel_brightness_step();
+      changed = true;
+    }
+    if (changed) {
+      writeSettings();
+      showSettings();
+    }
+  }
+
+  // The visitor's change in the panel: stored and applied to the level playing.
+  function changeSettings(values) {
+    Object.assign(settings, values);
+    writeSettings();
+    if (state.playing && !state.scripted) {
+      applySettings();
+      showStats(performance.now(), true);
+    } else {
+      showSettings();
+    }
+  }
+
+  const settingInputs = {};
+  for (const name of Object.keys(SETTING_RULES)) settingInputs[name] = document.getElementById("set-" + name);
+
+  function showSettings() {
+    for (const [name, input] of Object.entries(settingInputs)) {
+      if (input.type === "checkbox") input.checked = settings[name];
+      else input.value = String(settings[name]);
+    }
+  }
+
+  for (const [name, input] of Object.entries(settingInputs)) {
+    input.addEventListener("change", () => {
+      const value = input.type === "checkbox" ? input.checked : Number(input.value);
+      if (input.value === "" || !SETTING_RULES[name].valid(value)) {
+        showSettings(); // the last good value stays
+        return;
+      }
+      changeSettings({ [name]: value });
+    });
+  }
+  document.getElementById("set-defaults").addEventListener("click", () => changeSettings(defaultSettings()));
+  // The panel folds under its button; keys typed into it stay there.
+  const settingsPanel = document.getElementById("settings");
+  const settingsButton = document.getElementById("settings-button");
+  settingsButton.addEventListener("click", () => {
+    settingsPanel.hidden = !settingsPanel.hidden;
+    settingsButton.setAttribute("aria-expanded", String(!settingsPanel.hidden));
+  });
+  settingsPanel.addEventListener("keydown", (event) => event.stopPropagation());
+  settingsPanel.addEventListener("keyup", (event) => event.stopPropagation());
+  settingsPanel.addEventListener("submit", (event) => event.preventDefault());
+  showSettings();
+
   // --- keys and mouse ---------------------------------------------------------------------
   const held = new Set(); // virtual keys down, released when the page loses the focus
   let restX = 0;          // fractions of pixels of pointer or touch movement not yet passed on
@@ -397,6 +544,7 @@
     else held.delete(code);
     if (state.engine._quarnel_key(code, pressed ? 1 : 0)) dirty = true;
     if (code === ENGINE_KEYS.F1 && pressed) showStats(performance.now(), true);
+    if (pressed && code >= 0x70 && code <= 0x76) takeEngineSettings();
   }
 
   // A key the touch controls hold, passed on only when it changes.
@@ -665,6 +813,7 @@
     if (state.engine._quarnel_key(ENGINE_KEYS.F1, 1)) dirty = true;
     state.engine._quarnel_key(ENGINE_KEYS.F1, 0);
     showStats(performance.now(), true);
+    takeEngineSettings();
   });
 
   let screenshots = 0;

@@ -10,6 +10,7 @@
 #include "host/ScriptPlayer.h"
 #include "host/StatsWriter.h"
 #include "lighting/LightMapBaker.h"
+#include "world/Map.h"
 
 #include <cstdio>
 #include <vector>
@@ -122,7 +123,32 @@ bool WebHost::key(int virtualKey, bool pressed) {
 }
 
 bool WebHost::mouseMove(int dx, int dy) {
-    return canvas && !player && canvas->isMouseLook() && canvas->mouseMove(dx, dy);
+    if (!canvas || player || !canvas->isMouseLook()) {
+        return false;
+    }
+    int unitsX = 0;
+    int unitsY = 0;
+    mouseScale.scale(dx, dy, unitsX, unitsY);
+    return (unitsX != 0 || unitsY != 0) && canvas->mouseMove(unitsX, unitsY);
+}
+
+void WebHost::setMouseSettings(float degreesPerPixel, bool invert) {
+    mouseScale = MouseScale(degreesPerPixel, invert);
+}
+
+int WebHost::switches() const {
+    const Engine* engine = canvas ? canvas->getEngine() : nullptr;
+    const Map* map = engine != nullptr ? engine->getMap() : nullptr;
+    if (map == nullptr) {
+        return 0;
+    }
+    return (engine->isStatisticsOn() ? 1 : 0) | (map->ambientOn ? 2 : 0) | (map->directionalOn ? 4 : 0) |
+           (map->lightMapsOn ? 8 : 0);
+}
+
+int WebHost::brightnessStep() const {
+    const Engine* engine = canvas ? canvas->getEngine() : nullptr;
+    return engine != nullptr ? engine->getBrightnessStep() : 0;
 }
 
 void WebHost::setMouseLook(bool on) {

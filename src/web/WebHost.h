@@ -3,6 +3,7 @@
 // part of the window (and, for scripted runs, of the headless mode) with the browser's clock.
 #pragma once
 
+#include "host/MouseScale.h"
 #include "web/PageLog.h"
 #include "web/PerformanceTimeSource.h"
 
@@ -38,6 +39,13 @@ public:
     bool mouseMove(int dx, int dy);
     void setMouseLook(bool on);
     bool isMouseLook() const;
+    // The visitor's mouse and touch look: the turn per picture pixel in degrees and whether moving
+    // up looks down, applied to mouseMove's pixels as the window applies them.
+    void setMouseSettings(float degreesPerPixel, bool invert);
+    // The engine's picture switches (1 overlay, 2 ambient, 4 directional, 8 light maps, set when
+    // on) and its brightness step; 0 without a level.
+    int switches() const;
+    int brightnessStep() const;
 
     // The picture size the page fits to its room (640 x 400 unless the room is smaller): kept for
     // the next load, and applied at once to the level playing. False (nothing changes) when the
@@ -72,6 +80,7 @@ private:
     std::uint32_t scriptLength = 0;
     std::unique_ptr<Canvas3D> canvas;
     std::uint32_t frames = 0;
+    MouseScale mouseScale{MouseScale::engineDegrees, false};
     int chosenWidth;  // the picture size of the next load and of the level playing
     int chosenHeight;
 };

@@ -51,6 +51,21 @@ EMSCRIPTEN_KEEPALIVE void quarnel_set_mouse_look(int on) {
     host().setMouseLook(on != 0);
 }
 
+// The turn in degrees per picture pixel of mouse or touch movement, and inverted vertical look (1).
+EMSCRIPTEN_KEEPALIVE void quarnel_set_mouse_settings(float degreesPerPixel, int invert) {
+    host().setMouseSettings(degreesPerPixel, invert != 0);
+}
+
+// The picture switches that are on: 1 statistics overlay, 2 ambient, 4 directional, 8 light maps.
+EMSCRIPTEN_KEEPALIVE int quarnel_switches() {
+    return host().switches();
+}
+
+// The brightness step from the default (F6 darker, F7 brighter); 0 without a level.
+EMSCRIPTEN_KEEPALIVE int quarnel_brightness_step() {
+    return host().brightnessStep();
+}
+
 EMSCRIPTEN_KEEPALIVE int quarnel_mouse_look() {
     return host().isMouseLook() ? 1 : 0;
 }

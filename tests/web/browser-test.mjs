@@ -389,6 +389,102 @@ describe("the web page", () => {
       await waitForPage(page, "document.pointerLockElement === null && s.engine._quarnel_mouse_look() === 0");
     });
 
+  // The settings panel's values are kept in local storage across a reload and applied to the engine;
+  // a damaged stored value keeps its default (the rest are taken) and is left stored as it was.
+  test("keeps the settings panel's values across a reload, and the default for a damaged stored value",
+    async () => {
+      const page = await openPage("index.html");
+      await waitForPage(page, "s.framesShown >= 1");
+      await page.click("#settings-button");
+      await page.fill("#set-sensitivity", "1.5");
+      await page.dispatchEvent("#set-sensitivity", "change");
+      await page.check("#set-invertMouse");
+      await page.uncheck("#set-ambient");
+      await page.fill("#set-brightnessStep", "2");
+      await page.dispatchEvent("#set-brightnessStep", "change");
+      await page.focus("#picture");
+      await page.keyboard.press("F4"); // a key's change is kept as well
+      const wanted = { sensitivity: 1.5, invertMouse: true, overlay: false, ambient: false, directional: true,
+        lightMaps: false, brightnessStep: 2 };
+      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("quarnel.settings"))), wanted);
+      await page.reload();
+      await waitForPage(page, "s.framesShown >= 1");
+      assert.deepEqual(await page.evaluate(() => window.quarnelPage.settings), wanted);
+      const shown = await page.evaluate(() => ({
+        sensitivity: document.getElementById("set-sensitivity").value,
+        invert: document.getElementById("set-invertMouse").checked,
+        ambient: document.getElementById("set-ambient").checked,
+        lightMaps: document.getElementById("set-lightMaps").checked,
+        brightness: document.getElementById("set-brightnessStep").value,
+      }));
+      assert.deepEqual(shown, { sensitivity: "1.5", invert: true, ambient: false, lightMaps: false, brightness: "2" });
+      // Only directional light is on (4), and the picture is two steps brighter.
+      assert.equal(await page.evaluate(() => window.quarnelPage.engine._quarnel_switches()), 4);
+      assert.equal(await page.evaluate(() => window.quarnelPage.engine._quarnel_brightness_step()), 2);
+
+      const damaged = [
+        { stored: '{"sensitivity":"fast","brightnessStep":9,"invertMouse":true,"overlay":1}',
+          settings: { ...wanted, sensitivity: 0.5, invertMouse: true, overlay: false, ambient: true, lightMaps: true,
+            brightnessStep: 0 }, warnings: ["sensitivity", "brightnessStep", "overlay"] },
+        { stored: '{"sensitivity":0,"ambient":false', settings: { ...wanted, sensitivity: 0.5, invertMouse: false,
+          ambient: true, lightMaps: true, brightnessStep: 0 }, warnings: ["cannot be read"] },
+        { stored: '{"sensitivity":10.5,"ambient":false}', settings: { ...wanted, sensitivity: 0.5,
+          invertMouse: false, ambient: false, lightMaps: true, brightnessStep: 0 }, warnings: ["sensitivity"] },
+      ];
+      for (const { stored, settings, warnings } of damaged) {
+        await page.evaluate((text) => localStorage.setItem("quarnel.settings", text), stored);
+        const seen = consoleLines.length;
+        await page.reload();
+        await waitForPage(page, "s.framesShown >= 1");
+        assert.deepEqual(await page.evaluate(() => window.quarnelPage.settings), settings, stored);
+        const said = consoleLines.slice(seen).filter((line) => /stored setting/.test(line)).join("\n");
+        for (const warning of warnings) assert.match(said, new RegExp(warning), `no warning on ${warning} for ${stored}`);
+        assert.equal(await page.evaluate(() => localStorage.getItem("quarnel.settings")), stored,
+          "the damaged settings were overwritten before the visitor changed anything");
+      }
+      // The visitor's first change writes them whole and sound.
+      await page.click("#settings-button");
+      await page.check("#set-invertMouse");
+      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("quarnel.settings"))),
+        { ...damaged[2].settings, invertMouse: true });
+    });
+
+  // The look's turn per pixel follows the sensitivity and its tilt the inversion, for the mouse under
+  // pointer lock and the touch drag alike (they take the same path).
+  test("turns twice as far per pixel at a sensitivity of 1.0 as at 0.5, and inverts the tilt", async () => {
+    const angles = (view) => ({ yaw: Math.atan2(view.heading[0], view.heading[2]), pitch: Math.asin(view.viewDirection[1]) });
+    const turns = {};
+    for (const setting of [{ sensitivity: 0.5, invertMouse: false }, { sensitivity: 1.0, invertMouse: false },
+      { sensitivity: 0.5, invertMouse: true }]) {
+      const name = JSON.stringify(setting);
+      const page = await openPage("index.html");
+      await page.evaluate((text) => localStorage.setItem("quarnel.settings", text), name);
+      await page.reload();
+      await waitForPage(page, "s.framesShown >= 1");
+      const box = await page.evaluate(() => {
+        const r = document.getElementById("picture").getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+      });
+      await page.mouse.click(box.x, box.y);
+      await waitForPage(page, "document.pointerLockElement !== null && s.engine._quarnel_mouse_look() === 1");
+      const before = angles(await camera(page));
+      await page.mouse.move(box.x + 30, box.y - 16);
+      await framesLater(page, 2);
+      const after = angles(await camera(page));
+      turns[name] = { yaw: after.yaw - before.yaw, pitch: after.pitch - before.pitch };
+      assert.ok(Math.abs(turns[name].yaw) > 0.05 && Math.abs(turns[name].pitch) > 0.02, `${name} did not turn: ` +
+        JSON.stringify(turns[name]));
+    }
+    const [half, whole, inverted] = Object.values(turns);
+    const degrees = (radians) => radians * 180 / Math.PI;
+    assert.ok(Math.abs(degrees(half.yaw)) > 14.9 && Math.abs(degrees(half.yaw)) < 15.1,
+      `0.5 degrees a pixel turned 30 pixels by ${degrees(half.yaw)} degrees`);
+    assert.ok(Math.abs(whole.yaw / half.yaw - 2) < 0.01, `1.0 turned ${whole.yaw / half.yaw} times as far as 0.5`);
+    assert.ok(Math.abs(whole.pitch / half.pitch - 2) < 0.01, `1.0 tilted ${whole.pitch / half.pitch} times as far as 0.5`);
+    assert.ok(Math.abs(inverted.pitch + half.pitch) < 1e-4, "inversion did not flip the tilt");
+    assert.ok(Math.abs(inverted.yaw - half.yaw) < 1e-4, "inversion changed the turn");
+  });
+
   // The turn comes a third of the way through the hall script, on refreshes the test hands the page:
   // the last frame must still equal the headless program's at the new size, run at it from the start.
   test("fits the picture again when the phone turns, and draws at the new size as the headless program",
@@ -532,7 +628,9 @@ describe("the web page", () => {
       // Told once, in words: no reader's bare exception line, the verdict once.
       assert.ok(!/std::\S+ Exception/.test(status), "the page shows a bare exception line:\n" + status);
       assert.ok((status.match(/could not be loaded/g) || []).length <= 1, "the verdict is told more than once");
-      assert.ok(await page.isHidden("#stats"), "the last level's statistics still show");
+      // The overlay is a kept setting: a level that loads shows it again, one that does not hides it.
+      assert.equal(await page.isHidden("#stats"), !level.loads,
+        level.loads ? "the kept statistics overlay is off on the new level" : "the last level's statistics still show");
       if (level.loads) {
         await waitForPage(page, "s.framesShown >= 2");
       } else {
