@@ -16,13 +16,15 @@ class BakeThreads {
 public:
     // Runs work(scratch, i) for i = 0 .. count - 1 on up to threads threads, the calling one among
     // them, each with a Scratch of its own made from maxTiles. The calling thread calls
-    // progress(done) after each of its jobs with the jobs finished so far on all threads. A
-    // thread that cannot be started leaves its jobs to the others.
+    // progress(done) after each of its jobs with the jobs finished so far on all threads, and once
+    // more at the end if the others finished jobs after its last report (it may run none at all
+    // when the others are quicker). A thread that cannot be started leaves its jobs to the others.
     template <class Scratch, class Work>
     static void run(std::size_t count, int threads, std::size_t maxTiles,
                     const std::function<void(std::size_t)>& progress, Work work) {
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> done{0};
+        std::size_t reported = 0; // the last count the calling thread told progress
         auto loop = [&](bool reporting) {
             Scratch scratch(maxTiles);
             for (;;) {
@@ -34,6 +36,7 @@ public:
                 const std::size_t finished = done.fetch_add(1) + 1;
                 if (reporting && progress) {
                     progress(finished);
+                    reported = finished;
                 }
             }
         };
@@ -52,6 +55,9 @@ public:
         loop(true);
         for (std::thread& helper : helpers) {
             helper.join();
+        }
+        if (progress && done.load() > reported) {
+            progress(done.load());
         }
     }
 };
