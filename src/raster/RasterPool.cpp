@@ -60,10 +60,18 @@ RasterPool::~RasterPool() {
 }
 
 void RasterPool::rest() {
-    resting.store(true, std::memory_order_release);
+    restedAt = std::chrono::steady_clock::now();
+    restPending = true;
+    if (lastIdle >= spinTime) {
+        resting.store(true, std::memory_order_release);
+    }
 }
 
 void RasterPool::run(Job& job) {
+    if (restPending) {
+        lastIdle = std::chrono::steady_clock::now() - restedAt;
+        restPending = false;
+    }
     resting.store(false, std::memory_order_relaxed);
     if (threads.empty()) {
         job.work(0);

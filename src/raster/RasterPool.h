@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,9 +37,13 @@ public:
     // time is not waited for, so a job takes its work from counters shared by all its calls
     // (WorkShares), never by worker index.
     void run(Job& job);
-    // The frame's last run is over: idle workers sleep at once until the next run instead of
-    // looking for work (frames paced by a tick leave the workers idle for most of it).
+    // The frame's last run is over. When the last frame's next run came only after a long idle
+    // time (frames paced by a tick), idle workers sleep at once until the next run; when frames
+    // follow each other at once, they go on looking for work a little while, so the next frame
+    // finds them awake.
     void rest();
+    // Whether the last rest() sent the idle workers to sleep at once.
+    bool restedAtOnce() const { return resting.load(std::memory_order_relaxed); }
 
 private:
     void serve(int worker);
@@ -64,6 +69,10 @@ private:
     }
     bool stopping = false;
     std::atomic<bool> resting{false}; // set by rest(), cleared by the next run
+    // The calling thread's own record of its idle times (only it calls run and rest).
+    std::chrono::steady_clock::time_point restedAt{};
+    bool restPending = false;                                // rest() called, no run since
+    std::chrono::steady_clock::duration lastIdle = std::chrono::hours(1); // rest() to the next run
     std::atomic<Job*> currentJob{nullptr}; // of the current run, stored before its generation
 };
 

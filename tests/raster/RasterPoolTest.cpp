@@ -64,6 +64,30 @@ TEST(RasterPool, EachRunDoesAllSharedWorkAndWaitsForEveryCallThatJoined) {
 
 // One worker alone walks its own share first, then the next ones in turn, each in item order;
 // a second start hands everything out again.
+TEST(RasterPool, IdleWorkersSleepAtOnceOnlyWhenFramesComeAfterALongIdleTime) {
+    RasterPool pool(3);
+    CountingJob first(pool.size());
+    pool.run(first);
+    pool.rest();
+    EXPECT_TRUE(pool.restedAtOnce()); // no frame before it: nothing says frames follow at once
+    // Frames drawn back to back: the workers stay awake for the next one.
+    CountingJob second(pool.size());
+    pool.run(second);
+    pool.rest();
+    EXPECT_FALSE(pool.restedAtOnce());
+    // A frame after a tick's worth of idle time: they sleep at once after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CountingJob third(pool.size());
+    pool.run(third);
+    pool.rest();
+    EXPECT_TRUE(pool.restedAtOnce());
+    for (const CountingJob* job : {&first, &second, &third}) {
+        for (const std::atomic<int>& done : job->doneBy) {
+            EXPECT_EQ(done.load(), 1);
+        }
+    }
+}
+
 TEST(WorkShares, AWorkerTakesItsOwnShareFirstThenTheOthersInTurn) {
     struct Case {
         int total, shares, worker;
