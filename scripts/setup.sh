@@ -9,13 +9,13 @@
 # (multiarch: the arm64 architecture is added to dpkg first).
 # Recommended packages are never installed, so everything used is named here: xfonts-base holds
 # the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
-# is the window manager the window tests start.
+# is the window manager the window tests start, python3 runs the include-layer check in the suite.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libsdl2-dev libpng-dev libfreetype-dev libtomlplusplus-dev libcli11-dev fonts-dejavu-core
-xvfb xfonts-base xdotool openbox"
+xvfb xfonts-base xdotool openbox python3"
 
 browser=false
 arm64=false
