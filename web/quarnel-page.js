@@ -354,12 +354,17 @@
           present();
           times.sort((a, b) => a - b);
           const mean = times.reduce((a, b) => a + b, 0) / times.length;
+          const half = Math.floor(times.length / 2);
           state.bench = {
             frames: times.length,
             meanMs: mean,
-            medianMs: times[Math.floor(times.length / 2)],
+            // as the desktop program's --bench: the mean of the two middle times for an even count
+            medianMs: times.length % 2 ? times[half] : (times[half - 1] + times[half]) / 2,
             fastestMs: times[0],
             slowestMs: times[times.length - 1],
+            spanKernel: state.engine.UTF8ToString(state.engine._quarnel_span_kernel()),
+            // Chromium's clock steps by 5 microseconds on a cross-origin isolated page, else by 0.1 ms
+            fineTimer: window.crossOriginIsolated === true,
           };
           state.scriptDone = true;
           setStatus(`Benchmark: ${times.length} frames of the built-in path, mean ${mean.toFixed(3)} ms, ` +

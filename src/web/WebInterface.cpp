@@ -2,6 +2,7 @@
 // web host for the life of the page; strings returned stay valid until the next call of the same
 // function.
 #include "host/ScriptPlayer.h"
+#include "raster/SpanKernel.h"
 #include "web/WebHost.h"
 
 #include <emscripten.h>
@@ -117,6 +118,13 @@ EMSCRIPTEN_KEEPALIVE const char* quarnel_stats() {
     static std::string line;
     line = host().statsLine();
     return line.c_str();
+}
+
+// The name of the span kernel the page draws with: the best this build runs, as the desktop
+// program's default.
+EMSCRIPTEN_KEEPALIVE const char* quarnel_span_kernel() {
+    static const std::string name(quarnel::spanKernelName(quarnel::bestSpanKernel()));
+    return name.c_str();
 }
 
 // The built-in benchmark path of the headless mode, as input-script text.

@@ -36,9 +36,12 @@ const contentTypes = {
   ".dat": "application/octet-stream",
 };
 
-// Serves the folder on 127.0.0.1 at a free port, as `python3 -m http.server` would.
-export async function serve(site) {
+// Serves the folder on 127.0.0.1 at a free port, as `python3 -m http.server` would. With isolated,
+// every reply carries the headers that make the page cross-origin isolated, where the browser
+// gives performance.now() in microseconds instead of tenths of a millisecond.
+export async function serve(site, { isolated = false } = {}) {
   const root = resolve(site);
+  const isolation = isolated ? { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" } : {};
   const server = createServer((request, response) => {
     const path = normalize(join(root, decodeURIComponent(new URL(request.url, "http://x").pathname)));
     const file = path.endsWith(sep) ? join(path, "index.html") : path;
@@ -46,7 +49,7 @@ export async function serve(site) {
       response.writeHead(404).end("not found");
       return;
     }
-    response.writeHead(200, { "Content-Type": contentTypes[extname(file)] || "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": contentTypes[extname(file)] || "application/octet-stream", ...isolation });
     response.end(readFileSync(file));
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));

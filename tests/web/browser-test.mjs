@@ -1,16 +1,17 @@
 // The web page in Debian's headless Chromium against the native program: the page fits its picture
 // to three screens (a phone with touch, two desktops) and plays an input script whose frame must
-// equal `quarnel --headless` at the same picture size byte for byte; its walking speed follows the
-// 10 ms tick at any display refresh; touches walk and turn; a damaged level dropped on the page
-// shows the engine's own problem lines, and a missing file or a level source says what was asked.
+// equal `quarnel --headless` at the same picture size byte for byte, as must every view beside that
+// script; its walking speed follows the 10 ms tick at any display refresh; touches walk and turn; a
+// damaged level dropped on the page shows the engine's own problem lines, and a missing file or a
+// level source says what was asked.
 // node browser-test.mjs --site build-web --quarnel build/quarnel --script levels/demo/views/hall.txt
 //   --work DIR [--page-screenshots docs]
 // The native program plays the site's own Map.dat, the level the page loads.
 // Ends with status 77 (skipped) when the site folder holds no web build.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { basename, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import {
   canvasRgb, isWebBuild, launchBrowser, parseArguments, readPngRgb, runHeadless, serve, waitForPage,
 } from "./PageDriver.mjs";
@@ -224,17 +225,22 @@ describe("the web page", () => {
       });
   }
 
-  test("plays the overlay script, whose statistics come from the virtual clock, as the headless program",
-    async () => {
-      const script = join(options.site, "views", "overlay.txt");
-      const picture = join(options.work, "overlay-native.png");
-      const native = runHeadless(options.quarnel, ["--input", script, "--screenshot", picture, demoLevel]);
+  // Every view beside the hall script in the sources (the overlay's among them, whose statistics
+  // come from the virtual clock), played from the page's copies at 640 x 400: the page's own span
+  // kernel against the native program's.
+  const viewFolder = dirname(options.script);
+  const views = readdirSync(viewFolder).filter((name) => name.endsWith(".txt")).sort();
+  for (const view of views) {
+    test(`plays the ${view} script as the headless program`, async () => {
+      const picture = join(options.work, view.replace(/\.txt$/, "-native.png"));
+      const native = runHeadless(options.quarnel, ["--input", join(viewFolder, view), "--screenshot", picture, demoLevel]);
       assert.equal(native.status, 0, "headless run failed: " + native.stderr);
-      const page = await openPage("index.html?script=views/overlay.txt");
+      const page = await openPage("index.html?script=views/" + view);
       await waitForPage(page, "s.scriptDone");
       const differs = difference(await canvasRgb(page), readPngRgb(picture).rgb, 640);
       assert.equal(differs.count, 0, `${differs.count} pixels differ, the first at ${JSON.stringify(differs.first)}`);
     });
+  }
 
   // The page's refreshes come from the test at each rate: a quarter of a second of W must walk 25
   // ticks of 20 units at every rate, 2,000 units a second as in the window (at 20 Hz five ticks a
