@@ -100,9 +100,11 @@ soak-long: setup
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-# The web page's frame time on the built-in camera path in headless Chromium, beside the native one.
+# The web page's frame time on the built-in camera path in headless Chromium, beside the native
+# program's on one rendering thread with the SSE2 kernel and with its default; RUNS interleaved runs
+# (default 7). Pinned to one quiet core the figures compare: taskset -c N make bench-web.
 bench-web: web browser-setup
-	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel
+	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel $(if $(RUNS),--runs $(RUNS))
 
 # The engine and the level-file library with their tests cross-compiled for 64-bit ARM with
 # Debian's cross compiler, the tests run under qemu-user (the emulator CMake takes from

@@ -113,27 +113,15 @@
     if (state.touch && !stickTouch) placeStick(null);
   }
 
-  // The frame buffer (rows of blue, green, red) onto the canvas.
+  // The last frame onto the canvas, turned into its red, green, blue and alpha by the engine's module.
   function present() {
     const engine = state.engine;
-    const at = engine._quarnel_pixels();
-    if (!at) return;
     const width = engine._quarnel_picture_width();
     const height = engine._quarnel_picture_height();
     if (width !== canvas.width || height !== canvas.height) return; // fit() changes both at once
-    const stride = engine._quarnel_stride();
-    const source = engine.HEAPU8;
-    const target = image.data;
-    for (let y = 0; y < height; ++y) {
-      let from = at + y * stride;
-      let to = y * width * 4;
-      for (let x = 0; x < width; ++x, from += 3, to += 4) {
-        target[to] = source[from + 2];
-        target[to + 1] = source[from + 1];
-        target[to + 2] = source[from];
-        target[to + 3] = 255;
-      }
-    }
+    const at = engine._quarnel_rgba_pixels();
+    if (!at) return;
+    image.data.set(engine.HEAPU8.subarray(at, at + width * height * 4)); // the heap as it is after the call
     context.putImageData(image, 0, 0);
     state.framesShown += 1;
   }

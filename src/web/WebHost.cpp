@@ -110,10 +110,6 @@ bool WebHost::setPictureSize(int width, int height) {
     return true;
 }
 
-int WebHost::stride() const {
-    return canvas ? canvas->getStride() : 0;
-}
-
 bool WebHost::isStatisticsOn() const {
     return canvas && canvas->getEngine() != nullptr && canvas->getEngine()->isStatisticsOn();
 }
@@ -182,6 +178,28 @@ std::uint32_t WebHost::scriptFramesLeft() const {
 
 const std::uint8_t* WebHost::pixels() const {
     return canvas ? canvas->getPicture() : nullptr;
+}
+
+const std::uint8_t* WebHost::rgbaPixels() {
+    const std::uint8_t* picture = pixels();
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    const std::size_t width = static_cast<std::size_t>(canvas->getPictureWidth());
+    const std::size_t height = static_cast<std::size_t>(canvas->getPictureHeight());
+    const std::size_t rowBytes = static_cast<std::size_t>(canvas->getStride());
+    rgba.resize(width * height * 4);
+    std::uint8_t* to = rgba.data();
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = picture + y * rowBytes;
+        for (std::size_t x = 0; x < width; ++x, from += 3, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 255;
+        }
+    }
+    return rgba.data();
 }
 
 std::string WebHost::statsLine() const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarnel {
 
@@ -53,8 +54,6 @@ public:
     bool setPictureSize(int width, int height);
     int pictureWidth() const { return chosenWidth; }
     int pictureHeight() const { return chosenHeight; }
-    // Bytes from one pixel row of the frame buffer to the next (0 without a level).
-    int stride() const;
     // Whether the engine's statistics overlay is on (F1).
     bool isStatisticsOn() const;
 
@@ -68,6 +67,9 @@ public:
     // The frame buffer's first pixel (rows of stride() bytes, blue, green, red), or
     // nullptr without a level.
     const std::uint8_t* pixels() const;
+    // The last frame as the canvas takes it: rows of pictureWidth() pixels of red, green, blue and
+    // 255, no gap between rows; nullptr without a level. Valid until the next call.
+    const std::uint8_t* rgbaPixels();
     // The headless mode's --stats line for the last frame (empty without a level).
     std::string statsLine() const;
 
@@ -80,6 +82,7 @@ private:
     std::uint32_t scriptLength = 0;
     std::unique_ptr<Canvas3D> canvas;
     std::uint32_t frames = 0;
+    std::vector<std::uint8_t> rgba; // rgbaPixels()'s picture, its storage kept from frame to frame
     MouseScale mouseScale{MouseScale::engineDegrees, false};
     int chosenWidth;  // the picture size of the next load and of the level playing
     int chosenHeight;

@@ -84,14 +84,10 @@ EMSCRIPTEN_KEEPALIVE int quarnel_frames_rendered() {
     return static_cast<int>(host().framesRendered());
 }
 
-// The frame buffer: quarnel_picture_height() rows of quarnel_stride() bytes, three per pixel
-// (blue, green, red), top row first; 0 without a level.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* quarnel_pixels() {
-    return host().pixels();
-}
-
-EMSCRIPTEN_KEEPALIVE int quarnel_stride() {
-    return host().stride();
+// The frame buffer as the canvas takes it: quarnel_picture_height() rows of
+// quarnel_picture_width() pixels of red, green, blue and 255; 0 without a level.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quarnel_rgba_pixels() {
+    return host().rgbaPixels();
 }
 
 // The picture size for the page's room: width (a multiple of 4) and height; 1 when taken, 0 when
