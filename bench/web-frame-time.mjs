@@ -90,7 +90,7 @@ const nativeLabel = (kernel) => `native, 1 thread, ${kernel} spans${kernel === b
 
 const cores = availableParallelism();
 console.log(`Built-in camera path (${pageInfo.frames} frames of ${level}), ${runs} interleaved runs.`);
-console.log(`Page: ${pageInfo.browser} headless, WebAssembly, one thread, ${pageInfo.spanKernel} spans; ` +
+console.log(`Page: Chromium ${pageInfo.browser} headless, WebAssembly, one thread, ${pageInfo.spanKernel} spans; ` +
   (pageInfo.fineTimer ? "cross-origin isolated, so its clock steps by microseconds." :
     "not cross-origin isolated, so its clock steps by 0.1 ms."));
 console.log(`Native: ${options.quarnel} --headless --bench --threads 1 --span-kernel NAME.`);
