@@ -22,7 +22,7 @@ class PictureReader {
 public:
     // The pixels all generated textures and sprites of a level may hold together, frames counted:
     // one texture of the largest size. It bounds the time a compile paints (about 7 s of noise)
-    // and its memory; the demo paints 2.2 million.
+    // and its memory; the demo paints 2.1 million.
     static constexpr std::size_t MaxGeneratedPixels = std::size_t(4096) * 4096;
 
     explicit PictureReader(CompileContext& context);

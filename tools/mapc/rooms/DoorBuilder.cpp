@@ -15,6 +15,8 @@ constexpr double Tolerance = 1e-6;
 constexpr double LeafOffset = 1.0;
 // The highest animation kind looked at when choosing door programs.
 constexpr std::int32_t HighestKind = 64;
+constexpr const char* SlidingLeaf = "each of the door's leaves";
+constexpr const char* GateLeaf = "each of the gate's leaves";
 
 // The axis (0 for x, 2 for z) a horizontal direction runs along, or -1 for a slanted one.
 int axisOf(V3 direction) {
@@ -103,11 +105,11 @@ bool DoorBuilder::planSliding(const DoorPlan& door, const SourcePlace& place, co
         return false;
     }
     if (door.type == DoorType::Sliding) {
-        plan.leaves.push_back({wall.low, wall.middle, negative, LeafOffset, door.material});
-        plan.leaves.push_back({wall.middle, wall.high, positive, LeafOffset, door.material});
+        plan.leaves.push_back({wall.low, wall.middle, negative, LeafOffset, door.material, SlidingLeaf});
+        plan.leaves.push_back({wall.middle, wall.high, positive, LeafOffset, door.material, SlidingLeaf});
     } else {
-        plan.leaves.push_back(
-            {wall.low, wall.high, negative >= 0 ? negative : positive, LeafOffset, door.material});
+        plan.leaves.push_back({wall.low, wall.high, negative >= 0 ? negative : positive, LeafOffset,
+                               door.material, "the door"});
     }
     for (const Leaf& leaf : plan.leaves) {
         const double travel = std::fabs(travelOf(leaf.kind, wall.axis));
@@ -198,7 +200,7 @@ bool DoorBuilder::planGate(const DoorPlan& door, const SourcePlace& place, const
                                      " above the floor");
         return false;
     }
-    plan.leaves.push_back({wall.low, wall.high, lift, LeafOffset, door.material});
+    plan.leaves.push_back({wall.low, wall.high, lift, LeafOffset, door.material, "the gate"});
     plan.claimed.push_back(lift);
     const std::vector<std::int32_t> partners = AnimationKinds::describe(lift).links;
     plan.claimed.insert(plan.claimed.end(), partners.begin(), partners.end());
@@ -237,8 +239,8 @@ bool DoorBuilder::planGateLeaves(const DoorPlan& door, const SourcePlace& place,
             return false;
         }
     }
-    plan.leaves.push_back({wall.low, wall.middle, negative, 2.0 * LeafOffset, door.leafMaterial});
-    plan.leaves.push_back({wall.middle, wall.high, positive, 2.0 * LeafOffset, door.leafMaterial});
+    plan.leaves.push_back({wall.low, wall.middle, negative, 2.0 * LeafOffset, door.leafMaterial, GateLeaf});
+    plan.leaves.push_back({wall.middle, wall.high, positive, 2.0 * LeafOffset, door.leafMaterial, GateLeaf});
     return true;
 }
 

@@ -20,6 +20,7 @@ public:
         std::int32_t kind;
         double offset; // how far behind the wall plane it hangs
         std::int32_t material;
+        const char* name; // for messages: "the door", "each of the gate's leaves", ...
     };
     struct Plan {
         std::vector<Leaf> leaves;

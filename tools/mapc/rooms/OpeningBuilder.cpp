@@ -1,7 +1,6 @@
 #include "mapc/rooms/OpeningBuilder.h"
 
 #include "mapc/rooms/AnimationKinds.h"
-#include "mapc/rooms/DoorBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +35,8 @@ void OpeningBuilder::useKind(std::int32_t kind, std::vector<std::int32_t>& anima
     }
 }
 
-void OpeningBuilder::checkFit(const std::string& what, const SourcePlace& place, double width, double height,
-                              int textureWidth, int textureHeight) {
+void OpeningBuilder::checkFit(const std::string& what, const char* remedy, const SourcePlace& place,
+                              double width, double height, int textureWidth, int textureHeight) {
     const auto whole = [](double length, int size) {
         const double rest = std::fmod(length, double(size));
         return rest < 1e-6 || rest > size - 1e-6;
@@ -49,8 +48,23 @@ void OpeningBuilder::checkFit(const std::string& what, const SourcePlace& place,
                         what + " is " + number(width) + " x " + number(height) + " and its picture " +
                             std::to_string(textureWidth) + " x " + std::to_string(textureHeight) +
                             ": the picture is laid one texel per unit from the top left corner, so it is "
-                            "cut at the right or the bottom; make the opening a whole number of pictures "
-                            "wide and high, or give it a picture of its size");
+                            "cut at the right or the bottom; " + remedy);
+}
+
+void OpeningBuilder::checkLeavesFit(const std::vector<DoorBuilder::Leaf>& leaves, const SourcePlace& place,
+                                    double height) {
+    std::set<std::string> checked; // leaves of one name share their width and picture
+    for (const DoorBuilder::Leaf& leaf : leaves) {
+        FacePlan face;
+        face.material = leaf.material;
+        int width = 0, textureHeight = 0;
+        if (checked.insert(leaf.name).second && painter.quietTextureOf(face, width, textureHeight)) {
+            checkFit(leaf.name,
+                     "make each leaf a whole number of pictures wide and high (a sliding door's and a "
+                     "gate's leaves are half the opening wide), or give it a picture of its size",
+                     place, length(leaf.to - leaf.from), height, width, textureHeight);
+        }
+    }
 }
 
 bool OpeningBuilder::claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place) {
@@ -206,7 +220,9 @@ bool OpeningBuilder::buildPortals(const ZonePlan& a, const ZonePlan& b, const Op
         return false;
     }
     if (window) {
-        checkFit("the window", opening.place, length(sa.end2 - sa.end1), top - bottom, width, height);
+        checkFit("the window",
+                 "make the opening a whole number of pictures wide and high, or give it a picture of its size",
+                 opening.place, length(sa.end2 - sa.end1), top - bottom, width, height);
     }
     // Both sides share one texture frame, so the two portals of a window cut into the same pieces.
     const TextureFrame frame = FacePainter::anchored(SurfaceTiler::wallFrame(sa.away), FacePlan{}, corners);
@@ -254,6 +270,7 @@ void OpeningBuilder::buildDoor(const ZonePlan& a, const ZonePlan& b, const Openi
     if (!claimKinds(plan.claimed, place)) {
         return;
     }
+    checkLeavesFit(plan.leaves, place, top - bottom);
     for (const DoorBuilder::Leaf& leaf : plan.leaves) {
         addLeaf(a, leaf.from, leaf.to, bottom, top, span.away, leaf.offset, leaf.material, leaf.kind, place,
                 tilesA);

@@ -6,6 +6,7 @@
 
 #include "mapc/core/Diagnostics.h"
 #include "mapc/core/LevelPlan.h"
+#include "mapc/rooms/DoorBuilder.h"
 #include "mapc/rooms/FacePainter.h"
 #include "mapc/rooms/SurfaceTiler.h"
 #include "mapc/rooms/ZoneTiles.h"
@@ -50,10 +51,13 @@ private:
     void addLeaf(const ZonePlan& zone, V3 end1, V3 end2, double bottom, double top, V3 away, double offset,
                  std::int32_t material, std::int32_t kind, const SourcePlace& place, ZoneTiles& tiles);
     bool claimKinds(const std::vector<std::int32_t>& kinds, const SourcePlace& place);
-    // Warns at place when a window (named by what) of width x height is not a whole number of its
-    // pictures: the engine lays textures one texel per unit and cannot stretch them.
-    void checkFit(const std::string& what, const SourcePlace& place, double width, double height,
-                  int textureWidth, int textureHeight);
+    // Warns at place when a window or a door leaf (named by what) of width x height is not a whole
+    // number of its pictures, saying how to mend it (remedy): the engine lays textures one texel
+    // per unit from the top left corner and cannot stretch them.
+    void checkFit(const std::string& what, const char* remedy, const SourcePlace& place, double width,
+                  double height, int textureWidth, int textureHeight);
+    // The same for every leaf of a door once (both zones' leaves show the same picture).
+    void checkLeavesFit(const std::vector<DoorBuilder::Leaf>& leaves, const SourcePlace& place, double height);
 
     const FacePainter& painter;
     Diagnostics& diagnostics;

@@ -35,6 +35,32 @@ frames = 6
 texture = "faces"
 )";
 
+// Lines 14 to 24: two rooms side by side, sharing the wall x = 256; cases add from line 25 on.
+const std::string TwoRooms = R"(
+[[zones]]
+name = "a"
+box = [0, 0, 256, 256]
+ceiling = 192
+material = "wall"
+
+[[zones]]
+name = "b"
+box = [256, 0, 512, 256]
+ceiling = 192
+material = "wall"
+)";
+
+const std::string Camera = R"(
+[camera]
+zone = "a"
+position = [128, 128]
+eye_height = 64
+)";
+
+const std::string LeafRemedy =
+    "make each leaf a whole number of pictures wide and high (a sliding door's and a gate's leaves are "
+    "half the opening wide), or give it a picture of its size";
+
 struct MistakeCase {
     const char* name;
     std::string text;
@@ -273,7 +299,61 @@ eye_height = 64
             "test.toml:32:1: warning: the window is 80 x 64 and its picture 64 x 64: the picture is "
             "laid one texel per unit from the top left corner, so it is cut at the right or the bottom; "
             "make the opening a whole number of pictures wide and high, or give it a picture of its "
-            "size\n"}),
+            "size\n"},
+        // A sliding door's leaves are half the opening: 96 wide of a 64-wide picture.
+        MistakeCase{"door_leaves_wider_than_their_picture", Head + TwoRooms + R"(
+[[openings]]
+zones = ["a", "b"]
+at = [256, 128]
+width = 192
+height = 128
+door = { type = "sliding", material = "plain" }
+)" + Camera,
+                    "test.toml:31:8: warning: each of the door's leaves is 96 x 128 and its picture 64 x 64: the "
+                    "picture is laid one texel per unit from the top left corner, so it is cut at the right or "
+                    "the bottom; " + LeafRemedy + "\n"},
+        // A gate of three whole grilles whose leaves behind it are 96 x 100 of a 64 x 64 picture.
+        MistakeCase{"gate_leaves_wider_than_their_picture", Head + TwoRooms + R"(
+[[openings]]
+zones = ["a", "b"]
+at = [256, 128]
+width = 192
+height = 100
+door = { type = "gate", material = "plain", leaves = "wall" }
+)" + Camera,
+                    "test.toml:31:8: warning: the gate is 192 x 100 and its picture 64 x 64: the picture is "
+                    "laid one texel per unit from the top left corner, so it is cut at the right or the "
+                    "bottom; " + LeafRemedy + "\n"
+                    "test.toml:31:8: warning: each of the gate's leaves is 96 x 100 and its picture 64 x 64: "
+                    "the picture is laid one texel per unit from the top left corner, so it is cut at the "
+                    "right or the bottom; " + LeafRemedy + "\n"},
+        MistakeCase{"single_door_of_its_picture_size", Head + TwoRooms + R"(
+[[openings]]
+zones = ["a", "b"]
+at = [256, 128]
+width = 64
+height = 128
+door = { type = "single", material = "plain", towards = "+z" }
+)" + Camera,
+                    ""},
+        MistakeCase{"sliding_door_of_whole_pictures", Head + TwoRooms + R"(
+[[openings]]
+zones = ["a", "b"]
+at = [256, 128]
+width = 128
+height = 128
+door = { type = "sliding", material = "plain" }
+)" + Camera,
+                    ""},
+        MistakeCase{"gate_of_whole_pictures", Head + TwoRooms + R"(
+[[openings]]
+zones = ["a", "b"]
+at = [256, 128]
+width = 128
+height = 64
+door = { type = "gate", material = "plain", leaves = "wall" }
+)" + Camera,
+                    ""}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 // A window that is a whole number of pictures shows them whole wherever it stands on the wall: its
