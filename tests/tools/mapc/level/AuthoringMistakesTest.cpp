@@ -57,9 +57,21 @@ position = [128, 128]
 eye_height = 64
 )";
 
-const std::string LeafRemedy =
-    "make each leaf a whole number of pictures wide and high (a sliding door's and a gate's leaves are "
-    "half the opening wide), or give it a picture of its size";
+// The two rooms joined at [256, 128] by an opening of width x height holding door, which stands on
+// line 31 from column 8 on.
+std::string withDoor(int width, int height, const std::string& door) {
+    return Head + TwoRooms + "\n[[openings]]\nzones = [\"a\", \"b\"]\nat = [256, 128]\nwidth = " +
+           std::to_string(width) + "\nheight = " + std::to_string(height) + "\ndoor = " + door + "\n" + Camera;
+}
+
+// The warning for a door leaf (what ... is W x H) of the 64 x 64 picture "plain", at withDoor's door.
+std::string pictureCut(const std::string& leaf) {
+    return "test.toml:31:8: warning: " + leaf +
+           " and its picture 64 x 64: the picture is laid one texel per unit from the top left corner, so "
+           "it is cut at the right or the bottom; make each leaf a whole number of pictures wide and high "
+           "(a sliding door's and a gate's leaves are half the opening wide), or give it a picture of its "
+           "size\n";
+}
 
 struct MistakeCase {
     const char* name;
@@ -160,30 +172,13 @@ eye_height = 250
 )",
                     "test.toml:20:1: error: the eye at height 250 (eye_height 250 above the floor at 0) lies "
                     "above the ceiling (192) of zone 'room'\n"},
-        MistakeCase{"misspelt_key", Head + R"(
-[[zones]]
-name = "a"
-box = [0, 0, 256, 256]
-ceiling = 192
-material = "wall"
-
-[[zones]]
-name = "b"
-box = [256, 0, 512, 256]
-ceiling = 192
-material = "wall"
-
+        MistakeCase{"misspelt_key", Head + TwoRooms + R"(
 [[openings]]
 zones = ["a", "b"]
 at = [256, 128]
 width = 64
 heigth = 176
-
-[camera]
-zone = "a"
-position = [128, 128]
-eye_height = 64
-)",
+)" + Camera,
                     "test.toml:30:1: error: unknown key 'heigth' in opening; did you mean 'height'?\n"},
         MistakeCase{"misspelt_key_far_from_any", Head + R"(
 [[zones]]
@@ -264,19 +259,7 @@ eye_height = 64
 )",
                     ""},
         MistakeCase{
-            "window_wider_than_its_picture", Head + R"(
-[[zones]]
-name = "a"
-box = [0, 0, 256, 256]
-ceiling = 192
-material = "wall"
-
-[[zones]]
-name = "b"
-box = [256, 0, 512, 256]
-ceiling = 192
-material = "wall"
-
+            "window_wider_than_its_picture", Head + TwoRooms + R"(
 [[textures]]
 name = "lattice"
 generator = "window"
@@ -301,59 +284,19 @@ eye_height = 64
             "make the opening a whole number of pictures wide and high, or give it a picture of its "
             "size\n"},
         // A sliding door's leaves are half the opening: 96 wide of a 64-wide picture.
-        MistakeCase{"door_leaves_wider_than_their_picture", Head + TwoRooms + R"(
-[[openings]]
-zones = ["a", "b"]
-at = [256, 128]
-width = 192
-height = 128
-door = { type = "sliding", material = "plain" }
-)" + Camera,
-                    "test.toml:31:8: warning: each of the door's leaves is 96 x 128 and its picture 64 x 64: the "
-                    "picture is laid one texel per unit from the top left corner, so it is cut at the right or "
-                    "the bottom; " + LeafRemedy + "\n"},
-        // A gate of three whole grilles whose leaves behind it are 96 x 100 of a 64 x 64 picture.
-        MistakeCase{"gate_leaves_wider_than_their_picture", Head + TwoRooms + R"(
-[[openings]]
-zones = ["a", "b"]
-at = [256, 128]
-width = 192
-height = 100
-door = { type = "gate", material = "plain", leaves = "wall" }
-)" + Camera,
-                    "test.toml:31:8: warning: the gate is 192 x 100 and its picture 64 x 64: the picture is "
-                    "laid one texel per unit from the top left corner, so it is cut at the right or the "
-                    "bottom; " + LeafRemedy + "\n"
-                    "test.toml:31:8: warning: each of the gate's leaves is 96 x 100 and its picture 64 x 64: "
-                    "the picture is laid one texel per unit from the top left corner, so it is cut at the "
-                    "right or the bottom; " + LeafRemedy + "\n"},
-        MistakeCase{"single_door_of_its_picture_size", Head + TwoRooms + R"(
-[[openings]]
-zones = ["a", "b"]
-at = [256, 128]
-width = 64
-height = 128
-door = { type = "single", material = "plain", towards = "+z" }
-)" + Camera,
-                    ""},
-        MistakeCase{"sliding_door_of_whole_pictures", Head + TwoRooms + R"(
-[[openings]]
-zones = ["a", "b"]
-at = [256, 128]
-width = 128
-height = 128
-door = { type = "sliding", material = "plain" }
-)" + Camera,
-                    ""},
-        MistakeCase{"gate_of_whole_pictures", Head + TwoRooms + R"(
-[[openings]]
-zones = ["a", "b"]
-at = [256, 128]
-width = 128
-height = 64
-door = { type = "gate", material = "plain", leaves = "wall" }
-)" + Camera,
-                    ""}),
+        MistakeCase{"door_leaves_wider_than_their_picture",
+                    withDoor(192, 128, R"({ type = "sliding", material = "plain" })"),
+                    pictureCut("each of the door's leaves is 96 x 128")},
+        // A gate of 192 x 100 (three grilles wide, not a whole one high) whose leaves are 96 wide.
+        MistakeCase{"gate_leaves_wider_than_their_picture",
+                    withDoor(192, 100, R"({ type = "gate", material = "plain", leaves = "wall" })"),
+                    pictureCut("the gate is 192 x 100") + pictureCut("each of the gate's leaves is 96 x 100")},
+        MistakeCase{"single_door_of_its_picture_size",
+                    withDoor(64, 128, R"({ type = "single", material = "plain", towards = "+z" })"), ""},
+        MistakeCase{"sliding_door_of_whole_pictures",
+                    withDoor(128, 128, R"({ type = "sliding", material = "plain" })"), ""},
+        MistakeCase{"gate_of_whole_pictures",
+                    withDoor(128, 64, R"({ type = "gate", material = "plain", leaves = "wall" })"), ""}),
     [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
 
 // A window that is a whole number of pictures shows them whole wherever it stands on the wall: its
