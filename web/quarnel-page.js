@@ -356,7 +356,8 @@
           };
           state.scriptDone = true;
           setStatus(`Benchmark: ${times.length} frames of the built-in path, mean ${mean.toFixed(3)} ms, ` +
-            `median ${state.bench.medianMs.toFixed(3)} ms, fastest ${times[0].toFixed(3)} ms per frame.`, false);
+            `median ${state.bench.medianMs.toFixed(3)} ms, fastest ${times[0].toFixed(3)} ms per frame` +
+            (state.bench.fineTimer ? "." : " (the browser's clock here may step by as much as 0.1 ms)."), false);
           return;
         }
         times.push(performance.now() - start);
