@@ -135,6 +135,18 @@ void Canvas3D::renderFrame() {
     }
 }
 
+void Canvas3D::advanceFrame() {
+    if (engine) {
+        engine->advanceFrame();
+    }
+}
+
+void Canvas3D::drawFrame() {
+    if (engine) {
+        engine->drawFrame();
+    }
+}
+
 Action Canvas3D::actionFor(int virtualKey) const {
     switch (virtualKey) {
     case Key::PageUp:

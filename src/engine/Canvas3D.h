@@ -68,7 +68,13 @@ public:
     // Hosts call this once with the client area size before the first frame: builds the frame
     // buffer, and the engine's frustum and renderer, for the chosen picture size.
     void resize(int newClientWidth, int newClientHeight);
+    // One frame: advanceFrame, then drawFrame.
     void renderFrame();
+    // The world's step of one frame, drawing nothing (Engine::advanceFrame).
+    void advanceFrame();
+    // The picture of the world as it stands now (Engine::drawFrame); drawing it again gives the
+    // same picture.
+    void drawFrame();
     // Hosts, for every key-down (pressed, also auto-repeats) and key-up: maps the virtual-key code
     // to an action and hands it to the engine; true when the picture should be redrawn now. A held
     // key keeps the action its press started, so its repeats and its release act on that one even

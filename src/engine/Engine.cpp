@@ -123,7 +123,6 @@ void Engine::buildViewMatrices() {
 
 void Engine::placeTiles() {
     visibleTiles.clear();
-    visibleParticles.clear();
     if (map) {
         traversal.renderZone({*map, animationManager.get(), translation, yawRotation, pitchRotation,
                               placement, width, height, visibleTiles},
@@ -180,16 +179,27 @@ void Engine::tilePass() {
     }
 }
 
+void Engine::moveParticles() {
+    if (!partikelManager) {
+        return;
+    }
+    for (const auto& system : partikelManager->systems) {
+        if (system && system->zone == camera->currentZone) {
+            system->update(); // systems of other zones neither move nor show
+        }
+    }
+}
+
 void Engine::particlePass() {
+    visibleParticles.clear();
     if (!partikelManager || !frustum) {
         return;
     }
     const float distance = static_cast<float>(frustum->projectionDistance);
     for (const auto& system : partikelManager->systems) {
         if (!system || system->zone != camera->currentZone) {
-            continue; // systems of other zones neither move nor show
+            continue;
         }
-        system->update();
         system->transform(translation, yawRotation, pitchRotation);
         system->project(distance);
         for (const auto& particle : system->particles) {
@@ -256,6 +266,11 @@ void Engine::overlayPass() {
 }
 
 void Engine::renderFrame() {
+    advanceFrame();
+    drawFrame();
+}
+
+void Engine::advanceFrame() {
     if (ready == 0) {
         return;
     }
@@ -271,17 +286,34 @@ void Engine::renderFrame() {
     inFrame = 1;      // key actions wait until the frame is done
     timer.start();
     buildViewMatrices(); // the camera's view: translation, yaw and pitch
-    if (renderer) {      // the frame's work budget: triangles and pixels drawn
-        const std::int64_t levelTiles = map ? map->tileCount() : 0;
-        renderer->beginFrame(Renderer::triangleBudget(levelTiles), Renderer::pixelBudget(width, height));
-    }
-    placeTiles();       // portal traversal from the camera's zone collects the visible tiles
-    placeSky();         // the sky box's faces in view, when the camera's zone shows the sky
+    placeTiles();        // portal traversal from the camera's zone collects the visible tiles
+    placeSky();          // the sky box's faces in view, when the camera's zone shows the sky
     // The flip-books shown, then texture shifting, then every animation one step.
     surfaceUpkeep.advanceFlipBooks(materialManager, visibleTiles, skyFaces);
     SurfaceUpkeep::shiftTextures(materialManager, visibleTiles);
     if (animationManager) {
         animationManager->updateAll();
+    }
+    moveParticles(); // the particles of the camera's zone move
+    ++frameCount;
+    inFrame = 0;
+}
+
+void Engine::drawFrame() {
+    if (ready == 0) {
+        return;
+    }
+    if (!worldPlaced) {
+        // No step has placed this level yet (a host draws a level it has just loaded): the view
+        // from where the camera stands, without moving anything.
+        buildViewMatrices();
+        placeTiles();
+        placeSky();
+    }
+    inFrame = 1;
+    if (renderer) { // the frame's work budget: triangles and pixels drawn
+        const std::int64_t levelTiles = map ? map->tileCount() : 0;
+        renderer->beginFrame(Renderer::triangleBudget(levelTiles), Renderer::pixelBudget(width, height));
     }
     if (skyShown) {
         skyPass(); // the sky box's faces in view, readied for drawing
@@ -295,7 +327,7 @@ void Engine::renderFrame() {
     if (surfaceCache) {
         surfaceCache->endFrame();
     }
-    particlePass(); // particle pass: move, project, collect and draw the camera zone's particles
+    particlePass(); // particle pass: project and collect the camera zone's particles, then draw them
     if (renderer) {
         renderer->drawSprites(visibleParticles);
     }
@@ -315,7 +347,6 @@ void Engine::renderFrame() {
         picture = planOverlay.draw(*map, animationManager.get(), partikelManager.get(), *camera, *renderer,
                                    picture, width, height, statisticsOn != 0 ? &text : nullptr, notice.get());
     }
-    ++frameCount;
     inFrame = 0;
 }
 

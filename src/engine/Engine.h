@@ -53,8 +53,17 @@ public:
     // Makes the view frustum for the picture size, sets the renderer up over `pixels` (width x
     // height pixels of 3 bytes) and becomes ready to render.
     void resize(int pictureWidth, int pictureHeight, std::uint8_t* pixels);
-    // One frame; does nothing until resize has run.
+    // One frame: advanceFrame, then drawFrame. Does nothing until resize has run.
     void renderFrame();
+    // The world's part of a frame: the camera moves, the view is placed (the visible tiles and sky
+    // faces found), flip-books, shifting textures, animations and the camera zone's particles move
+    // one step. Nothing is drawn. Does nothing until resize has run.
+    void advanceFrame();
+    // The picture of the world as the last advanceFrame left it (or, before any, as the camera
+    // stands): passes, overlay, notice, brightness and plan. It moves nothing (the surface cache
+    // ages, and the overlay's frame rate, which the turning speed follows, counts drawn frames), so
+    // drawing it again gives the same picture. Does nothing until resize has run.
+    void drawFrame();
     // Applies an action code, pressed or released; true when a switch changed and the picture
     // should be redrawn now. Refused (false) before resize and during a frame.
     bool handleAction(Action action, bool pressed);
@@ -77,7 +86,7 @@ public:
     const std::uint8_t* getPicture() const { return picture != nullptr ? picture : framePixels; }
     // The F6 / F7 brightness step, 0 by default.
     int getBrightnessStep() const { return brightness.getStep(); }
-    // How many frames renderFrame has completed; headless runs and tests read it.
+    // How many frames advanceFrame has completed; headless runs and tests read it.
     std::uint64_t getFrameCount() const { return frameCount; }
     Camera* getCamera() const { return camera.get(); }
     Map* getMap() const { return map.get(); }
@@ -122,8 +131,10 @@ private:
     // Clips each visible tile and gives it a surface lit as the switches say, texel coordinates
     // and its triangles.
     void tilePass();
-    // After the tiles are drawn: the systems of the camera's zone move and are projected; the
-    // particles inside the view frustum are collected in visibleParticles.
+    // The world's step of the particle systems of the camera's zone.
+    void moveParticles();
+    // After the tiles are drawn: the systems of the camera's zone are projected; the particles
+    // inside the view frustum are collected in visibleParticles.
     void particlePass();
     // Last pass of the frame, while the statistics switch is on: times the frame, keeps the
     // ten-frame mean of the frame rate and draws the three lines.
@@ -132,7 +143,7 @@ private:
     // level is reported once.
     void noteTruncation();
 
-    std::uint8_t inFrame = 0;      // 1 while renderFrame runs; key actions are refused meanwhile
+    std::uint8_t inFrame = 0;      // 1 while a frame advances or draws; key actions are refused meanwhile
     std::uint8_t statisticsOn = 0; // overlay switch, toggled by F1
     std::uint8_t planOn = 0;       // plan switch, toggled by Tab
     PlanOverlay planOverlay;       // the plan of this engine's level; made when first drawn
@@ -159,7 +170,7 @@ private:
     Matrix pitchRotation;
     Matrix placement;                        // scratch for placing animated tiles during the traversal
     std::uint8_t ready = 0;                  // 1 once resize has run
-    std::vector<Partikel*> visibleParticles; // this frame's particles inside the view; not owned
+    std::vector<Partikel*> visibleParticles; // the last drawn frame's particles inside the view; not owned
     Text text;                               // the overlay's lines
     std::vector<Tile*> visibleTiles;         // this frame's tiles in traversal order; not owned
     PortalTraversal traversal;               // keeps its scratch storage from frame to frame
