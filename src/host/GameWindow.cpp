@@ -67,6 +67,15 @@ void GameWindow::centrePointer() {
     SDL_WarpMouseInWindow(window, openWidth / 2, openHeight / 2);
 }
 
+int GameWindow::refreshHz() const {
+    SDL_DisplayMode mode{};
+    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : -1;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+        return 0;
+    }
+    return mode.refresh_rate;
+}
+
 void GameWindow::setFullscreen(bool on) {
     fullscreen.set(window, on, SDL_Rect{windowX, windowY, openWidth, openHeight});
 }

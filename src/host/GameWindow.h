@@ -38,6 +38,8 @@ public:
     void centrePointer();
     void present(const Canvas3D& canvas) { presenter.present(canvas); }
     void setFullscreen(bool on);
+    // The refresh rate of the display the window is on, in Hz; 0 when it does not say (Xvfb).
+    int refreshHz() const;
     bool isFullscreen() const { return fullscreen.isOn(); }
 
 private:

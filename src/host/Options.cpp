@@ -148,7 +148,7 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_option("--record", recordFile, "Window: write the session's input as an input script")
         ->excludes(headlessFlag);
     CLI::Option* vsyncOption =
-        app.add_flag("--no-vsync", noVsync, "Window: present every frame at once, not at the display's refresh")
+        app.add_flag("--no-vsync", noVsync, "Window: draw every step at once, not only those the display's refresh shows")
             ->excludes(headlessFlag);
     app.add_option("--play", playFile, "Window: play an input script or a --record-ing on the virtual clock")
         ->excludes(headlessFlag);

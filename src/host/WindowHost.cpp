@@ -1,6 +1,7 @@
 // The window host's event loop, which keeps the 10 ms tick itself (it waits for an event or the
-// next tick) and repaints once the queue is empty: a burst of mouse movements gives one frame, and
-// ticks missed while a present waited for the display are drawn then, so motion keeps its pace.
+// next tick) and repaints once the queue is empty: every tick is a step of the world, ticks missed
+// while the loop was away are stepped then, so motion keeps its pace, and only the step each
+// display refresh shows is drawn and presented.
 #include "host/WindowHost.h"
 
 #include "base/Clock.h"
@@ -41,14 +42,19 @@ std::string WindowHost::titleFor(const std::string& levelPath) {
 }
 
 void WindowHost::setHidden(bool on) {
-    // Nothing is drawn while the window is away; the level then goes on from the frame it showed
-    // (the engine's motion is per frame).
+    // Nothing is stepped or drawn while the window is away; the level then goes on from the step
+    // it showed (the engine's motion is per step).
     pacer.setHidden(on, realClock.counter());
     repaintRequested = repaintRequested || !on;
 }
 
-void WindowHost::wantFrame() {
-    pacer.wantFrame();
+void WindowHost::wantDrawing() {
+    pacer.wantDrawing();
+    repaintRequested = true;
+}
+
+void WindowHost::requestPresent() {
+    presentRequested = true;
     repaintRequested = true;
 }
 
@@ -133,11 +139,19 @@ int WindowHost::run() {
         return ExitFailure;
     }
     window.centrePointer();
+    const int refresh = window.refreshHz();
+    pacer.setRefresh(refresh, !options.noVsync);
+    if (!options.noVsync) {
+        // The steps the display shows are drawn at this rate, whether or not the renderer itself
+        // waits for the refresh (SDL's software renderer does not).
+        err << "quarnel: drawing at the display's refresh, " << pacer.getRefreshHz() << " Hz"
+            << (refresh > 0 ? "" : " (assumed: the display does not say)") << "\n";
+    }
     running = true;
-    paint(); // the first repaint: sizes the facade and renders frame 1
+    paint(); // the first repaint: sizes the facade, takes step 1 and draws it
     if (!startNotice.empty() && canvas->getEngine() != nullptr) {
         canvas->getEngine()->setNotice(startNotice); // laid out for the picture's size, now known
-        wantFrame();
+        wantDrawing();
     }
     pacer.start(realClock.counter());
     SDL_Event event;
@@ -169,7 +183,7 @@ int WindowHost::run() {
         }
         if (const std::optional<std::string> text = notice.update(realClock.counter()); text && canvas->getEngine()) {
             canvas->getEngine()->setNotice(*text);
-            wantFrame(); // drawn into the next frame, paused or not
+            wantDrawing(); // drawn into the next frame, paused or not
         }
         if (running && repaintRequested) {
             paint();
@@ -211,7 +225,7 @@ void WindowHost::reload(bool built) {
         if (engine != nullptr) {
             engine->setNotice(builder->getFirstError());
         }
-        wantFrame();
+        wantDrawing();
         return;
     }
     err << builder->getMessages(); // warnings
@@ -254,7 +268,7 @@ void WindowHost::reload(bool built) {
             canvas->getEngine()->setNotice(failure);
         }
     }
-    wantFrame();
+    wantDrawing();
     paint();
     const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                       static_cast<double>(SDL_GetPerformanceFrequency());
@@ -278,24 +292,23 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
-            act(Settings::Action::MouseLook, true, false); // presents the existing frame; renders nothing
+            act(Settings::Action::MouseLook, true, false); // presents the existing frame; draws nothing
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
-            repaintRequested = true;
+            requestPresent();
         }
         break;
     case SDL_MOUSEMOTION:
-        if (captured && !player && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
+        // The view turns now and is drawn with the next step; paused, the world and the view wait.
+        if (captured && !player && !pacer.isPaused() && (event.motion.xrel != 0 || event.motion.yrel != 0)) {
             int unitsX = 0;
             int unitsY = 0;
             mouseScale.scale(event.motion.xrel, event.motion.yrel, unitsX, unitsY);
             if (unitsX != 0 || unitsY != 0) {
                 recorder.mouse(unitsX, unitsY);
-                if (canvas->mouseMove(unitsX, unitsY)) {
-                    wantFrame();
-                }
+                canvas->mouseMove(unitsX, unitsY);
             }
         }
         break;
@@ -316,12 +329,17 @@ void WindowHost::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             setHidden(false);
-            repaintRequested = true;
+            requestPresent();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            repaintRequested = true;
+            requestPresent();
             break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: // another display may refresh at another rate
+            pacer.setRefresh(window.refreshHz(), !options.noVsync);
+            break;
+#endif
         default:
             break;
         }
@@ -341,7 +359,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
     if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
         if (pressed && key.repeat == 0) {
             window.setFullscreen(!window.isFullscreen());
-            repaintRequested = true;
+            requestPresent();
             saveSettings();
         }
         return;
@@ -357,7 +375,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
     if (virtualKey != 0 && !player) { // a played script is the engine's only input
         recorder.key(virtualKey, pressed);
         if (canvas->keyEvent(virtualKey, pressed)) {
-            wantFrame();
+            wantDrawing();
             saveSettings(); // a switch or the brightness changed
         }
     }
@@ -371,7 +389,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
         if (captured) {
             setMouseLook(false);
             recorder.click();
-            repaintRequested = true;
+            requestPresent();
         } else {
             running = false;
         }
@@ -392,7 +410,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
         }
         pacer.setPaused(!pacer.isPaused());
         notice.setLasting(pacer.isPaused() ? "Paused (P goes on)" : "");
-        wantFrame();
+        wantDrawing();
         break;
     case Settings::Action::MouseLook:
         if (player) {
@@ -400,7 +418,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
         }
         setMouseLook(!captured);
         recorder.click();
-        repaintRequested = true;
+        requestPresent();
         saveSettings();
         break;
     default:
@@ -410,7 +428,7 @@ void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
 
 void WindowHost::flash(const std::string& text) {
     notice.flash(text, realClock.counter() + realClock.frequency() * noticeMs / 1000);
-    wantFrame();
+    wantDrawing();
 }
 
 void WindowHost::applySettings() {
@@ -449,18 +467,26 @@ void WindowHost::paint() {
             applySettings(); // a played script starts from the engine's own start, as headless
         }
     }
-    for (int frames = pacer.takeFrames(); frames > 0 && running; --frames) {
+    // With --stats every step is drawn, so that each line tells of its own frame as in a headless
+    // run; the display is still given only the steps it shows.
+    bool drawnLast = false; // the newest step has been drawn already
+    for (int steps = pacer.takeSteps(); steps > 0 && running; --steps) {
         if (player) {
             if (player->frame() >= playLength) {
                 // The script is over: its last frame stays, as a pause that P cannot end.
                 pacer.setPaused(true);
                 notice.setLasting("The end of " + options.playFile);
+                pacer.wantDrawing();
                 break;
             }
             player->beginFrame(*canvas);
         }
-        renderFrame();
+        canvas->advanceFrame();
         ++framesRendered;
+        drawnLast = stats.isOpen();
+        if (drawnLast) {
+            drawFrame();
+        }
         std::string error;
         if (!recorder.frameRendered(framesRendered, &error)) {
             err << "quarnel: cannot write the recording " << error << "\n";
@@ -473,13 +499,23 @@ void WindowHost::paint() {
             running = false;
         }
     }
-    // With vsync this waits for the display's next refresh; the ticks meanwhile are caught up after.
+    const bool drawing = pacer.takeDrawing();
+    if (drawing && !drawnLast) {
+        drawFrame();
+    }
+    if (!drawing && !presentRequested) {
+        return; // a step the display does not show: nothing to present
+    }
+    presentRequested = false;
+    // With vsync this may wait for the display's next refresh; the ticks meanwhile are caught up after.
+    const std::uint64_t start = realClock.counter();
     window.present(*canvas);
+    pacer.presented(start, realClock.counter());
 }
 
-void WindowHost::renderFrame() {
+void WindowHost::drawFrame() {
     const std::uint64_t start = realClock.counter();
-    canvas->renderFrame();
+    canvas->drawFrame();
     if (governor) {
         const std::uint64_t counts = realClock.counter() - start;
         governor->drawn(static_cast<double>(counts) * 1000.0 / static_cast<double>(realClock.frequency()), *canvas);

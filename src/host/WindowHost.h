@@ -1,7 +1,7 @@
 // The window host on SDL2: one window titled "Quarnel — LEVEL" showing the frame buffer (640 x 400,
 // or the --size picture; integer-scaled with --scale, or fullscreen, pixels kept square), a 10 ms
-// tick that asks for one frame each, presented at the display's refresh, nothing drawn while the
-// window is hidden; keys by scancode to the engine's virtual keys, left click for mouse look in
+// tick that steps the world, the steps the display shows drawn and presented at its refresh,
+// nothing stepped or drawn while the window is hidden; keys by scancode to the engine's virtual keys, left click for mouse look in
 // SDL's relative mouse mode. SDL is included here and in the host's helpers only.
 #pragma once
 
@@ -68,12 +68,16 @@ private:
     void saveSettings();
     // A message over the picture for a second.
     void flash(const std::string& text);
-    // Renders a frame when one is due, then presents the frame buffer and its outline.
+    // Takes the steps that are due, draws the newest when the display will show it (or a drawing
+    // was asked for), then presents the frame buffer and its outline when anything was drawn or a
+    // present was asked for.
     void paint();
-    // One frame, timed for the thread governor.
-    void renderFrame();
-    // Asks for one frame at the next repaint (a switch changed, the mouse looked), tick or not.
-    void wantFrame();
+    // One drawing, timed for the thread governor.
+    void drawFrame();
+    // Asks for a drawing at the next repaint (a switch changed, a message came), step or not.
+    void wantDrawing();
+    // Asks for the picture to be presented again (the window was exposed, resized or switched).
+    void requestPresent();
     // A minimized or hidden window: no tick, no frame, no present until it is shown again.
     void setHidden(bool on);
     void setMouseLook(bool on);
@@ -94,11 +98,12 @@ private:
     SteadyTimeSource realClock;
     FramePacer pacer{realClock.frequency() * tickMs / 1000, realClock.frequency()};
     bool sized = false;                   // the facade has been given the client size
-    bool repaintRequested = true;         // present once the event queue is empty
+    bool repaintRequested = true;         // paint once the event queue is empty
+    bool presentRequested = true;         // and present, drawn or not
     bool captured = false;                // mouse look is on
     bool running = false;
     bool outputFailed = false; // a statistics or recording write failed (and was reported)
-    std::uint32_t framesRendered = 0;
+    std::uint32_t framesRendered = 0; // steps taken (the frames of --record and --stats)
     StatsWriter stats;
     InputRecorder recorder;
     Screenshots screenshots;
