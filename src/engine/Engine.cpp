@@ -131,6 +131,15 @@ void Engine::placeTiles() {
     }
 }
 
+void Engine::placeFirstView() {
+    if (worldPlaced) {
+        return;
+    }
+    buildViewMatrices();
+    placeTiles();
+    placeSky();
+}
+
 void Engine::placeSky() {
     skyFaces.clear();
     const Zone* cameraZone = map ? map->findZone(camera->currentZone) : nullptr;
@@ -274,12 +283,9 @@ void Engine::advanceFrame() {
     if (ready == 0) {
         return;
     }
-    if (!worldPlaced) {
-        // The camera's tests read the view-space tiles that the last frame placed. Before the first
-        // frame none has, so they are placed from where the camera stands, as a frame would.
-        buildViewMatrices();
-        placeTiles();
-    }
+    // The camera's tests read the view-space tiles that the last frame placed. Before the first
+    // frame none has, so they are placed from where the camera stands, as a frame would.
+    placeFirstView();
     // Movement, collision and zone change come before anything is measured or drawn; the tiles are
     // still in the last frame's view space, tilted by its pitch rotation.
     camera->update(pitchRotation);
@@ -303,13 +309,7 @@ void Engine::drawFrame() {
     if (ready == 0) {
         return;
     }
-    if (!worldPlaced) {
-        // No step has placed this level yet (a host draws a level it has just loaded): the view
-        // from where the camera stands, without moving anything.
-        buildViewMatrices();
-        placeTiles();
-        placeSky();
-    }
+    placeFirstView(); // a host may draw a level it has just loaded, before any step
     inFrame = 1;
     if (renderer) { // the frame's work budget: triangles and pixels drawn
         const std::int64_t levelTiles = map ? map->tileCount() : 0;

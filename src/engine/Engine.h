@@ -122,6 +122,9 @@ private:
     // Empties the frame's lists and has the portal traversal bring the zones it reaches into view
     // space, collecting the visible tiles.
     void placeTiles();
+    // Until a traversal has placed this level's tiles: the view from where the camera stands, with
+    // nothing moved.
+    void placeFirstView();
     // After the traversal, when the camera's zone shows the sky: the sky box's faces around the
     // eye that lie in view, in skyFaces (empty otherwise).
     void placeSky();
