@@ -31,9 +31,9 @@ void AnimationManager::load(DataInputStream& stream) {
         // Records past the end of the input would each fail at once; read only those that begin in it.
         std::int64_t available = (stream.remaining() + recordBytes - 1) / recordBytes;
         if (count > available) {
-            reader.problem(stream, "animation count " + std::to_string(count) + " exceeds the " +
-                                       std::to_string(stream.remaining()) + " bytes left; reading " +
-                                       std::to_string(available) + " records");
+            reader.shortfall(stream, "animation count " + std::to_string(count) + " exceeds the " +
+                                         std::to_string(stream.remaining()) + " bytes left; reading " +
+                                         std::to_string(available) + " records");
             count = static_cast<std::int32_t>(available);
         }
         for (std::int32_t i = 0; i < count; ++i) {

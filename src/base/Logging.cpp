@@ -77,9 +77,26 @@ void Logging::readerError(const char* source, const char* line) {
     }
 }
 
+void Logging::beginLoad() {
+    loading = true;
+    cut = false;
+}
+
+bool Logging::inputCut() {
+    if (loading && !cut) {
+        cut = true;
+        countsAtCut = problemCounts;
+    }
+    return loading;
+}
+
 void Logging::endProblems() {
     std::map<std::string, std::uint64_t, std::less<>> counts;
-    counts.swap(problemCounts);
+    counts.swap(cut ? countsAtCut : problemCounts); // what was left out after a cut is not summed up
+    problemCounts.clear();
+    countsAtCut.clear();
+    loading = false;
+    cut = false;
     for (const auto& [source, count] : counts) {
         if (count > problemLinesPerSource) {
             LogEntry entry;
@@ -93,7 +110,7 @@ void Logging::endProblems() {
 }
 
 void Logging::problem(const char* source, std::int64_t offset, const std::string& message) {
-    if (!countProblem(source)) {
+    if (cut || !countProblem(source)) {
         return;
     }
     LogEntry entry;

@@ -33,8 +33,19 @@ public:
     // the problems of its source.
     void readerError(const char* source, const char* line);
     // The map loader, at the end of a load: for every source that had lines left out, one problem
-    // line "<source>: and N more problems"; then every source starts again from none.
+    // line "<source>: and N more problems"; then every source starts again from none, and the load
+    // is over (see beginLoad).
     void endProblems();
+    // The map loader, as a load begins: until endProblems, a cut of its input (inputCut) leaves out
+    // the problem lines that follow.
+    void beginLoad();
+    // The input of the load under way ends before its records do (a read ran short, or a record
+    // declares more than the bytes left). From here to endProblems no problem line is logged and
+    // endProblems sums up only what was left out before: each only follows from the cut, which the
+    // loader says once in words (the readers' bare failure lines are still logged). False outside
+    // a load, where nothing changes; true during one, so that the caller leaves out its own line
+    // about the cut.
+    bool inputCut();
     static constexpr std::uint64_t problemLinesPerSource = 32;
     // Whether a line is a reader's bare failure line ("Zone::load - std::ios_base::failure
     // Exception", "... - std::exception Exception"), which says nothing a load's own message does
@@ -63,7 +74,10 @@ private:
     Sink sink;             // empty: standard error
     bool infoEnabled = true;
     bool debugEnabled = false;
+    bool loading = false; // between beginLoad and endProblems
+    bool cut = false;     // the load's input was found cut: problem lines are left out
     std::map<std::string, std::uint64_t, std::less<>> problemCounts; // lines per source since endProblems
+    std::map<std::string, std::uint64_t, std::less<>> countsAtCut;   // problemCounts when cut was set
 };
 
 } // namespace quarnel

@@ -17,8 +17,9 @@ constexpr GuardedReader reader("PartikelManager::load");
 
 // How many of count records of at least minBytes each to read: none for a negative count, and
 // for a count the bytes left cannot hold, the records that can at most be there (the whole ones
-// and one cut short, whose failure the reader reports). Both are logged.
-std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, std::int64_t minBytes,
+// and one cut short, whose failure the reader reports). Both are told, the second as a cut of the
+// input.
+std::int32_t recordsToRead(DataInputStream& stream, std::int32_t count, std::int64_t minBytes,
                            const char* what) {
     const std::string counted = std::string(what) + " count " + std::to_string(count);
     if (count < 0) {
@@ -29,9 +30,9 @@ std::int32_t recordsToRead(const DataInputStream& stream, std::int32_t count, st
     if (count <= possible) {
         return count;
     }
-    reader.problem(stream, counted + " needs at least " + std::to_string(std::int64_t{count} * minBytes) +
-                               " bytes, only " + std::to_string(stream.remaining()) + " left; reading " +
-                               std::to_string(possible));
+    reader.shortfall(stream, counted + " needs at least " + std::to_string(std::int64_t{count} * minBytes) +
+                                 " bytes, only " + std::to_string(stream.remaining()) + " left; reading " +
+                                 std::to_string(possible));
     return static_cast<std::int32_t>(possible);
 }
 

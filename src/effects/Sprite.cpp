@@ -48,8 +48,9 @@ void Sprite::load(DataInputStream& stream) {
         }
         const std::int64_t bytes = pixelCount * bytesPerSpritePixel;
         if (bytes > stream.remaining()) {
-            reader.problem(stream, "sprite size " + size + " needs " + std::to_string(bytes) +
-                                       " pixel bytes, only " + std::to_string(stream.remaining()) + " left");
+            reader.shortfall(stream, "sprite size " + size + " needs " + std::to_string(bytes) +
+                                         " pixel bytes, only " + std::to_string(stream.remaining()) +
+                                         " left");
             skipToEndAndFail(stream);
         }
         create(w, Argb32, h);

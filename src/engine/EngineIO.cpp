@@ -8,6 +8,7 @@
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
 #include "io/RecordCaps.h"
+#include "io/StreamFailure.h"
 #include "lighting/MaterialManager.h"
 #include "raster/TextMapper.h"
 #include "world/Map.h"
@@ -60,6 +61,7 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     Logging* log = Logging::instance();
     if (log != nullptr) {
         log->endProblems(); // what was left out before this load is said first, and the counts start again
+        log->beginLoad();
     }
     RecordCaps caps; // every reader of this load keeps within it
     if (materialManager) {
@@ -94,13 +96,13 @@ bool EngineIO::loadFrom(std::unique_ptr<DataInputStream> (*open)(const void*, st
     } else if (cutSection != nullptr) {
         failure =
             std::string("cut short in section ") + cutSection + " at byte " + std::to_string(stream->size());
-        if (loaded) {
-            reader.problem(stream->size(), "the level is " + failure + "; what follows is missing");
-        }
     }
     caps.report();
     if (log != nullptr) {
-        log->endProblems();
+        log->endProblems(); // the problem lines left out after a cut stay out
+    }
+    if (loaded && cutSection != nullptr) {
+        reader.problem(stream->size(), "the level is " + failure + "; what follows is missing");
     }
     if (stream) {
         stream->close();
@@ -190,15 +192,21 @@ void EngineIO::readSection(LevelFormat::Section section, DataInputStream& stream
 }
 
 void EngineIO::readZones(DataInputStream& stream) {
+    if (stream.hasRunShort()) {
+        // A record before the zones declared more than the input held: the bytes here are not the
+        // zone count, which lies past the cut as surely as after a short read.
+        throw StreamFailure("Error in readInt");
+    }
     std::int64_t countAt = stream.position();
     std::int32_t zoneCount = stream.readInt();
     // Every zone record takes at least its three header ints, so a count beyond what the rest of the
     // file could hold is cut down: the zones past the end would only be empty failed records.
     std::int64_t possible = stream.remaining() / LevelFormat::zoneRecordBytes;
     if (zoneCount > possible) {
-        reader.problem(countAt, "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
-                                    std::to_string(stream.remaining()) + " bytes can hold; reading " +
-                                    std::to_string(possible));
+        reader.shortfall(stream, countAt,
+                         "zone count " + std::to_string(zoneCount) + " exceeds what the remaining " +
+                             std::to_string(stream.remaining()) + " bytes can hold; reading " +
+                             std::to_string(possible));
         zoneCount = static_cast<std::int32_t>(possible);
     }
     for (std::int32_t i = 0; i < zoneCount; ++i) {

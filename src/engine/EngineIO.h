@@ -37,7 +37,8 @@ public:
     bool load(const std::uint8_t* data, std::size_t size);
     // What was wrong with the input of the last load, in words, with where: "not a level file:
     // ...", "cut short in section zones at byte 300000"; empty when it held a whole level. A load
-    // that went on past a cut (the cut after the zones) has logged it as a problem too.
+    // that went on past a cut (the cut after the zone count) has logged it as a problem too, the
+    // only problem line after the cut: the readers' own lines about it are left out.
     const std::string& getFailure() const { return failure; }
 
     // While load runs: the section being read (LevelFormat's name for it: "header", "materials",
@@ -59,7 +60,8 @@ private:
     // Every section after the header, in the format's order, each by its owner.
     void readSections(DataInputStream& stream);
     void readSection(LevelFormat::Section section, DataInputStream& stream);
-    // The zone count and that many zone records, into the map.
+    // The zone count and that many zone records, into the map; a stream failure when the input was
+    // found cut before them.
     void readZones(DataInputStream& stream);
 
     // A new section begins: where the input first ran short is kept, then the section changes.

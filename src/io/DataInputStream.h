@@ -42,8 +42,12 @@ public:
     std::int64_t remaining() const { return total > offset ? total - offset : 0; }
     // No byte left, so the next read fails for certain.
     bool atEnd() const { return offset >= total; }
-    // Some read found fewer bytes than it asked for: the input ended inside what was being read.
+    // The input ended inside what was being read: some read found fewer bytes than it asked for,
+    // or a reader found a record declaring more than the bytes left (markRunShort).
     bool hasRunShort() const { return ranShort; }
+    // A reader found that the bytes left cannot hold what a record declares: the input ends inside
+    // that record as surely as if a read had run short.
+    void markRunShort() { ranShort = true; }
     const std::string& filePath() const { return path; }
 
 private:

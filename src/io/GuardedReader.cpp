@@ -11,6 +11,22 @@ void GuardedReader::problem(std::int64_t offset, const std::string& message) con
     }
 }
 
+void GuardedReader::shortfall(DataInputStream& stream, std::int64_t offset,
+                              const std::string& message) const {
+    stream.markRunShort();
+    Logging* log = Logging::instance();
+    if (log != nullptr && !log->inputCut()) {
+        log->problem(name, offset, message);
+    }
+}
+
+void GuardedReader::logStreamFailure() const {
+    logError(streamFailureLine);
+    if (Logging* log = Logging::instance()) {
+        log->inputCut();
+    }
+}
+
 void GuardedReader::logError(const char* line) const {
     if (Logging* log = Logging::instance()) {
         log->readerError(name, line);

@@ -35,7 +35,7 @@ public:
             read();
         } catch (const std::ios_base::failure&) {
             beforeStreamFailure();
-            logError(streamFailureLine);
+            logStreamFailure();
         } catch (const std::exception&) {
             logError(otherFailureLine);
         }
@@ -48,7 +48,7 @@ public:
         if (!stream.atEnd()) {
             return false;
         }
-        logError(streamFailureLine);
+        logStreamFailure();
         return true;
     }
 
@@ -57,6 +57,14 @@ public:
         problem(stream.position(), message);
     }
     void problem(std::int64_t offset, const std::string& message) const;
+    // A record (or a count of records) at offset declares more than the stream's bytes left: the
+    // input is cut inside it. Marks the stream run short; during a load the log leaves the message
+    // out, with every problem line after it, since the loader says the cut itself; outside a load
+    // it is a problem line.
+    void shortfall(DataInputStream& stream, std::int64_t offset, const std::string& message) const;
+    void shortfall(DataInputStream& stream, const std::string& message) const {
+        shortfall(stream, stream.position(), message);
+    }
 
 private:
     static constexpr std::size_t lineCapacity = 64; // the longest line, PartikelManager::load's, has 56
@@ -74,6 +82,9 @@ private:
         line[length] = '\0';
     }
     void logError(const char* line) const;
+    // The stream-failure line: a stream fails where its input ends (or when it cannot be opened), so
+    // the input of the load under way is cut.
+    void logStreamFailure() const;
 
     char name[lineCapacity] = {};
     char streamFailureLine[lineCapacity] = {};

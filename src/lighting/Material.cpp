@@ -42,9 +42,9 @@ void Material::load(DataInputStream& in, std::size_t textureCount) {
                                        std::to_string(count) + "; its tiles are not drawn");
             } else if (count > in.remaining() / LevelFormat::texturePositionBytes) {
                 // Read anyway: the stream fails at its end, which is logged like any truncation.
-                reader.problem(in, "material " + std::to_string(id) + " claims " + std::to_string(count) +
-                                       " texture positions but only " + std::to_string(in.remaining()) +
-                                       " bytes remain");
+                reader.shortfall(in, "material " + std::to_string(id) + " claims " + std::to_string(count) +
+                                         " texture positions but only " + std::to_string(in.remaining()) +
+                                         " bytes remain");
             }
             textureIndices.reserve(
                 static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, in.remaining() / LevelFormat::texturePositionBytes)));

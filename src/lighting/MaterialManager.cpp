@@ -25,10 +25,10 @@ int checkedCount(DataInputStream& in, int count, std::int64_t minRecordBytes, co
     }
     const std::int64_t fit = in.remaining() / minRecordBytes;
     if (count > fit) {
-        reader.problem(in, std::string(what) + " count " + std::to_string(count) + " exceeds the " +
-                               std::to_string(fit) + " records the remaining " +
-                               std::to_string(in.remaining()) + " bytes can hold; reading " +
-                               std::to_string(fit));
+        reader.shortfall(in, std::string(what) + " count " + std::to_string(count) + " exceeds the " +
+                                 std::to_string(fit) + " records the remaining " +
+                                 std::to_string(in.remaining()) + " bytes can hold; reading " +
+                                 std::to_string(fit));
         return static_cast<int>(fit);
     }
     return count;

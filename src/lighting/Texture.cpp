@@ -49,13 +49,15 @@ void Texture::load(DataInputStream& in) {
             const std::int64_t room = std::max<std::int64_t>(0, in.remaining() - 4 - paletteBytes);
             if (declared > maxPixelBytes || declared > room) {
                 rows = static_cast<int>(std::min<std::int64_t>(room, maxPixelBytes) / fileWidth);
-                const std::string what =
-                    declared > maxPixelBytes
-                        ? "texture size " + sizeText(fileWidth, fileHeight) + " overflows the pixel count"
-                        : "texture size " + sizeText(fileWidth, fileHeight) + " needs " +
-                              std::to_string(declared) + " texel bytes but only " + std::to_string(room) +
-                              " remain";
-                reader.problem(in, what + "; keeping the " + std::to_string(rows) + " whole rows present");
+                const std::string kept = "; keeping the " + std::to_string(rows) + " whole rows present";
+                const std::string size = "texture size " + sizeText(fileWidth, fileHeight);
+                if (declared > maxPixelBytes) {
+                    reader.problem(in, size + " overflows the pixel count" + kept);
+                } else {
+                    reader.shortfall(in, size + " needs " + std::to_string(declared) +
+                                             " texel bytes but only " + std::to_string(room) + " remain" +
+                                             kept);
+                }
             }
         }
         create(rows > 0 ? fileWidth : 0, Indexed8, rows);

@@ -22,13 +22,14 @@ constexpr GuardedReader reader("Map::loadLights");
 
 // A count read at offset that is negative (nothing is read for it) or larger than the bytes left
 // can hold (reading goes on until the data runs out) is reported.
-void checkCount(const DataInputStream& stream, std::int64_t offset, std::int32_t count,
-                std::int64_t recordBytes, const char* what) {
+void checkCount(DataInputStream& stream, std::int64_t offset, std::int32_t count, std::int64_t recordBytes,
+                const char* what) {
     if (count < 0) {
         reader.problem(offset, std::string("negative ") + what + " count " + std::to_string(count));
     } else if (count > stream.remaining() / recordBytes) {
-        reader.problem(offset, std::string(what) + " count " + std::to_string(count) + " does not fit the " +
-                                   std::to_string(stream.remaining()) + " bytes left");
+        reader.shortfall(stream, offset,
+                         std::string(what) + " count " + std::to_string(count) + " does not fit the " +
+                             std::to_string(stream.remaining()) + " bytes left");
     }
 }
 

@@ -39,8 +39,8 @@ void Zone::load(DataInputStream& stream) {
                            "negative tile count " + std::to_string(count) + "; the zone gets no tiles");
         } else if (count > stream.remaining() / MinTileRecordBytes) {
             // Not a reason to stop: the tiles that are there are read, the short read then ends the zone.
-            reader.problem(stream, "tile count " + std::to_string(count) + " does not fit the " +
-                                       std::to_string(stream.remaining()) + " bytes left");
+            reader.shortfall(stream, "tile count " + std::to_string(count) + " does not fit the " +
+                                         std::to_string(stream.remaining()) + " bytes left");
         }
         for (std::int32_t i = 0; i < count; ++i) {
             auto tile = std::make_unique<Tile>();

@@ -313,9 +313,18 @@ TEST_F(EngineIOTest, ZoneCountsAreHeldToWhatTheFileCanHold) {
             EXPECT_TRUE(Map::instance()->zones.empty());
         } else {
             EXPECT_LE(Map::instance()->zones.size(), (bytes.size() - countAt) / 12);
-            ASSERT_FALSE(log.entries().empty());
-            EXPECT_EQ(log.entries()[0].source, "EngineIO::load");
-            EXPECT_EQ(log.entries()[0].offset, static_cast<std::int64_t>(countAt));
+            // More zones than the rest of the file holds: it is cut short in the zones, which is
+            // the one problem told, without the count's own line.
+            const std::string failure = "cut short in section zones at byte " + std::to_string(bytes.size());
+            EXPECT_EQ(EngineIO::instance()->getFailure(), failure);
+            std::vector<std::string> problems;
+            for (const LogEntry& entry : log.entries()) {
+                if (!entry.source.empty()) {
+                    problems.push_back(entry.source + ": " + entry.message);
+                }
+            }
+            EXPECT_EQ(problems,
+                      Lines{"EngineIO::load: the level is " + failure + "; what follows is missing"});
         }
     }
 }

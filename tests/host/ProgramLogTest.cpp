@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 
 #include "host/ExitStatus.h"
+#include "support/LevelCuts.h"
 #include "support/TestLevels.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,27 @@ TEST(ProgramLog, ALevelFileThatCannotBeLoadedIsToldInWordsOnce) {
         }
         EXPECT_EQ(linesWith(run.err, c.line), 1u) << run.err;
         EXPECT_EQ(linesWith(run.err, "Exception"), 0u) << run.err; // no reader's bare exception line
+    }
+}
+
+// The demo cut short anywhere: the terminal holds one line, the reason, in the refusal of a level
+// that cannot be loaded or as the one problem of a level that loads all the same.
+TEST(ProgramLog, TheDemoCutShortAnywhereIsToldInOneLine) {
+    test::TempDir dir;
+    std::string error;
+    const test::CutLevel demo = test::cutsOfFile(QUARNEL_DEMO_MAP, error);
+    ASSERT_GE(demo.cuts.size(), 11u) << error;
+    for (const test::LevelCut& cut : demo.cuts) {
+        SCOPED_TRACE(cut.failure);
+        const std::string path = dir.file("cut.dat");
+        const std::vector<std::uint8_t> kept = demo.kept(cut);
+        test::writeFile(path, std::string(kept.begin(), kept.end()));
+        const test::RunResult run =
+            test::runProgram({"--headless", "--frames", "1", path}, dir.path(), {{"TEMP", dir.path()}});
+        EXPECT_EQ(run.status, cut.loads ? ExitNormal : ExitBadLevel);
+        EXPECT_EQ(run.err, cut.loads ? "ERROR: EngineIO::load: " + cut.loadedLine() + " (offset " +
+                                           std::to_string(cut.length) + ")\n"
+                                     : "Level could not be loaded: " + path + ": " + cut.failure + "\n");
     }
 }
 

@@ -167,8 +167,8 @@ bool LevelInspector::inspect(const std::string& levelPath) {
         problems.push_back(
             {LevelFormat::headerName, -1, io->getFailure()}); // what was wrong, in words and where
     }
-    if (loaded) {
-        checkStructure();
+    if (loaded && io->getFailure().empty()) {
+        checkStructure(); // a level cut short lacks what follows the cut, which the load has said once
     }
     return loaded;
 }

@@ -1,6 +1,7 @@
 #include "mapinfo/LevelInspector.h"
 
 #include "levelfile/MapWriter.h"
+#include "support/LevelCuts.h"
 #include "support/TempDir.h"
 #include "support/TestLevels.h"
 
@@ -184,6 +185,25 @@ TEST_F(LevelInspectorTest, ABrokenFileIsToldInWordsWithWhereOnce) {
             EXPECT_EQ(problem.message.find("Exception"), std::string::npos) << problem.message;
         }
         EXPECT_EQ(told, 1u);
+    }
+}
+
+// The demo cut short anywhere: the one problem is the reason, in words and where, and no reader's
+// line about what it kept or what the bytes left could hold comes before it.
+TEST_F(LevelInspectorTest, TheDemoCutShortAnywhereHasTheReasonForItsOnlyProblem) {
+    std::string error;
+    const test::CutLevel demo = test::cutsOfFile(QUARNEL_DEMO_MAP, error);
+    ASSERT_GE(demo.cuts.size(), 11u) << error;
+    for (const test::LevelCut& cut : demo.cuts) {
+        SCOPED_TRACE(cut.failure);
+        LevelInspector inspector;
+        EXPECT_EQ(inspector.inspect(write("cut.dat", demo.kept(cut))), cut.loads);
+        std::vector<std::string> problems;
+        for (const Problem& problem : inspector.getProblems()) {
+            problems.push_back(problem.message);
+        }
+        EXPECT_EQ(problems,
+                  std::vector<std::string>{cut.loads ? "EngineIO::load: " + cut.loadedLine() : cut.failure});
     }
 }
 
