@@ -3,7 +3,7 @@
 
 #include "engine/Canvas3D.h"
 #include "host/ExitStatus.h"
-#include "host/Settings.h"
+#include "host/WindowActions.h"
 
 #include <CLI/CLI.hpp>
 
@@ -159,7 +159,7 @@ std::optional<int> Options::parse(const std::vector<std::string>& arguments, std
     app.add_flag("--no-config", noConfig, "Window: read and write no settings file")
         ->excludes(headlessFlag)
         ->excludes(configOption);
-    app.footer("Keys in the window (rebound in the settings file's [keys] table):\n" + Settings::keysHelp() +
+    app.footer("Keys in the window (rebound in the settings file's [keys] table):\n" + WindowActions::keysHelp() +
                "  Alt+Enter toggles fullscreen; the left mouse button toggles mouse look.");
     app.add_flag("--watch", watch,
                  "Window: compile and reload the level whenever it (or a picture it uses) changes")

@@ -6,18 +6,18 @@
 #include "host/LevelPath.h"
 #include "host/LogFile.h"
 #include "host/Options.h"
-#include "host/SettingsFile.h"
-#include "host/VideoDriver.h"
-#include "host/WindowHost.h"
-
-#include <utility>
 
 namespace quarnel {
 
-int Program::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int Program::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 const Window* window) {
     Options options;
     if (std::optional<int> status = options.parse(arguments, out, err)) {
         return *status;
+    }
+    if (!options.headless && window == nullptr) {
+        err << "quarnel: this build has no window; render with --headless\n";
+        return ExitUsage;
     }
     const LogFile log(err); // the engine's log lines to the log file, its errors to err too
     const std::string path = LevelPath::resolve(options.level, LevelPath::executablePath());
@@ -29,7 +29,7 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
         err << message << "\n";
         err.flush();
         std::string error;
-        if (!options.headless && !VideoDriver::showMessage("ERROR", message, &error)) {
+        if (!options.headless && !window->showMessage("ERROR", message, &error)) {
             // The message is on standard error already; nothing waits for an OK that cannot come.
             err << "quarnel: no message box could be shown (" << error << ")\n";
         }
@@ -38,10 +38,7 @@ int Program::run(const std::vector<std::string>& arguments, std::ostream& out, s
     if (options.headless) {
         return HeadlessRunner(options, path, out, err).run();
     }
-    // The window's settings: what the command line does not say comes from the file.
-    SettingsFile settings;
-    settings.open(options, err);
-    return WindowHost(options, path, err, std::move(settings)).run();
+    return window->run(options, path, err);
 }
 
 } // namespace quarnel

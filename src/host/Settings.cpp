@@ -2,7 +2,6 @@
 // parser's place; a file that parses is read value by value, each checked on its own.
 #include "host/Settings.h"
 
-#include "engine/Action.h"
 #include "engine/Canvas3D.h"
 #include "io/OutputFile.h"
 
@@ -20,29 +19,9 @@ namespace quarnel {
 
 namespace {
 
-constexpr Settings::ActionInfo actions[Settings::actionCount] = {
-    {"walk_forward", "W", Key::W, "walk forward"},
-    {"walk_backward", "S", Key::S, "walk backward"},
-    {"strafe_left", "Left", Key::Left, "step left"},
-    {"strafe_right", "Right", Key::Right, "step right"},
-    {"turn_left", "A", Key::A, "turn left (step left under mouse look)"},
-    {"turn_right", "D", Key::D, "turn right (step right under mouse look)"},
-    {"look_down", "Up", Key::Up, "tilt the view down"},
-    {"look_up", "Down", Key::Down, "tilt the view up"},
-    {"climb_up", "PageUp", Key::PageUp, "climb"},
-    {"climb_down", "PageDown", Key::PageDown, "sink"},
-    {"overlay", "F1", Key::F1, "statistics overlay on and off"},
-    {"ambient", "F2", Key::F1 + 1, "ambient light on and off"},
-    {"directional", "F3", Key::F1 + 2, "directional light on and off"},
-    {"light_maps", "F4", Key::F1 + 3, "light maps on and off"},
-    {"darker", "F6", Key::F1 + 5, "one brightness step darker"},
-    {"brighter", "F7", Key::F1 + 6, "one brightness step brighter"},
-    {"plan", "Tab", Key::Tab, "plan of the level over the picture on and off"},
-    {"screenshot", "F12", Key::F12, "save the picture as quarnel-NNNN.png"},
-    {"pause", "P", 0, "pause and go on"},
-    {"mouse_look", "", 0, "mouse look on and off (the left button always toggles it)"},
-    {"quit", "Escape", 0, "give the mouse back under mouse look, otherwise quit"},
-};
+const WindowActions::ActionInfo& actionInfo(int index) {
+    return WindowActions::info(static_cast<Settings::Action>(index));
+}
 
 std::vector<int> scancodesOf(const std::string& list) {
     std::vector<int> codes;
@@ -108,13 +87,9 @@ void readInt(const toml::table& table, const char* name, int low, int high, int&
 
 } // namespace
 
-const Settings::ActionInfo& Settings::info(Action action) {
-    return actions[static_cast<int>(action)];
-}
-
 Settings::Settings() {
     for (int i = 0; i < actionCount; ++i) {
-        keys[static_cast<std::size_t>(i)] = scancodesOf(actions[i].defaultKeys);
+        keys[static_cast<std::size_t>(i)] = scancodesOf(actionInfo(i).defaultKeys);
     }
 }
 
@@ -248,7 +223,7 @@ bool Settings::load(const std::string& path, std::ostream& err) {
     for (const auto& [name, place] : inOrder) {
         const toml::node& node = *place;
         int index = 0;
-        while (index < actionCount && name != actions[index].name) {
+        while (index < actionCount && name != actionInfo(index).name) {
             ++index;
         }
         if (index == actionCount) {
@@ -293,7 +268,7 @@ bool Settings::load(const std::string& path, std::ostream& err) {
             for (const int code : codes) {
                 for (const int taken : keys[static_cast<std::size_t>(other)]) {
                     if (taken == code) {
-                        complaints.at(node.source(), keyName(code) + " is bound to '" + actions[other].name +
+                        complaints.at(node.source(), keyName(code) + " is bound to '" + actionInfo(other).name +
                                                          "' already");
                         good = false;
                     }
@@ -353,7 +328,7 @@ std::string Settings::text() const {
         for (const int code : keys[static_cast<std::size_t>(i)]) {
             names += (names.empty() ? "" : ", ") + keyName(code);
         }
-        out << actions[i].name << " = \"" << names << "\"\n";
+        out << actionInfo(i).name << " = \"" << names << "\"\n";
     }
     return out.str();
 }
@@ -375,17 +350,6 @@ bool Settings::save(const std::string& path, std::string* error) const {
         return false;
     }
     return file.commit(error);
-}
-
-std::string Settings::keysHelp() {
-    std::string text;
-    for (const ActionInfo& action : actions) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-14s %-9s %s\n", action.name,
-                      action.defaultKeys[0] != '\0' ? action.defaultKeys : "(none)", action.meaning);
-        text += line;
-    }
-    return text;
 }
 
 } // namespace quarnel

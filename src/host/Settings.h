@@ -5,6 +5,8 @@
 // with it is never written again by that run, so a typo never costs the player the rest.
 #pragma once
 
+#include "host/WindowActions.h"
+
 #include <array>
 #include <ostream>
 #include <string>
@@ -14,42 +16,9 @@ namespace quarnel {
 
 class Settings {
 public:
-    // What a key can be bound to. The engine's actions reach it as the virtual key of their
-    // default (turn_left is A, which strafes under mouse look as A does); screenshot, pause,
-    // mouse look and quit are the window's own.
-    enum class Action {
-        WalkForward,
-        WalkBackward,
-        StrafeLeft,
-        StrafeRight,
-        TurnLeft,
-        TurnRight,
-        LookDown,
-        LookUp,
-        ClimbUp,
-        ClimbDown,
-        Overlay,
-        Ambient,
-        Directional,
-        LightMaps,
-        Darker,
-        Brighter,
-        Plan,
-        Screenshot,
-        Pause,
-        MouseLook,
-        Quit,
-        Count
-    };
-    static constexpr int actionCount = static_cast<int>(Action::Count);
-
-    struct ActionInfo {
-        const char* name;        // its key in the [keys] table
-        const char* defaultKeys; // key names, comma-separated; empty: none
-        int virtualKey;          // what the engine gets for it (F12 as well, where it does nothing); 0: none
-        const char* meaning;     // for --help and the README
-    };
-    static const ActionInfo& info(Action action);
+    // What a key can be bound to (the table of names and defaults is WindowActions').
+    using Action = WindowActions::Action;
+    static constexpr int actionCount = WindowActions::actionCount;
 
     // Bounds of the numbers.
     static constexpr float minSensitivity = 0.01f;
@@ -93,8 +62,6 @@ public:
     // (case does not matter); 0 when it names no key.
     static std::string keyName(int scancode);
     static int scancodeOf(const std::string& name);
-    // The actions and their default keys, one line each, for --help and the README.
-    static std::string keysHelp();
 };
 
 } // namespace quarnel

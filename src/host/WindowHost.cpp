@@ -15,6 +15,7 @@
 #include "host/ScriptPlayer.h"
 #include "host/StopSignals.h"
 #include "host/VideoDriver.h"
+#include "host/WindowActions.h"
 #include "raster/Renderer.h"
 
 #include <SDL2/SDL.h>
@@ -371,7 +372,7 @@ void WindowHost::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
 }
 
 void WindowHost::act(Settings::Action action, bool pressed, bool repeat) {
-    const int virtualKey = Settings::info(action).virtualKey;
+    const int virtualKey = WindowActions::info(action).virtualKey;
     if (virtualKey != 0 && !player) { // a played script is the engine's only input
         recorder.key(virtualKey, pressed);
         if (canvas->keyEvent(virtualKey, pressed)) {
