@@ -11,3 +11,4 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
 # Linked statically: under Debian 12's qemu-user a dynamically linked program hangs as it starts
 # its first thread, and the renderer and the light-map bake start threads.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(QUARNEL_STATIC_LINK ON)
