@@ -2,6 +2,7 @@
 
 #include "animation/AnimationManager.h"
 #include "base/Logging.h"
+#include "base/PortableMath.h"
 #include "geometry/Line.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
@@ -123,13 +124,13 @@ void Camera::tilt(float angle) {
     // way the view stops at maxPitch, keeping its length.
     const double limit = static_cast<double>(degToRad(maxPitchDegrees));
     const double below =
-        std::atan2(-static_cast<double>(plane.y), static_cast<double>(plane.z)) + static_cast<double>(angle);
+        PortableMath::atan2(-static_cast<double>(plane.y), static_cast<double>(plane.z)) + static_cast<double>(angle);
     if (below > limit || below < -limit) {
         const double length =
             std::sqrt(static_cast<double>(plane.y) * plane.y + static_cast<double>(plane.z) * plane.z);
         const double stop = below > 0.0 ? limit : -limit;
-        plane.set(0.0f, static_cast<float>(-std::sin(stop) * length),
-                  static_cast<float>(std::cos(stop) * length));
+        plane.set(0.0f, static_cast<float>(-PortableMath::sin(stop) * length),
+                  static_cast<float>(PortableMath::cos(stop) * length));
     } else {
         plane.rotateX(angle);
     }
@@ -215,7 +216,7 @@ void Camera::followFloor(const Matrix& viewTilt) {
 
 void Camera::headBob() {
     position.y -= bobOffset;
-    bobOffset = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(bobCounter) * 0.314f)));
+    bobOffset = static_cast<float>(PortableMath::sin(static_cast<double>(static_cast<float>(bobCounter) * 0.314f)));
     position.y += bobOffset;
     bobCounter += 1;
     if (bobCounter > 20) {

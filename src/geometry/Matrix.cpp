@@ -1,6 +1,8 @@
 // The matrix builders; cosine and sine are taken in double and rounded to float, cosine first.
 #include "geometry/Matrix.h"
 
+#include "base/PortableMath.h"
+
 #include <cmath>
 
 namespace quarnel {
@@ -14,8 +16,8 @@ struct CosSin {
 
 CosSin cosSinOf(float angle) {
     CosSin r;
-    r.c = static_cast<float>(std::cos(static_cast<double>(angle)));
-    r.s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    r.c = static_cast<float>(PortableMath::cos(static_cast<double>(angle)));
+    r.s = static_cast<float>(PortableMath::sin(static_cast<double>(angle)));
     return r;
 }
 

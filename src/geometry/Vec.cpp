@@ -2,15 +2,17 @@
 // rounded back to float before any further use.
 #include "geometry/Vec.h"
 
+#include "base/PortableMath.h"
+
 namespace quarnel {
 
 namespace {
 
 float sinOf(float angle) {
-    return static_cast<float>(std::sin(static_cast<double>(angle)));
+    return static_cast<float>(PortableMath::sin(static_cast<double>(angle)));
 }
 float cosOf(float angle) {
-    return static_cast<float>(std::cos(static_cast<double>(angle)));
+    return static_cast<float>(PortableMath::cos(static_cast<double>(angle)));
 }
 
 } // namespace
@@ -40,12 +42,12 @@ float Vec::headingAngle() const {
     if (z == 0.0f) {
         return x < 0.0f ? 1.570796f : 4.712388f;
     }
-    float t = static_cast<float>(std::atan(static_cast<double>(z / x)));
+    float t = static_cast<float>(PortableMath::atan(static_cast<double>(z / x)));
     return x > 0.0f ? t + 4.712388f : t + 1.570796f;
 }
 
 float Vec::pitchAngle() const {
-    float p = static_cast<float>(std::asin(static_cast<double>(y)));
+    float p = static_cast<float>(PortableMath::asin(static_cast<double>(y)));
     if (p < 0.0f) {
         p = p + 6.283184f;
     }

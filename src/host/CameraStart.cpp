@@ -1,5 +1,6 @@
 #include "host/CameraStart.h"
 
+#include "base/PortableMath.h"
 #include "engine/Camera.h"
 #include "engine/Canvas3D.h"
 #include "engine/Engine.h"
@@ -81,12 +82,12 @@ bool CameraStart::place(Canvas3D& canvas, const std::string& zoneName,
     // As the compiler writes a source's camera, in double, stored as the engine reads a level's.
     const double a = yaw * std::numbers::pi / 180.0;
     const double p = pitch * std::numbers::pi / 180.0;
-    const double hx = -std::sin(a);
-    const double hz = std::cos(a);
+    const double hx = -PortableMath::sin(a);
+    const double hz = PortableMath::cos(a);
     camera->position = position;
     camera->heading = Vec(static_cast<float>(hx), 0.0f, static_cast<float>(hz));
-    camera->viewDirection = pitchGiven ? Vec(static_cast<float>(hx * std::cos(p)), static_cast<float>(std::sin(p)),
-                                             static_cast<float>(hz * std::cos(p)))
+    camera->viewDirection = pitchGiven ? Vec(static_cast<float>(hx * PortableMath::cos(p)), static_cast<float>(PortableMath::sin(p)),
+                                             static_cast<float>(hz * PortableMath::cos(p)))
                                        : camera->heading;
     camera->currentZone = zone;
     return true;

@@ -2,6 +2,7 @@
 #include "visibility/Frustum.h"
 
 #include "base/Logging.h"
+#include "base/PortableMath.h"
 #include "world/Tile.h"
 
 #include <cmath>
@@ -84,7 +85,7 @@ void Frustum::setup() {
     float hw = static_cast<float>(width) * 0.5f;
     float hh = static_cast<float>(height) * 0.5f;
     std::int32_t half = fov / 2;
-    float t = static_cast<float>(std::tan(static_cast<double>(degToRad(static_cast<float>(half)))));
+    float t = static_cast<float>(PortableMath::tan(static_cast<double>(degToRad(static_cast<float>(half)))));
     projectionDistance = static_cast<std::int32_t>(hw / t);
     farDistance = depth + projectionDistance;
 

@@ -2,6 +2,7 @@
 #include "world/Map.h"
 
 #include "base/Logging.h"
+#include "base/PortableMath.h"
 #include "io/DataInputStream.h"
 #include "io/GuardedReader.h"
 #include "io/LevelFormat.h"
@@ -149,7 +150,7 @@ void Map::brightnessUp() {
 
 std::int32_t Map::brightnessEntry(int i, float exponent) {
     float x = static_cast<float>(i) * 0.003921569f;
-    float curve = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(exponent)));
+    float curve = static_cast<float>(PortableMath::pow(static_cast<double>(x), static_cast<double>(exponent)));
     return static_cast<std::int32_t>(static_cast<double>(curve) * 255.0 + 0.5);
 }
 

@@ -1,5 +1,6 @@
 #include "mapc/level/LevelAssembler.h"
 
+#include "base/PortableMath.h"
 #include "mapc/level/LevelGeometry.h"
 #include "mapc/rooms/RoomBuilder.h"
 
@@ -152,13 +153,13 @@ void LevelAssembler::readCamera(TomlTable& top, ZoneReader& zones) {
     } else {
         // Yaw in degrees: 0 looks along +z, 90 along -x, as the engine measures headings.
         const double a = yaw.value_or(0.0) * Pi / 180.0;
-        camera.heading = {-std::sin(a), 0.0, std::cos(a)};
+        camera.heading = {-PortableMath::sin(a), 0.0, PortableMath::cos(a)};
     }
     if (view) {
         camera.viewDirection = {(*view)[0], (*view)[1], (*view)[2]};
     } else {
         const double p = pitch.value_or(0.0) * Pi / 180.0;
-        camera.viewDirection = {camera.heading.x * std::cos(p), std::sin(p), camera.heading.z * std::cos(p)};
+        camera.viewDirection = {camera.heading.x * PortableMath::cos(p), PortableMath::sin(p), camera.heading.z * PortableMath::cos(p)};
         if (!heading && !pitch) {
             camera.viewDirection = camera.heading;
         }

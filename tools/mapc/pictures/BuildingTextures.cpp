@@ -1,5 +1,6 @@
 #include "mapc/pictures/BuildingTextures.h"
 
+#include "base/PortableMath.h"
 #include "mapc/core/Geometry.h"
 #include "mapc/pictures/SeededRandom.h"
 
@@ -132,8 +133,8 @@ void BuildingTextures::tiles(TextureCanvas& c) {
         const bool dark = pattern == "checker" && ((i + j) % 2 != 0);
         Colour base = dark ? colour2 : colour;
         base = scaled(base, 1.0 + variation * (2.0 * c.random(i, j, 1) - 1.0));
-        const double v = std::sin(2.0 * Pi * (2.0 * x / c.w + 1.0 * y / c.h) + 5.0 * c.fbm(x, y, 3.0, 5, 2));
-        const double vein = std::pow(1.0 - std::fabs(v), 9.0) * veins;
+        const double v = PortableMath::sin(2.0 * Pi * (2.0 * x / c.w + 1.0 * y / c.h) + 5.0 * c.fbm(x, y, 3.0, 5, 2));
+        const double vein = PortableMath::pow(1.0 - std::fabs(v), 9.0) * veins;
         const double cloud = 0.06 * c.fbm(x, y, 6.0, 4, 3);
         base = mix(base, dark ? scaled(colour, 0.75) : scaled(colour2, 1.4), vein);
         base = scaled(base, 1.0 + cloud);
@@ -156,8 +157,8 @@ void BuildingTextures::marble(TextureCanvas& c) {
     const double strength = c.params.number("veins", 0.7, 0.0, 1.0);
     c.each([&](int x, int y) {
         const double warp = 6.0 * c.fbm(x, y, 2.0 * scale, 5, 1);
-        const double v = std::sin(2.0 * Pi * (scale * x / c.w + 2.0 * scale * y / c.h) + warp);
-        const double vein = std::pow(1.0 - std::fabs(v), 7.0) * strength;
+        const double v = PortableMath::sin(2.0 * Pi * (scale * x / c.w + 2.0 * scale * y / c.h) + warp);
+        const double vein = PortableMath::pow(1.0 - std::fabs(v), 7.0) * strength;
         const double cloud = 0.08 * c.fbm(x, y, 5.0, 4, 2);
         c.put(x, y, scaled(mix(colour, veinColour, vein), 1.0 + cloud));
     });
@@ -183,9 +184,9 @@ void BuildingTextures::planks(TextureCanvas& c) {
         const double lx = xs - seg * lengthAlong;
         const double id = c.random(row, seg, 2);
         const double g = c.fbm2(x, y, 1.0, rows * 2.0, 4, 3);
-        const double rings = 0.5 + 0.5 * std::sin((ly / pw * 2.2 + g * 5.0 + id * 7.0) * Pi);
+        const double rings = 0.5 + 0.5 * PortableMath::sin((ly / pw * 2.2 + g * 5.0 + id * 7.0) * Pi);
         const double fibre = c.fbm2(x, y, 8.0, c.h / 2.0, 2, 4);
-        Colour base = mix(colour, colour2, std::pow(rings, 2.2) * 0.75 + 0.12 * fibre);
+        Colour base = mix(colour, colour2, PortableMath::pow(rings, 2.2) * 0.75 + 0.12 * fibre);
         base = scaled(base, 1.0 + variation * (2.0 * id - 1.0) + 0.06 * fibre);
         double shade = 1.0;
         if (ly < 1.0 || lx < 1.0) {
@@ -195,7 +196,7 @@ void BuildingTextures::planks(TextureCanvas& c) {
         }
         if (nails) {
             for (double nx : {4.0, lengthAlong - 4.0}) {
-                const double d = std::hypot(lx - nx, ly - pw / 2.0);
+                const double d = PortableMath::hypot(lx - nx, ly - pw / 2.0);
                 if (d < 1.3) {
                     base = Colour{40, 36, 34};
                     shade = d < 0.6 ? 1.6 : 1.0;
@@ -239,7 +240,7 @@ void BuildingTextures::metal(TextureCanvas& c) {
         if (emblem) {
             const double dx = px - pw / 2.0;
             const double dy = py - ph / 2.0;
-            const double d = std::hypot(dx, dy);
+            const double d = PortableMath::hypot(dx, dy);
             const double radius = std::min(pw, ph) * 0.3;
             const double ring = d - radius;
             if (std::fabs(ring) < 3.0) {

@@ -1,5 +1,6 @@
 #include "mapc/pictures/FittingTextures.h"
 
+#include "base/PortableMath.h"
 #include "mapc/core/Geometry.h"
 #include "mapc/pictures/SeededRandom.h"
 
@@ -25,8 +26,8 @@ void FittingTextures::door(TextureCanvas& c) {
         const double lx = xf - col * board;
         const double g = c.fbm2(x, y, c.w / 12.0, 1.0, 4, 1);
         const double rings =
-            0.5 + 0.5 * std::sin((lx / board * 2.0 + g * 5.0 + c.random(col, 0, 2) * 6.0) * Pi);
-        Colour base = mix(wood, wood2, std::pow(rings, 2.0) * 0.7);
+            0.5 + 0.5 * PortableMath::sin((lx / board * 2.0 + g * 5.0 + c.random(col, 0, 2) * 6.0) * Pi);
+        Colour base = mix(wood, wood2, PortableMath::pow(rings, 2.0) * 0.7);
         base = scaled(base, 1.0 + 0.12 * (2.0 * c.random(col, 0, 3) - 1.0));
         double shade = lx < 1.5 ? 0.5 : bevel(lx - 1.5, board - lx, 4.0, 4.0, 1.5);
         const double edge = std::min({xf, yf, c.w - xf, c.h - yf});
@@ -84,7 +85,7 @@ void FittingTextures::grille(TextureCanvas& c) {
         const double across = vertical ? vx / (bar / 2.0) : hy / (bar / 2.0 * 0.8);
         double shade = 1.0 + 0.35 * (-across) - 0.25 * across * across;
         if (vertical && horizontal) {
-            shade = 1.25 - 0.3 * std::hypot(vx, hy) / bar;
+            shade = 1.25 - 0.3 * PortableMath::hypot(vx, hy) / bar;
         }
         Colour base = scaled(iron, 1.0 + 0.15 * c.fbm(x, y, c.w / 8.0, 3, 1));
         base = mix(base, rustColour, rust * smoothstep(0.0, 0.6, c.fbm(x, y, c.w / 16.0, 4, 2) + 0.2));
@@ -147,7 +148,7 @@ void FittingTextures::banner(TextureCanvas& c) {
         }
         // Folds: soft vertical shading, and the weave.
         const double fold =
-            0.88 + 0.12 * std::sin(2.0 * Pi * 3.0 * u + 1.3) + 0.05 * c.fbm2(x, y, 3.0, 1.0, 2, 1);
+            0.88 + 0.12 * PortableMath::sin(2.0 * Pi * 3.0 * u + 1.3) + 0.05 * c.fbm2(x, y, 3.0, 1.0, 2, 1);
         const double weave =
             1.0 + 0.06 * ((x + y) % 2 == 0 ? 1.0 : -1.0) + 0.05 * c.fbm(x, y, c.w / 4.0, 2, 2);
         Colour colour = cloth;
@@ -156,7 +157,7 @@ void FittingTextures::banner(TextureCanvas& c) {
             colour = trim;
         }
         const double cx = c.w / 2.0, cy = c.h * 0.38;
-        const double r = std::hypot(xf - cx, yf - cy);
+        const double r = PortableMath::hypot(xf - cx, yf - cy);
         const double radius = c.w * 0.3;
         if (std::fabs(r - radius) < 2.5 || r < radius * 0.45) {
             colour = trim;

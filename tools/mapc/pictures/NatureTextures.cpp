@@ -1,5 +1,6 @@
 #include "mapc/pictures/NatureTextures.h"
 
+#include "base/PortableMath.h"
 #include "mapc/core/Geometry.h"
 #include "mapc/pictures/SeededRandom.h"
 
@@ -50,7 +51,7 @@ void NatureTextures::water(TextureCanvas& c) {
         double sum = 0.0, norm = 0.0, amplitude = 1.0;
         for (int i = 0; i < 6; ++i) {
             const double phase = c.random(i, 0, 3) * 2.0 * Pi;
-            sum += amplitude * std::sin(2.0 * Pi * (waves[i][0] * wx / c.w + waves[i][1] * wy / c.h) + phase);
+            sum += amplitude * PortableMath::sin(2.0 * Pi * (waves[i][0] * wx / c.w + waves[i][1] * wy / c.h) + phase);
             norm += amplitude;
             amplitude *= 0.72;
         }
@@ -59,8 +60,8 @@ void NatureTextures::water(TextureCanvas& c) {
         // Caustics: the ridges where warped noise crosses zero, thin and bright.
         const double a = std::fabs(c.fbm(wx, wy, 3.0, 3, 4));
         const double b = std::fabs(c.fbm(wx + 37.0, wy + 11.0, 5.0, 2, 5));
-        const double caustic = std::pow(1.0 - std::min(1.0, a * 3.2), 6.0) * 0.8 +
-                               std::pow(1.0 - std::min(1.0, b * 4.0), 8.0) * 0.5;
+        const double caustic = PortableMath::pow(1.0 - std::min(1.0, a * 3.2), 6.0) * 0.8 +
+                               PortableMath::pow(1.0 - std::min(1.0, b * 4.0), 8.0) * 0.5;
         base = mix(base, foam, std::min(1.0, caustic) * sparkle * (0.6 + 0.4 * smoothstep(-0.3, 0.8, n)));
         c.put(x, y, base);
     });
@@ -145,8 +146,8 @@ void NatureTextures::fire(TextureCanvas& c) {
         const double up = 1.0 - (y + 0.5) / c.h; // 0 at the bottom row, 1 at the top
         const double n = c.fbm2(x, y + offset, c.w / 16.0, c.h / 16.0, 5, 1);
         const double n2 = c.fbm2(x, y + 2.0 * offset, c.w / 8.0, c.h / 8.0, 3, 2);
-        const double column = 0.55 + 0.45 * std::sin(2.0 * Pi * (3.0 * x / c.w) + 2.0 * n2);
-        double heat = std::pow(std::max(0.0, 1.0 - up * 1.15), 1.4) * (0.7 + 0.9 * n) * (0.6 + 0.5 * column);
+        const double column = 0.55 + 0.45 * PortableMath::sin(2.0 * Pi * (3.0 * x / c.w) + 2.0 * n2);
+        double heat = PortableMath::pow(std::max(0.0, 1.0 - up * 1.15), 1.4) * (0.7 + 0.9 * n) * (0.6 + 0.5 * column);
         heat = heat * intensity + 0.25 * n2 - 0.08;
         if (up < 0.12) {
             const double glow = embers * (0.55 + 0.45 * c.fbm(x, y, c.w / 6.0, 3, 3)) * (1.0 - up / 0.12);
@@ -177,7 +178,7 @@ void NatureTextures::sky(TextureCanvas& c) {
     const int face = ((c.request.frame % 6) + 6) % 6;
     const double az = sun[0] * Pi / 180.0;
     const double el = sun[1] * Pi / 180.0;
-    const V3 sunDir{std::sin(az) * std::cos(el), std::sin(el), std::cos(az) * std::cos(el)};
+    const V3 sunDir{PortableMath::sin(az) * PortableMath::cos(el), PortableMath::sin(el), PortableMath::cos(az) * PortableMath::cos(el)};
     const double* a = corners[face][0];
     const double* b = corners[face][1];
     const double* d = corners[face][3];
@@ -187,16 +188,16 @@ void NatureTextures::sky(TextureCanvas& c) {
         const V3 dir = normalized(V3{a[0] + u * (b[0] - a[0]) + v * (d[0] - a[0]),
                                      a[1] + u * (b[1] - a[1]) + v * (d[1] - a[1]),
                                      a[2] + u * (b[2] - a[2]) + v * (d[2] - a[2])});
-        const double elevation = std::asin(std::clamp(dir.y, -1.0, 1.0));
+        const double elevation = PortableMath::asin(std::clamp(dir.y, -1.0, 1.0));
         Colour colour;
         if (elevation >= 0.0) {
-            colour = mix(horizon, zenith, std::pow(elevation / (Pi / 2.0), 0.55));
+            colour = mix(horizon, zenith, PortableMath::pow(elevation / (Pi / 2.0), 0.55));
         } else {
             colour = mix(horizon, ground, smoothstep(0.0, 0.12, -elevation));
         }
         const double cosSun = std::clamp(dot(dir, sunDir), -1.0, 1.0);
-        const double angle = std::acos(cosSun);
-        const double halo = std::exp(-angle * 5.0) * 0.55 + std::exp(-angle * 40.0) * 0.6;
+        const double angle = PortableMath::acos(cosSun);
+        const double halo = PortableMath::exp(-angle * 5.0) * 0.55 + PortableMath::exp(-angle * 40.0) * 0.6;
         colour = mix(colour, sunColour, std::min(1.0, halo));
         if (elevation > 0.005 && cover > 0.0) {
             // Clouds on a plane overhead, thinning towards the horizon.
@@ -210,7 +211,7 @@ void NatureTextures::sky(TextureCanvas& c) {
             const double density = smoothstep(1.0 - cover - 0.08, 1.0 - cover + 0.22, 0.5 + 0.9 * n);
             const double fade = smoothstep(0.0, 0.25, elevation);
             // Thick parts are a little grey underneath; near the sun the clouds glow.
-            const double lit = 0.8 + 0.2 * (1.0 - density) + 0.12 * n2 + 0.3 * std::exp(-angle * 3.0);
+            const double lit = 0.8 + 0.2 * (1.0 - density) + 0.12 * n2 + 0.3 * PortableMath::exp(-angle * 3.0);
             colour = mix(colour, scaled(cloudColour, std::min(1.0, lit)), density * fade * 0.95);
         }
         c.put(x, y, colour);

@@ -1,5 +1,6 @@
 #include "mapc/pictures/SpriteGenerators.h"
 
+#include "base/PortableMath.h"
 #include "mapc/core/Geometry.h"
 #include "mapc/pictures/GeneratorTable.h"
 #include "mapc/pictures/Noise.h"
@@ -50,9 +51,9 @@ void glow(Ctx& c) {
     const double falloff = c.params.number("falloff", 2.0, 0.1, 16.0);
     const double strength = c.params.number("strength", 1.0, 0.0, 4.0);
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
-        const double a = std::pow(std::max(0.0, 1.0 - r), falloff) * strength;
-        out = mix(colour, core, std::pow(std::max(0.0, 1.0 - r * 2.5), 2.0));
+        const double r = PortableMath::hypot(nx, ny);
+        const double a = PortableMath::pow(std::max(0.0, 1.0 - r), falloff) * strength;
+        out = mix(colour, core, PortableMath::pow(std::max(0.0, 1.0 - r * 2.5), 2.0));
         return std::min(1.0, a);
     });
 }
@@ -61,7 +62,7 @@ void glow(Ctx& c) {
 void spark(Ctx& c) {
     const Colour colour = c.params.colour("color", {255, 220, 140});
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
+        const double r = PortableMath::hypot(nx, ny);
         const double ray = std::max(std::max(0.0, 1.0 - std::fabs(nx) * 6.0) * (1.0 - std::fabs(ny)),
                                     std::max(0.0, 1.0 - std::fabs(ny) * 6.0) * (1.0 - std::fabs(nx)));
         const double core = std::max(0.0, 1.0 - r * 1.6);
@@ -74,8 +75,8 @@ void spark(Ctx& c) {
 void drop(Ctx& c) {
     const Colour colour = c.params.colour("color", {170, 214, 255});
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
-        const double spot = std::max(0.0, 1.0 - std::hypot(nx + 0.3, ny - 0.3) * 2.5);
+        const double r = PortableMath::hypot(nx, ny);
+        const double spot = std::max(0.0, 1.0 - PortableMath::hypot(nx + 0.3, ny - 0.3) * 2.5);
         out = mix(colour, Colour{255, 255, 255}, spot);
         return smoothstep(1.0, 0.55, r) * 0.95;
     });
@@ -87,7 +88,7 @@ void smoke(Ctx& c) {
     const double density = c.params.number("density", 0.7, 0.0, 1.0);
     const int frame = c.request.frame;
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
+        const double r = PortableMath::hypot(nx, ny);
         const double n = c.noise(nx, ny, 3.0, 4, frame);
         const double body = smoothstep(1.0, 0.2, r + 0.35 * n);
         out = mix(colour, Colour{colour.r * 1.25, colour.g * 1.25, colour.b * 1.25}, 0.5 + 0.5 * n);
@@ -105,7 +106,7 @@ void flame(Ctx& c) {
         const double x = nx - sway;
         // Widest a third of the way up, narrowing to a point.
         const double width =
-            std::sin(Pi * std::pow(std::clamp(up, 0.0, 1.0), 0.7)) * (1.0 - up * 0.35) * 0.95;
+            PortableMath::sin(Pi * PortableMath::pow(std::clamp(up, 0.0, 1.0), 0.7)) * (1.0 - up * 0.35) * 0.95;
         const double n = c.noise(nx, ny - frame * 0.37, 4.0, 3, frame);
         const double inside = width > 0.0 ? 1.0 - std::fabs(x) / width : 0.0;
         const double heat = std::clamp(inside * (1.15 - up * 0.9) + 0.25 * n, 0.0, 1.0);
@@ -125,9 +126,9 @@ void flame(Ctx& c) {
 void mote(Ctx& c) {
     const Colour colour = c.params.colour("color", {200, 255, 120});
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
+        const double r = PortableMath::hypot(nx, ny);
         out = mix(colour, Colour{255, 255, 230}, std::max(0.0, 1.0 - r * 2.0));
-        return std::pow(std::max(0.0, 1.0 - r), 2.5);
+        return PortableMath::pow(std::max(0.0, 1.0 - r), 2.5);
     });
 }
 
@@ -136,14 +137,14 @@ void star(Ctx& c) {
     const Colour colour = c.params.colour("color", {190, 220, 255});
     const int frames = std::max(1, c.request.frames);
     const double phase = double(c.request.frame) / frames;
-    const double pulse = 0.7 + 0.3 * std::sin(phase * 2.0 * Pi);
+    const double pulse = 0.7 + 0.3 * PortableMath::sin(phase * 2.0 * Pi);
     const double turn = phase * Pi / 4.0;
     c.each([&](double nx, double ny, Colour& out) {
-        const double r = std::hypot(nx, ny);
-        const double angle = std::atan2(ny, nx) + turn;
-        const double rays = std::pow(std::fabs(std::cos(2.0 * angle)), 24.0) * std::max(0.0, 1.0 - r / pulse);
-        const double core = std::pow(std::max(0.0, 1.0 - r * 2.2), 2.0);
-        const double halo = std::pow(std::max(0.0, 1.0 - r), 3.0) * 0.5;
+        const double r = PortableMath::hypot(nx, ny);
+        const double angle = PortableMath::atan2(ny, nx) + turn;
+        const double rays = PortableMath::pow(std::fabs(PortableMath::cos(2.0 * angle)), 24.0) * std::max(0.0, 1.0 - r / pulse);
+        const double core = PortableMath::pow(std::max(0.0, 1.0 - r * 2.2), 2.0);
+        const double halo = PortableMath::pow(std::max(0.0, 1.0 - r), 3.0) * 0.5;
         out = mix(colour, Colour{255, 255, 255}, std::min(1.0, core * 1.5 + rays * 0.6));
         return std::min(1.0, rays + core + halo);
     });

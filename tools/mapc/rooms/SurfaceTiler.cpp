@@ -1,5 +1,7 @@
 #include "mapc/rooms/SurfaceTiler.h"
 
+#include "base/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,8 +49,8 @@ std::vector<P2> clean(std::vector<P2> polygon) {
             const P2& prev = polygon[(i + polygon.size() - 1) % polygon.size()];
             const P2& here = polygon[i];
             const P2& next = polygon[(i + 1) % polygon.size()];
-            const double ds = std::hypot(here.s - prev.s, here.t - prev.t);
-            const double dn = std::hypot(next.s - prev.s, next.t - prev.t);
+            const double ds = PortableMath::hypot(here.s - prev.s, here.t - prev.t);
+            const double dn = PortableMath::hypot(next.s - prev.s, next.t - prev.t);
             const bool repeated = ds < 1e-9;
             // Distance of `here` from the line prev-next.
             const bool onLine = dn > 1e-12 && std::fabs(cross(prev, here, next)) / dn < 1e-7;
@@ -77,7 +79,7 @@ double thickness(const std::vector<P2>& polygon) {
     for (std::size_t i = 0; i < n; ++i) {
         const P2& a = polygon[i];
         const P2& b = polygon[(i + 1) % n];
-        const double len = std::hypot(b.s - a.s, b.t - a.t);
+        const double len = PortableMath::hypot(b.s - a.s, b.t - a.t);
         if (len <= 0.0) {
             continue;
         }

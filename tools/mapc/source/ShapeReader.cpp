@@ -1,5 +1,7 @@
 #include "mapc/source/ShapeReader.h"
 
+#include "base/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -133,7 +135,7 @@ bool ShapeReader::readFootprint(TomlTable& t, std::vector<V2>& footprint, bool& 
         }
         for (int i = 0; i < sides; ++i) {
             const double a = rotation + 2.0 * Pi * i / sides;
-            footprint.push_back({(*centre)[0] + radius * std::cos(a), (*centre)[1] + radius * std::sin(a)});
+            footprint.push_back({(*centre)[0] + radius * PortableMath::cos(a), (*centre)[1] + radius * PortableMath::sin(a)});
         }
         return true;
     }
