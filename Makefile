@@ -106,14 +106,17 @@ bench: build
 bench-web: web browser-setup
 	node bench/web-frame-time.mjs --site $(WEB_SITE) --quarnel $(BUILD)/quarnel $(if $(RUNS),--runs $(RUNS))
 
-# The engine and the level-file library with their tests cross-compiled for 64-bit ARM with
-# Debian's cross compiler, the tests run under qemu-user (the emulator CMake takes from
-# cmake/aarch64-linux-gnu.cmake): every span kernel the build has, NEON included, against the
-# reference.
-arm64:
+# The engine, the level-file library, the compiler and the headless program with the engine's tests
+# cross-compiled for 64-bit ARM with Debian's cross compiler, the tests run under qemu-user (the
+# emulator CMake takes from cmake/aarch64-linux-gnu.cmake): every span kernel the build has, NEON
+# included, against the reference; then the demo level as the emulated compiler makes it and every
+# demo view as the emulated program renders it, byte for byte against the native build's.
+arm64: configure
 	@sh scripts/setup.sh arm64
+	cmake --build $(BUILD) -j $(JOBS) --target quarnel_app demo_level
 	cmake -S . -B $(ARM64_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_BUILD_BENCH=OFF
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DQUARNEL_BUILD_BENCH=OFF \
+		-DQUARNEL_NATIVE_BUILD=$(abspath $(BUILD))
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j $(JOBS) --timeout 1800
 

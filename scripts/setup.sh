@@ -5,8 +5,9 @@
 # `make web`; `browser` adds Chromium and the browser test's Node.js modules (tests/web);
 # `bench-peer` adds what only `make bench-peer` needs: Mesa's OSMesa (the llvmpipe peer renderer),
 # python3 for the script that drives it and xauth; `arm64` adds what `make arm64` needs: Debian's
-# cross compiler for aarch64, qemu-user to run its tests, and the arm64 build of GoogleTest
-# (multiarch: the arm64 architecture is added to dpkg first).
+# cross compiler for aarch64, qemu-user to run its programs and tests, and the arm64 builds of
+# GoogleTest and of the libraries the compiler and the headless program link (libpng, FreeType,
+# toml++; multiarch: the arm64 architecture is added to dpkg first).
 # Recommended packages are never installed, so everything used is named here: xfonts-base holds
 # the X core fonts SDL's message box draws with (only a recommendation of the X server), openbox
 # is the window manager the window tests start, python3 runs the include-layer check in the suite.
@@ -24,7 +25,8 @@ for part in "$@"; do
     web) PACKAGES="$PACKAGES emscripten" ;;
     bench-peer) PACKAGES="$PACKAGES libosmesa6-dev python3 xauth" ;;
     arm64)
-        PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64"
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libgmock-dev:arm64
+            libpng-dev:arm64 libfreetype-dev:arm64 libtomlplusplus-dev:arm64"
         arm64=true
         ;;
     browser)
