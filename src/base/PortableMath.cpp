@@ -206,6 +206,25 @@ Pair logPair(double x) {
     return twoSum(lead.hi, rest);
 }
 
+// sin(x + turns pi/2): sin x for 0 turns, cos x for 1.
+double sinOfQuarterTurns(double x, int turns) {
+    if (!std::isfinite(x)) {
+        return x - x;
+    }
+    int quadrant = 0;
+    const double r = reduce(x, quadrant);
+    switch ((quadrant + turns) % 4) {
+    case 0:
+        return sinKernel(r);
+    case 1:
+        return cosKernel(r);
+    case 2:
+        return -sinKernel(r);
+    default:
+        return -cosKernel(r);
+    }
+}
+
 bool wholeNumber(double y) {
     return std::nearbyint(y) == y;
 }
@@ -217,42 +236,11 @@ bool oddWhole(double y) {
 } // namespace
 
 double PortableMath::sin(double x) {
-    if (!std::isfinite(x)) {
-        return x - x;
-    }
-    if (x == 0.0) {
-        return x;
-    }
-    int quadrant = 0;
-    const double r = reduce(x, quadrant);
-    switch (quadrant) {
-    case 0:
-        return sinKernel(r);
-    case 1:
-        return cosKernel(r);
-    case 2:
-        return -sinKernel(r);
-    default:
-        return -cosKernel(r);
-    }
+    return x == 0.0 ? x : sinOfQuarterTurns(x, 0);
 }
 
 double PortableMath::cos(double x) {
-    if (!std::isfinite(x)) {
-        return x - x;
-    }
-    int quadrant = 0;
-    const double r = reduce(x, quadrant);
-    switch (quadrant) {
-    case 0:
-        return cosKernel(r);
-    case 1:
-        return -sinKernel(r);
-    case 2:
-        return -cosKernel(r);
-    default:
-        return sinKernel(r);
-    }
+    return sinOfQuarterTurns(x, 1);
 }
 
 double PortableMath::tan(double x) {
