@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -314,10 +315,11 @@ struct RowLanes {
 // The eight-lane kernels' walk over a batch: the rows' spans set up in lanes, then eight pixels of
 // every row a step: their columns (texelColumns8), columns(lowest, highest) on the step's offset
 // range (with Range), and for every row k with pixels left from pixel i, row(k, out, depth, left,
-// z, offset) with that row's eight. Returns whether a z equal to the clear value was computed,
-// written or not (the caller then redraws in the first order, which gives the same bytes whether
-// or not it was).
-template <Mode M, int Bytes, bool Range, typename Columns, typename Row>
+// z, offsets) with that row's eight: z in a vector, and the texel byte offsets in a vector too or,
+// with ByLoads, in memory lanes8 apart (pixel j at offsets[lanes8 * j]), as plain loads want them.
+// Returns whether a z equal to the clear value was computed, written or not (the caller then
+// redraws in the first order, which gives the same bytes whether or not it was).
+template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typename Row>
 [[gnu::always_inline]] inline bool eightLaneRows(const SpanSource& src, const RasterTarget& target,
                                                  const RowBatch& batch, int n, Columns columns, Row row) {
     RowLanes rows;
@@ -331,16 +333,76 @@ template <Mode M, int Bytes, bool Range, typename Columns, typename Row>
         columns(lowest, highest);
         // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
         transpose8(z);
-        transpose8(offsets);
+        alignas(32) int byRow[lanes8][lanes8]; // [pixel][row]
+        if constexpr (ByLoads) {
+#pragma GCC unroll 8
+            for (int j = 0; j < lanes8; ++j) {
+                _mm256_store_ps(reinterpret_cast<float*>(byRow[j]), offsets[j]);
+            }
+        } else {
+            transpose8(offsets);
+        }
         for (int k = 0; k < lanes8; ++k) {
             const int left = rows.counts[k] - i;
             if (left > 0) {
-                row(k, rows.frames[k] + RasterTarget::frameBytes * i, rows.depths[k] + i, left, z[k],
-                    _mm256_castps_si256(offsets[k]));
+                std::uint8_t* out = rows.frames[k] + RasterTarget::frameBytes * i;
+                if constexpr (ByLoads) {
+                    row(k, out, rows.depths[k] + i, left, z[k], &byRow[0][k]);
+                } else {
+                    row(k, out, rows.depths[k] + i, left, z[k], _mm256_castps_si256(offsets[k]));
+                }
             }
         }
     }
     return _mm256_movemask_ps(clearSeen) != 0;
+}
+
+// Eight texels at byte offsets lanes8 apart in memory (pixel j's at offset[lanes8 * j]) copied as
+// eight 3-byte pixels to `out`: each texel's four bytes stored in turn, every store but the last
+// overwriting only the next pixel's first byte, which that pixel's store then writes; the last
+// pixel's bytes go with the one byte before them, so that nothing past the 24 bytes is written.
+inline void copyEightTexels(std::uint8_t* out, const std::uint8_t* texels, const int* offset) {
+    std::uint32_t texel[lanes8];
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes8; ++j) {
+        std::memcpy(&texel[j], texels + offset[lanes8 * j], 4);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j + 1 < lanes8; ++j) {
+        std::memcpy(out + RasterTarget::frameBytes * j, &texel[j], 4);
+    }
+    const std::uint32_t last = (texel[lanes8 - 2] >> 16 & 0xFFu) | texel[lanes8 - 1] << 8;
+    std::memcpy(out + RasterTarget::frameBytes * lanes8 - 4, &last, 4);
+}
+
+// The four bytes at each of eight byte offsets lanes8 apart in memory, read by plain loads, as
+// the lanes of one vector.
+inline __m256i texelsByLoads8(const std::uint8_t* texels, const int* offset) {
+    int texel[lanes8];
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes8; ++j) {
+        std::memcpy(&texel[j], texels + offset[lanes8 * j], 4);
+    }
+    __m128i low = _mm_cvtsi32_si128(texel[0]);
+    __m128i high = _mm_cvtsi32_si128(texel[4]);
+    low = _mm_insert_epi32(low, texel[1], 1);
+    high = _mm_insert_epi32(high, texel[5], 1);
+    low = _mm_insert_epi32(low, texel[2], 2);
+    high = _mm_insert_epi32(high, texel[6], 2);
+    low = _mm_insert_epi32(low, texel[3], 3);
+    high = _mm_insert_epi32(high, texel[7], 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Up to eight pixels of one row, one at a time, the texels at byte offsets lanes8 apart in memory.
+template <Mode M>
+inline void pixelByPixelAt(const std::uint8_t* texels, std::uint8_t* out, float* depth, int count, __m256 z,
+                           const int* offset) {
+    alignas(32) float zs[lanes8];
+    _mm256_store_ps(zs, z);
+    for (int j = 0; j < count; ++j) {
+        putPixel<M>(out + RasterTarget::frameBytes * j, depth + j, zs[j], texels + offset[lanes8 * j]);
+    }
 }
 
 // Up to eight pixels of one row, one at a time, the texels at the given byte offsets.

@@ -78,7 +78,7 @@ struct WideSpans {
         const SpanSource src = source;
         unsigned byWindow = 0;
         alignas(32) int windowStart[lanes];
-        return eightLaneRows<M, Bytes, Bytes == 3>(
+        return eightLaneRows<M, Bytes, Bytes == 3, false>(
             src, target, batch, n,
             [&](__m256i lowest, __m256i highest) QUARNEL_INLINED {
                 byWindow = windowRows<Bytes>(src, lowest, highest);
