@@ -365,7 +365,7 @@ inline void copyEightTexels(std::uint8_t* out, const std::uint8_t* texels, const
     std::uint32_t texel[lanes8];
 #pragma GCC unroll 8
     for (int j = 0; j < lanes8; ++j) {
-        std::memcpy(&texel[j], texels + offset[lanes8 * j], 4);
+        std::memcpy(&texel[j], texels + static_cast<std::uint32_t>(offset[lanes8 * j]), 4);
     }
 #pragma GCC unroll 8
     for (int j = 0; j + 1 < lanes8; ++j) {
@@ -381,7 +381,7 @@ inline __m256i texelsByLoads8(const std::uint8_t* texels, const int* offset) {
     int texel[lanes8];
 #pragma GCC unroll 8
     for (int j = 0; j < lanes8; ++j) {
-        std::memcpy(&texel[j], texels + offset[lanes8 * j], 4);
+        std::memcpy(&texel[j], texels + static_cast<std::uint32_t>(offset[lanes8 * j]), 4);
     }
     __m128i low = _mm_cvtsi32_si128(texel[0]);
     __m128i high = _mm_cvtsi32_si128(texel[4]);

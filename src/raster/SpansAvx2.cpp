@@ -39,7 +39,7 @@ template <Mode M, int Bytes>
         return;
     }
     if constexpr (M != Mode::Masked) {
-        if (pixels == 0xFF) {
+        if (pixels == 0xFF) [[likely]] {
             if constexpr (M == Mode::Depth) {
                 _mm256_storeu_ps(depth, z);
             }
@@ -47,6 +47,9 @@ template <Mode M, int Bytes>
             return;
         }
     }
+    // Its own loads, which the compiler would otherwise share with the path above, keeping their
+    // addresses in registers across both (or on the stack, there being too few).
+    asm("" : "+r"(offset));
     const __m256i texel = texelsByLoads8(src.texels, offset);
     if constexpr (M == Mode::Masked) {
         write = _mm256_and_ps(write, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24),
