@@ -375,6 +375,25 @@ inline void copyEightTexels(std::uint8_t* out, const std::uint8_t* texels, const
     std::memcpy(out + RasterTarget::frameBytes * lanes8 - 4, &last, 4);
 }
 
+// The first `count` (1 to 7) of eight texels at byte offsets lanes8 apart in memory copied as
+// 3-byte pixels to `out`, without a branch on the count: every texel is read (each offset must lie
+// within the surface) and stored as four bytes in turn, those from the last pixel on into `spare`
+// instead; the last pixel's three bytes then go as two and one.
+inline void copyFewTexels(std::uint8_t* out, const std::uint8_t* texels, const int* offset, int count,
+                          std::uint8_t (&spare)[4]) {
+#pragma GCC unroll 8
+    for (int j = 0; j < lanes8 - 1; ++j) {
+        std::uint32_t texel;
+        std::memcpy(&texel, texels + static_cast<std::uint32_t>(offset[lanes8 * j]), 4);
+        std::memcpy(j + 1 < count ? out + RasterTarget::frameBytes * j : spare, &texel, 4);
+    }
+    const int last = count - 1;
+    std::uint8_t* to = out + RasterTarget::frameBytes * last;
+    const std::uint8_t* texel = texels + static_cast<std::uint32_t>(offset[lanes8 * last]);
+    std::memcpy(to, texel, 2);
+    to[2] = texel[2];
+}
+
 // The four bytes at each of eight byte offsets lanes8 apart in memory, read by plain loads, as
 // the lanes of one vector.
 inline __m256i texelsByLoads8(const std::uint8_t* texels, const int* offset) {

@@ -65,6 +65,39 @@ template <Mode M, int Bytes>
     storeBgr24(out, packBgr(texel), pixels == 0xFF ? _mm256_set1_epi32(-1) : packBgr(_mm256_castps_si256(write)));
 }
 
+// A row's last `count` pixels (1 to 7), all within its span, as writeEight takes them: the mode's
+// test on the depth entries of the span only; where all of them pass (not with a colour key),
+// the depth and frame stores without a branch on the count, else one pixel at a time.
+template <Mode M, int Bytes>
+[[gnu::always_inline]] inline void writeFew(const SpanSource& src, std::uint8_t* out, float* depth, int count,
+                                            __m256 z, const int* offset) {
+    const __m256i valid = firstLanes8(count);
+    if constexpr (M != Mode::Masked) {
+        int pixels = _mm256_movemask_ps(_mm256_castsi256_ps(valid));
+        const int all = pixels;
+        if constexpr (M == Mode::Depth) {
+            pixels &= _mm256_movemask_ps(_mm256_cmp_ps(_mm256_maskload_ps(depth, valid), z, _CMP_GE_OQ));
+        } else if constexpr (M == Mode::UnderClear) {
+            const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+            pixels &= _mm256_movemask_ps(_mm256_castsi256_ps(
+                _mm256_cmpeq_epi32(_mm256_maskload_epi32(reinterpret_cast<const int*>(depth), valid), clearBits)));
+        }
+        if (pixels == all) [[likely]] {
+            if constexpr (M == Mode::Depth) {
+                _mm256_maskstore_ps(depth, valid, z);
+            }
+            std::uint8_t spare[4];
+            copyFewTexels(out, src.texels, offset, count, spare);
+            return;
+        }
+        if (pixels == 0) {
+            return;
+        }
+    }
+    asm("" : "+r"(offset));
+    pixelByPixelAt<M>(src.texels, out, depth, count, z, offset);
+}
+
 struct Avx2Spans {
     template <Mode M, int Bytes>
     static bool rows(const SpanSource& source, const RasterTarget& target, const RowBatch& batch, int n) {
@@ -78,8 +111,12 @@ struct Avx2Spans {
                 pastEnd = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(highest, wideLast))));
             },
             [&](int k, std::uint8_t* out, float* depth, int left, __m256 z, const int* offset) QUARNEL_INLINED {
-                if (left >= lanes && (pastEnd >> k & 1u) == 0) {
-                    writeEight<M, Bytes>(src, out, depth, z, offset);
+                if ((pastEnd >> k & 1u) == 0) {
+                    if (left >= lanes) {
+                        writeEight<M, Bytes>(src, out, depth, z, offset);
+                    } else {
+                        writeFew<M, Bytes>(src, out, depth, left, z, offset);
+                    }
                 } else {
                     pixelByPixelAt<M>(src.texels, out, depth, left < lanes ? left : lanes, z, offset);
                 }
