@@ -240,20 +240,22 @@ inline __m256i texelsByGather8(const std::uint8_t* texels, __m256i offset, __m25
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texels), offset, lanes, 1);
 }
 
-// Stores eight pixels' 24 frame bytes (packBgr's) at `out`, where `keep` (packBgr of the pixels'
+// Stores eight pixels' 24 frame bytes (packBgr's) at `out`.
+inline void storeBgr24(std::uint8_t* out, __m256i bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+// Stores eight pixels' 24 frame bytes (packBgr's) at `out` where `keep` (packBgr of the pixels'
 // lane mask) is set; elsewhere the bytes already there are written back unchanged. Reads and
 // writes exactly those 24 bytes.
-inline void storeBgr24(std::uint8_t* out, __m256i bytes, __m256i keep) {
-    __m128i low = _mm256_castsi256_si128(bytes);
-    __m128i high = _mm256_extracti128_si256(bytes, 1);
-    if (!_mm256_testc_si256(keep, _mm256_set1_epi32(-1))) {
-        const __m128i oldLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-        const __m128i oldHigh = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16));
-        low = _mm_blendv_epi8(oldLow, low, _mm256_castsi256_si128(keep));
-        high = _mm_blendv_epi8(oldHigh, high, _mm256_extracti128_si256(keep, 1));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), high);
+inline void blendBgr24(std::uint8_t* out, __m256i bytes, __m256i keep) {
+    const __m128i oldLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i oldHigh = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_blendv_epi8(oldLow, _mm256_castsi256_si128(bytes), _mm256_castsi256_si128(keep)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_blendv_epi8(oldHigh, _mm256_extracti128_si256(bytes, 1),
+                                                                          _mm256_extracti128_si256(keep, 1)));
 }
 
 // Each row's span as the plain walker sets it up, a lane a row: the attributes at its next pixel
@@ -355,24 +357,6 @@ template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typenam
         }
     }
     return _mm256_movemask_ps(clearSeen) != 0;
-}
-
-// Eight texels at byte offsets lanes8 apart in memory (pixel j's at offset[lanes8 * j]) copied as
-// eight 3-byte pixels to `out`: each texel's four bytes stored in turn, every store but the last
-// overwriting only the next pixel's first byte, which that pixel's store then writes; the last
-// pixel's bytes go with the one byte before them, so that nothing past the 24 bytes is written.
-inline void copyEightTexels(std::uint8_t* out, const std::uint8_t* texels, const int* offset) {
-    std::uint32_t texel[lanes8];
-#pragma GCC unroll 8
-    for (int j = 0; j < lanes8; ++j) {
-        std::memcpy(&texel[j], texels + static_cast<std::uint32_t>(offset[lanes8 * j]), 4);
-    }
-#pragma GCC unroll 8
-    for (int j = 0; j + 1 < lanes8; ++j) {
-        std::memcpy(out + RasterTarget::frameBytes * j, &texel[j], 4);
-    }
-    const std::uint32_t last = (texel[lanes8 - 2] >> 16 & 0xFFu) | texel[lanes8 - 1] << 8;
-    std::memcpy(out + RasterTarget::frameBytes * lanes8 - 4, &last, 4);
 }
 
 // The first `count` (1 to 7) of eight texels at byte offsets lanes8 apart in memory copied as

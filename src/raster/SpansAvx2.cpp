@@ -2,11 +2,11 @@
 // row, eight pixels of every row a step, as the wide kernel does with AVX-512. Each lane steps its
 // row's w, s * w and t * w one pixel after the other exactly as the plain loop does, so the rows'
 // dependent additions run side by side instead of one after another along a row. Without mask
-// registers or byte permutes, eight pixels of a row take their depth test from one load and their
-// texels from eight plain loads (a gather takes twice as long); where all eight pass, the texels go
-// out as overlapping four-byte stores, else as one 24-byte store blended with the bytes already
-// there. A row's last pixels, fewer than eight, go one at a time. Each lane gives the plain loop's
-// value (no fused operations).
+// registers or byte permutes, eight pixels of a row take their depth test from one load, their
+// texels from eight plain loads (a gather takes twice as long), and their frame bytes from one
+// 24-byte store, blended with the bytes already there where some pixels fail. A row's last
+// pixels, fewer than eight, take their test from a masked load and, where all pass, their
+// stores without a branch a pixel. Each lane gives the plain loop's value (no fused operations).
 #include "raster/SpanPixel.h"
 #include "raster/SpanSimd.h"
 #include "raster/Spans.h"
@@ -38,18 +38,6 @@ template <Mode M, int Bytes>
     if (pixels == 0) {
         return;
     }
-    if constexpr (M != Mode::Masked) {
-        if (pixels == 0xFF) [[likely]] {
-            if constexpr (M == Mode::Depth) {
-                _mm256_storeu_ps(depth, z);
-            }
-            copyEightTexels(out, src.texels, offset);
-            return;
-        }
-    }
-    // Its own loads, which the compiler would otherwise share with the path above, keeping their
-    // addresses in registers across both (or on the stack, there being too few).
-    asm("" : "+r"(offset));
     const __m256i texel = texelsByLoads8(src.texels, offset);
     if constexpr (M == Mode::Masked) {
         write = _mm256_and_ps(write, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24),
@@ -59,10 +47,17 @@ template <Mode M, int Bytes>
             return;
         }
     }
+    if (pixels == 0xFF) [[likely]] {
+        if constexpr (M == Mode::Depth || M == Mode::Masked) {
+            _mm256_storeu_ps(depth, z);
+        }
+        storeBgr24(out, packBgr(texel));
+        return;
+    }
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
         _mm256_storeu_ps(depth, _mm256_blendv_ps(stored, z, write));
     }
-    storeBgr24(out, packBgr(texel), pixels == 0xFF ? _mm256_set1_epi32(-1) : packBgr(_mm256_castps_si256(write)));
+    blendBgr24(out, packBgr(texel), packBgr(_mm256_castps_si256(write)));
 }
 
 // A row's last `count` pixels (1 to 7), all within its span, as writeEight takes them: the mode's
