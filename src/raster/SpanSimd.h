@@ -195,8 +195,11 @@ struct LaneAttributes {
 // The next eight pixels of every row: z[j] and offsets[j] of pixel j (integers, kept in float
 // vectors for the transpose), a lane a row, the rows' attributes stepped eight pixels on as the
 // plain loop steps them. With Range, the lowest and the
-// highest offset of every row's eight. `clearSeen` gathers the lanes whose z equals the clear
-// value (for the modes that write depth).
+// highest offset of every row's eight. `clearSeen` gathers the lanes that may have a z equal to
+// the clear value (for the modes that write depth): those whose least w of the eight is at most
+// 2^-33, whose reciprocal is less than the clear value. A row's w runs one way along its pixels
+// (each step adds the same amount, and rounding keeps the order), so that its least w of the
+// eight is its first's or its last's.
 template <Mode M, int Bytes, bool Range>
 [[gnu::always_inline]] inline void texelColumns8(const SpanSource& src, LaneAttributes& rows, __m256 (&z)[lanes8],
                                                  __m256 (&offsets)[lanes8], __m256& clearSeen, __m256i& lowest,
@@ -205,18 +208,17 @@ template <Mode M, int Bytes, bool Range>
     const __m256 swStep = _mm256_set1_ps(src.swStep);
     const __m256 twStep = _mm256_set1_ps(src.twStep);
     const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 clear = _mm256_set1_ps(RasterTriangle::clearDepth);
     const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
     const __m256 lastRow = _mm256_set1_ps(src.lastRow);
     const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
     lowest = _mm256_set1_epi32(-1);
     highest = _mm256_setzero_si256();
+    const __m256 firstW = rows.w;
+    __m256 lastW = firstW;
 #pragma GCC unroll 8
     for (int j = 0; j < lanes8; ++j) {
         z[j] = _mm256_div_ps(one, rows.w);
-        if constexpr (M == Mode::Depth || M == Mode::Masked) {
-            clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(z[j], clear, _CMP_EQ_OQ));
-        }
+        lastW = rows.w;
         const __m256i offset = texelOffset8<Bytes>(z[j], rows.sw, rows.tw, lastColumn, lastRow, shift);
         if constexpr (Range) {
             lowest = _mm256_min_epu32(lowest, offset);
@@ -226,6 +228,11 @@ template <Mode M, int Bytes, bool Range>
         rows.w = _mm256_add_ps(rows.w, wStep);
         rows.sw = _mm256_add_ps(rows.sw, swStep);
         rows.tw = _mm256_add_ps(rows.tw, twStep);
+    }
+    if constexpr (M == Mode::Depth || M == Mode::Masked) {
+        static_assert(RasterTriangle::clearDepth > 0x1p33f);
+        const __m256 farthestW = _mm256_set1_ps(0x1p-33f);
+        clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(_mm256_min_ps(firstW, lastW), farthestW, _CMP_LE_OQ));
     }
 }
 
