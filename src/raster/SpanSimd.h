@@ -342,23 +342,29 @@ template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typenam
         columns(lowest, highest);
         // From a vector per pixel (a lane per row) to a vector per row (a lane per pixel).
         transpose8(z);
-        alignas(32) int byRow[lanes8][lanes8]; // [pixel][row]
         if constexpr (ByLoads) {
+            alignas(32) int byRow[lanes8][lanes8]; // [pixel][row]
 #pragma GCC unroll 8
             for (int j = 0; j < lanes8; ++j) {
                 _mm256_store_ps(reinterpret_cast<float*>(byRow[j]), offsets[j]);
             }
+            // (Kept a loop: written out eight times, each row's tail paths slow the whole.)
+            for (int k = 0; k < lanes8; ++k) {
+                const int left = rows.counts[k] - i;
+                if (left > 0) {
+                    row(k, rows.frames[k] + RasterTarget::frameBytes * i, rows.depths[k] + i, left, z[k],
+                        &byRow[0][k]);
+                }
+            }
         } else {
             transpose8(offsets);
-        }
-        for (int k = 0; k < lanes8; ++k) {
-            const int left = rows.counts[k] - i;
-            if (left > 0) {
-                std::uint8_t* out = rows.frames[k] + RasterTarget::frameBytes * i;
-                if constexpr (ByLoads) {
-                    row(k, out, rows.depths[k] + i, left, z[k], &byRow[0][k]);
-                } else {
-                    row(k, out, rows.depths[k] + i, left, z[k], _mm256_castps_si256(offsets[k]));
+            // Written out: each row's pointers and lane then come from fixed places.
+#pragma GCC unroll 8
+            for (int k = 0; k < lanes8; ++k) {
+                const int left = rows.counts[k] - i;
+                if (left > 0) {
+                    row(k, rows.frames[k] + RasterTarget::frameBytes * i, rows.depths[k] + i, left, z[k],
+                        _mm256_castps_si256(offsets[k]));
                 }
             }
         }
