@@ -305,19 +305,35 @@ struct RowLanes {
     const __m256i drawnBits = _mm256_castps_si256(drawn);
     const __m256i firstColumn = _mm256_and_si256(drawnBits, _mm256_cvttps_epi32(from));
     const __m256i lastColumn = _mm256_and_si256(drawnBits, _mm256_cvttps_epi32(to));
-    alignas(32) int firsts[lanes8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(rows.counts), _mm256_sub_epi32(lastColumn, firstColumn));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firsts), firstColumn);
+    const __m256i counts = _mm256_sub_epi32(lastColumn, firstColumn);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rows.counts), counts);
     rows.at.w = _mm256_blendv_ps(one, w, drawn);
     rows.at.sw = _mm256_and_ps(drawn, sw);
     rows.at.tw = _mm256_and_ps(drawn, tw);
-    rows.longest = 0;
-    for (int k = 0; k < lanes8; ++k) {
-        rows.longest = rows.counts[k] > rows.longest ? rows.counts[k] : rows.longest;
-        const std::ptrdiff_t pixel =
-            k < n ? static_cast<std::ptrdiff_t>(target.height - 1 - batch.y[k]) * target.width + firsts[k] : 0;
-        rows.depths[k] = target.depthBuffer + pixel;
-        rows.frames[k] = target.frameBuffer + RasterTarget::frameBytes * pixel;
+    // The most of the counts (none below 0), every lane compared with the others in three steps.
+    __m256i most = _mm256_max_epi32(counts, _mm256_permute2x128_si256(counts, counts, 1));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+    rows.longest = _mm256_cvtsi256_si32(most);
+    // Each used row's first pixel, (height - 1 - y) * width + its first column, in 64-bit lanes
+    // (0 in the rows past n), and from it the row's places in both buffers.
+    const __m256i fromTop = _mm256_and_si256(
+        _mm256_castps_si256(used), _mm256_sub_epi32(_mm256_set1_epi32(target.height - 1),
+                                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.y))));
+    const __m256i columnsAcross = _mm256_set1_epi64x(target.width);
+    const __m256i depthBase = _mm256_set1_epi64x(reinterpret_cast<std::intptr_t>(target.depthBuffer));
+    const __m256i frameBase = _mm256_set1_epi64x(reinterpret_cast<std::intptr_t>(target.frameBuffer));
+    static_assert(sizeof(float*) == 8 && sizeof(float) == 4 && RasterTarget::frameBytes == 3);
+    for (int half = 0; half < 2; ++half) {
+        const __m128i top = half == 0 ? _mm256_castsi256_si128(fromTop) : _mm256_extracti128_si256(fromTop, 1);
+        const __m128i first =
+            half == 0 ? _mm256_castsi256_si128(firstColumn) : _mm256_extracti128_si256(firstColumn, 1);
+        const __m256i pixel = _mm256_add_epi64(_mm256_mul_epi32(_mm256_cvtepi32_epi64(top), columnsAcross),
+                                               _mm256_cvtepi32_epi64(first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.depths + 4 * half),
+                            _mm256_add_epi64(depthBase, _mm256_slli_epi64(pixel, 2)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.frames + 4 * half),
+                            _mm256_add_epi64(frameBase, _mm256_add_epi64(pixel, _mm256_slli_epi64(pixel, 1))));
     }
 }
 
