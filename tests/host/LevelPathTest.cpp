@@ -23,7 +23,7 @@ TEST(LevelPath, TheExecutablePathIsThisProgram) {
     const std::string self = LevelPath::executablePath();
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(self.front(), '/');
-    EXPECT_NE(self.find("test_host"), std::string::npos) << self;
+    EXPECT_NE(self.find("test_headless"), std::string::npos) << self;
 }
 
 TEST(LevelPath, OpensTellsWhetherTheFileCanBeRead) {
