@@ -29,14 +29,21 @@ void FramePresenter::destroy() {
 void FramePresenter::present(const Canvas3D& canvas) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_Rect client{0, 0, canvas.getClientWidth(), canvas.getClientHeight()};
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRect(renderer, &client);
     const int x = canvas.getOffsetX();
     const int y = canvas.getOffsetY();
     const int w = canvas.getPictureWidth();
     const int h = canvas.getPictureHeight();
-    if (canvas.getPixels() != nullptr && texture != nullptr) {
+    const int clientWidth = canvas.getClientWidth();
+    const int clientHeight = canvas.getClientHeight();
+    const bool drawn = canvas.getPixels() != nullptr && texture != nullptr;
+    // The client area is white where no picture covers it (the window's client area is the
+    // picture's size, so only before the first frame); filling it under the picture is wasted.
+    if (!drawn || x > 0 || y > 0 || x + w < clientWidth || y + h < clientHeight) {
+        SDL_Rect client{0, 0, clientWidth, clientHeight};
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderFillRect(renderer, &client);
+    }
+    if (drawn) {
         SDL_UpdateTexture(texture, nullptr, canvas.getPicture(), canvas.getStride());
         SDL_Rect picture{x, y, w, h};
         SDL_RenderCopy(renderer, texture, nullptr, &picture);
