@@ -166,16 +166,31 @@ inline __m256 truncate8(__m256 x) {
     return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
 
-// Eight lanes of texel byte offsets: s = z * sw and t = z * tw clamped to the surface as the
-// plain loop clamps them (maxps and minps pick as its comparisons do, NaN going to 0),
-// truncated, made into texel indices and multiplied by the texel size.
-template <int Bytes>
-inline __m256i texelOffset8(__m256 z, __m256 sw, __m256 tw, __m256 lastColumn, __m256 lastRow, __m128i shift) {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 s = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z, sw), zero), lastColumn);
-    const __m256 t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(z, tw), zero), lastRow);
-    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_cvttps_epi32(t), shift), _mm256_cvttps_epi32(s));
-    return Bytes == 4 ? _mm256_slli_epi32(index, 2) : _mm256_add_epi32(index, _mm256_slli_epi32(index, 1));
+// The highest texel row texelOffset8 takes: its rows and columns pass through 16-bit lanes.
+constexpr float lastWordRow = 32767.0f;
+
+// `Bytes` in the upper half of each 32-bit lane and the surface's bytes per row in the lower, the
+// factors texelOffset8 multiplies a texel's column and row by (3 or 4 bytes shifted by at most
+// 9 fit 16 bits).
+template <int Bytes> inline __m256i rowAndTexelBytes(int widthShift) {
+    return _mm256_set1_epi32(Bytes << 16 | Bytes << widthShift);
+}
+
+// Eight lanes of texel byte offsets: s = z * sw and t = z * tw clamped to the surface as the plain
+// loop clamps them, truncated, and made into byte offsets, t times the row's bytes plus s times
+// the texel's. minps keeps a NaN where it is the second operand, and truncating a NaN or anything
+// outside 32 bits gives the least 32-bit integer; packing to 16 bits then saturates and taking
+// the greater of it and 0 makes a NaN, and everything not above 0, the 0 the plain loop gives.
+// (The surface's last row must be at most lastWordRow, its last column is at most 511.)
+inline __m256i texelOffset8(__m256 z, __m256 sw, __m256 tw, __m256 lastColumn, __m256 lastRow,
+                            __m256i rowAndTexel) {
+    const __m256i s = _mm256_cvttps_epi32(_mm256_min_ps(lastColumn, _mm256_mul_ps(z, sw)));
+    const __m256i t = _mm256_cvttps_epi32(_mm256_min_ps(lastRow, _mm256_mul_ps(z, tw)));
+    // Each lane's row and column side by side in 16-bit halves, in lane order.
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packs_epi32(t, s),
+                                              _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                                               0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+    return _mm256_madd_epi16(_mm256_max_epi16(pairs, _mm256_setzero_si256()), rowAndTexel);
 }
 
 // Eight 4-byte texels made into the eight pixels' 24 frame bytes in a row: each texel's first
@@ -210,7 +225,7 @@ template <Mode M, int Bytes, bool Range>
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 lastColumn = _mm256_set1_ps(src.lastColumn);
     const __m256 lastRow = _mm256_set1_ps(src.lastRow);
-    const __m128i shift = _mm_cvtsi32_si128(src.widthShift);
+    const __m256i rowAndTexel = rowAndTexelBytes<Bytes>(src.widthShift);
     lowest = _mm256_set1_epi32(-1);
     highest = _mm256_setzero_si256();
     const __m256 firstW = rows.w;
@@ -219,7 +234,7 @@ template <Mode M, int Bytes, bool Range>
     for (int j = 0; j < lanes8; ++j) {
         z[j] = _mm256_div_ps(one, rows.w);
         lastW = rows.w;
-        const __m256i offset = texelOffset8<Bytes>(z[j], rows.sw, rows.tw, lastColumn, lastRow, shift);
+        const __m256i offset = texelOffset8(z[j], rows.sw, rows.tw, lastColumn, lastRow, rowAndTexel);
         if constexpr (Range) {
             lowest = _mm256_min_epu32(lowest, offset);
             highest = _mm256_max_epu32(highest, offset);
@@ -347,6 +362,10 @@ struct RowLanes {
 template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typename Row>
 [[gnu::always_inline]] inline bool eightLaneRows(const SpanSource& src, const RasterTarget& target,
                                                  const RowBatch& batch, int n, Columns columns, Row row) {
+    if (src.lastRow > lastWordRow) [[unlikely]] {
+        // Texel rows that texelOffset8 cannot take: the plain kernel's rows.
+        return scalarSpans.find(M, Bytes)(src, target, batch, n);
+    }
     RowLanes rows;
     setUpLanes(src, target, batch, n, rows);
     __m256 clearSeen = _mm256_setzero_ps();

@@ -233,6 +233,51 @@ void RasterTriangleTest::drawRandomTriangles(SpanKernel kernel) {
     }
 }
 
+// A surface of more rows than 16 bits hold, which the eight-lane kernels work texel rows out in:
+// its triangles still land on the plain loop's texels, by every kernel.
+TEST_F(RasterTriangleTest, TexelRowsPast32767GiveTheReferenceBytesForEveryKernel) {
+    Texture tall;
+    tall.create(2, Image::Indexed8, 40000);
+    const SurfaceHandle handle = filledSurface(tall, false);
+    const Surface* surface = cache->lookup(handle.id, handle.slot);
+    ASSERT_NE(surface, nullptr);
+    const PictureSize size{64, 48};
+    const float distance = static_cast<float>(size.width);
+    std::vector<Triangle> triangles(60);
+    for (Triangle& triangle : triangles) {
+        triangle = randomTriangle(size);
+        triangle.surfaceId = handle.id;
+        triangle.surfaceSlot = handle.slot;
+        triangle.colorKey = -1;
+        for (auto& texel : triangle.texCoords) {
+            texel = {std::trunc(uniform(-1.0f, 3.0f)), std::trunc(uniform(32000.0f, 40500.0f))};
+        }
+    }
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(size.width * size.height) * 3);
+    std::vector<float> depth(static_cast<std::size_t>(size.width * size.height));
+    randomBuffers(frame, depth);
+    std::vector<std::uint8_t> referenceFrame = frame;
+    std::vector<float> referenceDepth = depth;
+    mapper->setDepthTest(true);
+    for (const Triangle& triangle : triangles) {
+        mapper->drawTriangle(triangle, size.height, size.width, distance, referenceFrame.data(), referenceDepth.data());
+    }
+    for (const SpanKernel kernel : runnableSpanKernels()) {
+        SCOPED_TRACE(spanKernelName(kernel));
+        std::vector<std::uint8_t> fastFrame = frame;
+        std::vector<float> fastDepth = depth;
+        const RasterTarget target{fastFrame.data(), fastDepth.data(), size.width, size.height, kernel};
+        for (const Triangle& triangle : triangles) {
+            RasterTriangle fast;
+            if (fast.setUp(triangle, *surface, true, size.width, size.height, distance)) {
+                fast.drawRows(target, 0, size.height);
+            }
+        }
+        EXPECT_EQ(fastFrame, referenceFrame);
+        EXPECT_EQ(std::memcmp(fastDepth.data(), referenceDepth.data(), depth.size() * sizeof(float)), 0);
+    }
+}
+
 TEST_F(RasterTriangleTest, EveryKernelReportsAWrittenDepthEqualToTheClearValue) {
     // A square at exactly the clear depth over a cleared buffer: every pixel passes the test.
     const PictureSize size{64, 48};
