@@ -207,14 +207,21 @@ struct LaneAttributes {
     __m256 w, sw, tw;
 };
 
+// The lanes whose w is at most 2^-33, the only ones whose z = 1 / w can equal the clear value.
+inline __m256 clearSeenAt(__m256 w) {
+    static_assert(RasterTriangle::clearDepth > 0x1p33f);
+    return _mm256_cmp_ps(w, _mm256_set1_ps(0x1p-33f), _CMP_LE_OQ);
+}
+
 // The next eight pixels of every row: z[j] and offsets[j] of pixel j (integers, kept in float
 // vectors for the transpose), a lane a row, the rows' attributes stepped eight pixels on as the
 // plain loop steps them. With Range, the lowest and the
-// highest offset of every row's eight. `clearSeen` gathers the lanes that may have a z equal to
-// the clear value (for the modes that write depth): those whose least w of the eight is at most
-// 2^-33, whose reciprocal is less than the clear value. A row's w runs one way along its pixels
-// (each step adds the same amount, and rounding keeps the order), so that its least w of the
-// eight is its first's or its last's.
+// highest offset of every row's eight. For the modes that write depth, `clearSeen` gathers the
+// lanes that may have a z equal to the clear value: a row's w runs one way along its pixels (each
+// step adds the same amount, and rounding keeps the order), so every w of the eight lies between
+// the w before them and the w after them, and only a w of at most 2^-33 has a reciprocal as large
+// as the clear value. The lanes whose w after the eight is so are gathered here; those whose w
+// before the first step is, by the caller (clearSeenAt).
 template <Mode M, int Bytes, bool Range>
 [[gnu::always_inline]] inline void texelColumns8(const SpanSource& src, LaneAttributes& rows, __m256 (&z)[lanes8],
                                                  __m256 (&offsets)[lanes8], __m256& clearSeen, __m256i& lowest,
@@ -228,12 +235,9 @@ template <Mode M, int Bytes, bool Range>
     const __m256i rowAndTexel = rowAndTexelBytes<Bytes>(src.widthShift);
     lowest = _mm256_set1_epi32(-1);
     highest = _mm256_setzero_si256();
-    const __m256 firstW = rows.w;
-    __m256 lastW = firstW;
 #pragma GCC unroll 8
     for (int j = 0; j < lanes8; ++j) {
         z[j] = _mm256_div_ps(one, rows.w);
-        lastW = rows.w;
         const __m256i offset = texelOffset8(z[j], rows.sw, rows.tw, lastColumn, lastRow, rowAndTexel);
         if constexpr (Range) {
             lowest = _mm256_min_epu32(lowest, offset);
@@ -245,9 +249,7 @@ template <Mode M, int Bytes, bool Range>
         rows.tw = _mm256_add_ps(rows.tw, twStep);
     }
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
-        static_assert(RasterTriangle::clearDepth > 0x1p33f);
-        const __m256 farthestW = _mm256_set1_ps(0x1p-33f);
-        clearSeen = _mm256_or_ps(clearSeen, _mm256_cmp_ps(_mm256_min_ps(firstW, lastW), farthestW, _CMP_LE_OQ));
+        clearSeen = _mm256_or_ps(clearSeen, clearSeenAt(rows.w));
     }
 }
 
@@ -368,7 +370,7 @@ template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typenam
     }
     RowLanes rows;
     setUpLanes(src, target, batch, n, rows);
-    __m256 clearSeen = _mm256_setzero_ps();
+    __m256 clearSeen = M == Mode::Depth || M == Mode::Masked ? clearSeenAt(rows.at.w) : _mm256_setzero_ps();
     for (int i = 0; i < rows.longest; i += lanes8) {
         __m256 z[lanes8];
         __m256 offsets[lanes8]; // of each pixel's texel in the surface's bytes
