@@ -179,18 +179,19 @@ template <int Bytes> inline __m256i rowAndTexelBytes(int widthShift) {
 // Eight lanes of texel byte offsets: s = z * sw and t = z * tw clamped to the surface as the plain
 // loop clamps them, truncated, and made into byte offsets, t times the row's bytes plus s times
 // the texel's. minps keeps a NaN where it is the second operand, and truncating a NaN or anything
-// outside 32 bits gives the least 32-bit integer; packing to 16 bits then saturates and taking
-// the greater of it and 0 makes a NaN, and everything not above 0, the 0 the plain loop gives.
-// (The surface's last row must be at most lastWordRow, its last column is at most 511.)
+// outside 32 bits gives the least 32-bit integer; packing to unsigned 16 bits then makes it, and
+// everything not above 0, the 0 the plain loop gives. (The surface's last row must be at most
+// lastWordRow, so that the multiply-add takes the halves as positive; its last column is at most
+// 511.)
 inline __m256i texelOffset8(__m256 z, __m256 sw, __m256 tw, __m256 lastColumn, __m256 lastRow,
                             __m256i rowAndTexel) {
     const __m256i s = _mm256_cvttps_epi32(_mm256_min_ps(lastColumn, _mm256_mul_ps(z, sw)));
     const __m256i t = _mm256_cvttps_epi32(_mm256_min_ps(lastRow, _mm256_mul_ps(z, tw)));
     // Each lane's row and column side by side in 16-bit halves, in lane order.
-    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packs_epi32(t, s),
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi32(t, s),
                                               _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
                                                                0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
-    return _mm256_madd_epi16(_mm256_max_epi16(pairs, _mm256_setzero_si256()), rowAndTexel);
+    return _mm256_madd_epi16(pairs, rowAndTexel);
 }
 
 // Eight 4-byte texels made into the eight pixels' 24 frame bytes in a row: each texel's first
