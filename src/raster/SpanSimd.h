@@ -411,9 +411,9 @@ template <Mode M, int Bytes, bool Range, bool ByLoads, typename Columns, typenam
 }
 
 // The first `count` (1 to 7) of eight texels at byte offsets lanes8 apart in memory copied as
-// 3-byte pixels to `out`, without a branch on the count: every texel is read (each offset must lie
-// within the surface) and stored as four bytes in turn, those from the last pixel on into `spare`
-// instead; the last pixel's three bytes then go as two and one.
+// 3-byte pixels to `out`: the texels read (each offset must lie within the surface) and stored as
+// four bytes in turn, those from the last pixel on into `spare` instead (the compiler may make
+// that a branch), then the last pixel's three bytes as two and one.
 inline void copyFewTexels(std::uint8_t* out, const std::uint8_t* texels, const int* offset, int count,
                           std::uint8_t (&spare)[4]) {
 #pragma GCC unroll 8

@@ -5,8 +5,9 @@
 // registers or byte permutes, eight pixels of a row take their depth test from one load, their
 // texels from eight plain loads (a gather takes twice as long), and their frame bytes from one
 // 24-byte store, blended with the bytes already there where some pixels fail. A row's last
-// pixels, fewer than eight, take their test from a masked load and, where all pass, their
-// stores without a branch a pixel. Each lane gives the plain loop's value (no fused operations).
+// pixels, fewer than eight, take their test from a masked load and, where all pass, one masked
+// depth store and their texels copied in turn. Each lane gives the plain loop's value (no fused
+// operations).
 #include "raster/SpanPixel.h"
 #include "raster/SpanSimd.h"
 #include "raster/Spans.h"
@@ -61,8 +62,8 @@ template <Mode M, int Bytes>
 }
 
 // A row's last `count` pixels (1 to 7), all within its span, as writeEight takes them: the mode's
-// test on the depth entries of the span only; where all of them pass (not with a colour key),
-// the depth and frame stores without a branch on the count, else one pixel at a time.
+// test on the depth entries of the span only; where all of them pass (not with a colour key), one
+// masked depth store and the texels copied in turn (copyFewTexels), else one pixel at a time.
 template <Mode M, int Bytes>
 [[gnu::always_inline]] inline void writeFew(const SpanSource& src, std::uint8_t* out, float* depth, int count,
                                             __m256 z, const int* offset) {
