@@ -109,6 +109,16 @@ int WindowHost::run() {
         }
         return ExitBadLevel;
     }
+    // A level cut short after its zones plays without what was cut off (lights, sky, animations,
+    // particles, the font): the player is told in the same box before it starts.
+    if (canvas->getEngine() != nullptr && !canvas->getEngine()->getLoadFailure().empty()) {
+        const std::string& cut = canvas->getEngine()->getLoadFailure();
+        std::string error;
+        if (!VideoDriver::showMessage("WARNING", "The level " + levelPath + " is " + cut +
+                                                     "; it plays without what follows.", &error)) {
+            err << "quarnel: no message box could be shown (" << error << ")\n";
+        }
+    }
     if (!CameraStart::placeFrom(options, *canvas, builder ? builder->getZoneNames() : zoneNames, err)) {
         return ExitFailure;
     }

@@ -846,6 +846,29 @@ TEST_F(WindowHostOnXvfb, ALevelCutShortShowsTheErrorBoxAndEndsWith254) {
     EXPECT_EQ(x.find("Quarnel \u2014 cut"), 0u);
 }
 
+TEST_F(WindowHostOnXvfb, ALevelCutShortAfterItsZonesIsToldInABoxAndThenPlays) {
+    // The last byte gone: the level has its zones and plays, without what the cut took.
+    const std::vector<std::uint8_t> whole = test::bytesOf(test::testLevel());
+    test::writeFile(dir.file("level.dat"), std::string(whole.begin(), whole.end() - 1));
+    test::ChildProcess program;
+    ASSERT_TRUE(program.start({test::programPath(), dir.file("level.dat"), "--stats", "window.jsonl"}, dir.path(),
+                              environment()));
+    WindowId box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = x.find("WARNING")) != 0 || !program.running(); }, 30))
+        << program.errors();
+    ASSERT_NE(box, 0u) << "no message box; the program said: " << program.errors();
+    EXPECT_EQ(x.find("Quarnel \u2014 level"), 0u) << "the box comes before the window";
+    x.focus(box);
+    xdotool({"key", "Return"});
+    WindowId window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = x.find("Quarnel \u2014 level")) != 0 || !program.running(); }, 30))
+        << program.errors();
+    ASSERT_NE(window, 0u) << program.errors();
+    EXPECT_TRUE(waitUntil([&] { return stats().size() > 5; }, 30)) << "the level plays";
+    x.close(window);
+    EXPECT_EQ(program.wait(30000), ExitNormal) << program.errors();
+}
+
 TEST(WindowHost, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
     test::TempDir dir;
     test::writeLevel(test::testLevel(), dir.file("level.dat"));
