@@ -35,6 +35,7 @@
     scripted: false, // a script plays instead of live input
     scriptDone: false,
     framesShown: 0,
+    framesDrawn: 0,  // steps drawn: one a refresh when live, every step when scripted
     frameMs: [],     // render times of the last frames, for the statistics
     bench: null,     // the benchmark's figures once it has run
     problems: "",    // the engine's error lines of the last load
@@ -265,6 +266,7 @@
     const rendered = engine._quarnel_render_frame();
     const took = performance.now() - start;
     if (!rendered) return false;
+    state.framesDrawn += 1;
     state.frameMs.push(took);
     if (state.frameMs.length > 100) state.frameMs.shift();
     return true;
@@ -301,8 +303,9 @@
     statsPanel.textContent = lines.join("\n");
   }
 
-  // Each refresh renders one frame for every whole 10 ms tick since the last refresh (an input
-  // event between ticks asks for one at the next refresh), and shows the last of them.
+  // Each refresh steps the world once for every whole 10 ms tick since the last refresh (an input
+  // event between ticks asks for one at the next refresh) and draws and shows only the last step;
+  // a scripted run draws every step, as the desktop program's headless run does.
   function animate(now) {
     requestRefresh(animate);
     if (!state.playing || state.bench === "running") {
@@ -320,6 +323,9 @@
     dirty = false;
     if (due === 0 || state.scriptDone) return;
     let rendered = 0;
+    if (!state.scripted) {
+      while (rendered < due - 1 && state.engine._quarnel_advance_frame()) ++rendered;
+    }
     while (rendered < due && renderOne()) ++rendered;
     if (rendered > 0) present();
     if (rendered < due && state.scripted) {

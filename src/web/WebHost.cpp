@@ -158,6 +158,22 @@ bool WebHost::isMouseLook() const {
 }
 
 bool WebHost::renderFrame() {
+    if (!beginFrame()) {
+        return false;
+    }
+    canvas->renderFrame();
+    return true;
+}
+
+bool WebHost::advanceFrame() {
+    if (!beginFrame()) {
+        return false;
+    }
+    canvas->advanceFrame();
+    return true;
+}
+
+bool WebHost::beginFrame() {
     if (!canvas) {
         return false;
     }
@@ -167,7 +183,6 @@ bool WebHost::renderFrame() {
         }
         player->beginFrame(*canvas);
     }
-    canvas->renderFrame();
     ++frames;
     return true;
 }

@@ -59,6 +59,9 @@ public:
 
     // One frame; with a script, its next frame (false once the script is over). False without a level.
     bool renderFrame();
+    // The same frame's step of the world without its picture, for a tick no refresh will show; the
+    // next renderFrame draws the world as the steps have left it.
+    bool advanceFrame();
     // Frames the script has left to play (0 without a script).
     std::uint32_t scriptFramesLeft() const;
     // Frames rendered since the level was loaded.
@@ -75,6 +78,8 @@ public:
 
 private:
     void endLevel();
+    // A frame's start: the script's input for it; false without a level or past the script's end.
+    bool beginFrame();
 
     PerformanceTimeSource pageClock;
     PageLog log;

@@ -76,6 +76,11 @@ EMSCRIPTEN_KEEPALIVE int quarnel_render_frame() {
     return host().renderFrame() ? 1 : 0;
 }
 
+// The next frame's step without its picture (a tick the display will not show); 0 as above.
+EMSCRIPTEN_KEEPALIVE int quarnel_advance_frame() {
+    return host().advanceFrame() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int quarnel_script_frames_left() {
     return static_cast<int>(host().scriptFramesLeft());
 }

@@ -244,7 +244,7 @@ describe("the web page", () => {
 
   // The page's refreshes come from the test at each rate: a quarter of a second of W must walk 25
   // ticks of 20 units at every rate, 2,000 units a second as in the window (at 20 Hz five ticks a
-  // refresh, as many as the window catches up at once).
+  // refresh, as many as the window catches up at once), and draw only the step each refresh shows.
   test("walks 2,000 units a second at any display refresh rate", async () => {
     const walked = {};
     for (const rate of [20, 60, 100, 144, 240]) {
@@ -253,6 +253,7 @@ describe("the web page", () => {
       const refresh = (time) => page.evaluate((at) => window.quarnelRefreshAt(at), time);
       await refresh(0);
       const start = await camera(page);
+      const drawnBefore = await page.evaluate(() => window.quarnelPage.framesDrawn);
       await page.keyboard.down("KeyW");
       const refreshes = rate / 4;
       for (let k = 1; k <= refreshes; ++k) await refresh((k * 1000) / rate);
@@ -260,12 +261,15 @@ describe("the web page", () => {
       await page.keyboard.up("KeyW");
       walked[rate] = {
         frames: end.frame - start.frame,
+        drawn: (await page.evaluate(() => window.quarnelPage.framesDrawn)) - drawnBefore,
         distance: Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]),
       };
     }
-    for (const [rate, { frames, distance }] of Object.entries(walked)) {
+    for (const [rate, { frames, drawn, distance }] of Object.entries(walked)) {
       assert.equal(frames, 25, `at ${rate} Hz a quarter of a second rendered ${frames} frames`);
       assert.ok(Math.abs(distance - 500) < 0.01, `at ${rate} Hz a quarter of a second walked ${distance} units`);
+      // One drawing a refresh that has a tick: every refresh below 100 Hz, 25 above it.
+      assert.equal(drawn, Math.min(rate / 4, 25), `at ${rate} Hz a quarter of a second drew ${drawn} frames`);
     }
   });
 
