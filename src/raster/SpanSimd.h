@@ -33,100 +33,304 @@
 namespace quarnel {
 namespace {
 
+// The four-lane kernels' steps (SSE2, NEON, SIMD128) share one span (fourLaneSpan), written over
+// a lane set: a struct of static helpers with these names, each over its own instruction set.
+//   Floats, Mask, Ints, Shift: the vector of four floats, of four lane masks, of four integers, and
+//       the surface's width shift as the set's shifts take it;
+//   splat(x): x in every lane; lanes(a, b, c, d): the four given; shiftBy(n): the shift n;
+//   add, divide: lane by lane; transpose(a, b, c, d): four vectors turned about their diagonal;
+//   load(p), store(p, v): four floats (or integers) from and to memory, unaligned;
+//   clearLanes(stored): the lanes (one bit each) whose depth entry holds the clear value;
+//   passes(stored, z): the lanes whose depth entry is greater than or equal to z (NaN: not);
+//   bits(mask): one bit a lane (lane k: bit k);
+//   storeWhere(p, pass, bits, z, stored): z where pass is set, stored elsewhere, to memory;
+//   equalLanes(pass, z, clear): not 0 where a lane of pass has z equal to clear;
+//   texelIndex(z, sw, tw, lastColumn, lastRow, shift): texel indices as the plain loop makes them;
+//   allAtMost(index, last): whether every lane's index is at most last.
+
 #if defined(__SSE2__)
-// Four lanes of texel column s = z * sw and row t = z * tw, clamped to the surface as the plain
-// loop clamps them (maxps and minps pick as its comparisons do, NaN going to 0), truncated, and
-// made into texel indices (row shifted by the surface's width shift, plus column).
-inline __m128i texelIndex4(__m128 z, __m128 sw, __m128 tw, __m128 lastColumn, __m128 lastRow, __m128i shift) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 s = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, sw), zero), lastColumn);
-    const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, tw), zero), lastRow);
-    return _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
-}
+// The four-lane steps in SSE2.
+struct Sse2Lanes {
+    using Floats = __m128;
+    using Mask = __m128;
+    using Ints = __m128i;
+    using Shift = __m128i;
 
-// The lanes (one bit each) whose depth entry holds the clear value.
-inline int clearLanes4(__m128i depthBits) {
-    const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(depthBits, clearBits)));
-}
-
-// Whether every lane's texel index is at most `last`.
-inline bool allAtMost4(__m128i index, __m128i last) {
-    return _mm_movemask_epi8(_mm_cmpgt_epi32(index, last)) == 0;
-}
-
-// Each lane's value where the mask's lane is set, the other's elsewhere.
-inline __m128 select4(__m128 mask, __m128 where, __m128 elsewhere) {
-    return _mm_or_ps(_mm_and_ps(mask, where), _mm_andnot_ps(mask, elsewhere));
-}
+    // x in every lane.
+    [[gnu::always_inline]] static Floats splat(float x) { return _mm_set1_ps(x); }
+    // n in every lane.
+    [[gnu::always_inline]] static Ints splat(int n) { return _mm_set1_epi32(n); }
+    // The lanes a, b, c, d, in that order.
+    [[gnu::always_inline]] static Floats lanes(float a, float b, float c, float d) { return _mm_setr_ps(a, b, c, d); }
+    // A shift by n bits as the shifts take it.
+    [[gnu::always_inline]] static Shift shiftBy(int n) { return _mm_cvtsi32_si128(n); }
+    // a + b lane by lane.
+    [[gnu::always_inline]] static Floats add(Floats a, Floats b) { return _mm_add_ps(a, b); }
+    // a / b lane by lane.
+    [[gnu::always_inline]] static Floats divide(Floats a, Floats b) { return _mm_div_ps(a, b); }
+    // Four vectors of four lanes turned about their diagonal.
+    [[gnu::always_inline]] static void transpose(Floats& a, Floats& b, Floats& c, Floats& d) {
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+    }
+    // Four floats from p on (any alignment).
+    [[gnu::always_inline]] static Floats load(const float* p) { return _mm_loadu_ps(p); }
+    // Four floats to p on (any alignment).
+    [[gnu::always_inline]] static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
+    // Four integers to p on (any alignment).
+    [[gnu::always_inline]] static void store(int* p, Ints v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    // The lanes (one bit each) whose depth entry holds the clear value.
+    [[gnu::always_inline]] static int clearLanes(Floats stored) {
+        const __m128i clearBits = _mm_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stored), clearBits)));
+    }
+    // The lanes whose depth entry is greater than or equal to z (NaN: not).
+    [[gnu::always_inline]] static Mask passes(Floats stored, Floats z) { return _mm_cmpge_ps(stored, z); }
+    // One bit a lane (lane k: bit k) of a mask of whole lanes.
+    [[gnu::always_inline]] static int bits(Mask mask) { return _mm_movemask_ps(mask); }
+    // z where pass is set and stored elsewhere, to p on; `laneBits` is bits(pass).
+    [[gnu::always_inline]] static void storeWhere(float* p, Mask pass, int laneBits, Floats z, Floats stored) {
+        _mm_storeu_ps(p, laneBits == 0xF ? z : _mm_or_ps(_mm_and_ps(pass, z), _mm_andnot_ps(pass, stored)));
+    }
+    // Not 0 where a lane of pass has z equal to clear.
+    [[gnu::always_inline]] static int equalLanes(Mask pass, Floats z, Floats clear) {
+        return _mm_movemask_ps(_mm_and_ps(pass, _mm_cmpeq_ps(z, clear)));
+    }
+    // Four lanes of texel column s = z * sw and row t = z * tw, clamped to the surface as the plain
+    // loop clamps them (maxps and minps pick as its comparisons do, NaN going to 0), truncated, and
+    // made into texel indices (row shifted by the surface's width shift, plus column).
+    [[gnu::always_inline]] static Ints texelIndex(Floats z, Floats sw, Floats tw, Floats lastColumn, Floats lastRow,
+                                                  Shift shift) {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 s = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, sw), zero), lastColumn);
+        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, tw), zero), lastRow);
+        return _mm_add_epi32(_mm_sll_epi32(_mm_cvttps_epi32(t), shift), _mm_cvttps_epi32(s));
+    }
+    // Whether every lane's texel index is at most `last`.
+    [[gnu::always_inline]] static bool allAtMost(Ints index, Ints last) {
+        return _mm_movemask_epi8(_mm_cmpgt_epi32(index, last)) == 0;
+    }
+};
 #endif
 
 #if defined(QUARNEL_SIMD_NEON)
-// Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
-// gives 0, not below last gives last. (NEON's max and min would keep a NaN.)
-inline float32x4_t clamp4(float32x4_t x, float32x4_t last) {
-    const float32x4_t zero = vdupq_n_f32(0.0f);
-    x = vbslq_f32(vcgtq_f32(x, zero), x, zero);
-    return vbslq_f32(vcltq_f32(x, last), x, last);
-}
+// The four-lane steps in NEON.
+struct NeonLanes {
+    using Floats = float32x4_t;
+    using Mask = uint32x4_t;
+    using Ints = int32x4_t;
+    using Shift = int32x4_t;
 
-// Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
-// row shifted by the surface's width shift, plus the column.
-inline int32x4_t texelIndexNeon(float32x4_t z, float32x4_t sw, float32x4_t tw, float32x4_t lastColumn,
-                                float32x4_t lastRow, int32x4_t shift) {
-    const int32x4_t s = vcvtq_s32_f32(clamp4(vmulq_f32(z, sw), lastColumn));
-    const int32x4_t t = vcvtq_s32_f32(clamp4(vmulq_f32(z, tw), lastRow));
-    return vaddq_s32(vshlq_s32(t, shift), s);
-}
-
-// One bit a lane (lane k: bit k) of a mask of whole lanes.
-inline int laneBits4(uint32x4_t mask) {
-    const uint32x4_t bits = {1u, 2u, 4u, 8u};
-    return static_cast<int>(vaddvq_u32(vandq_u32(mask, bits)));
-}
-
-// Four vectors of four lanes turned about their diagonal.
-inline void transpose4(float32x4_t& a, float32x4_t& b, float32x4_t& c, float32x4_t& d) {
-    const float32x4_t ab0 = vtrn1q_f32(a, b);
-    const float32x4_t ab1 = vtrn2q_f32(a, b);
-    const float32x4_t cd0 = vtrn1q_f32(c, d);
-    const float32x4_t cd1 = vtrn2q_f32(c, d);
-    a = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
-    b = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
-    c = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
-    d = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
-}
+    // x in every lane.
+    [[gnu::always_inline]] static Floats splat(float x) { return vdupq_n_f32(x); }
+    // n in every lane.
+    [[gnu::always_inline]] static Ints splat(int n) { return vdupq_n_s32(n); }
+    // The lanes a, b, c, d, in that order.
+    [[gnu::always_inline]] static Floats lanes(float a, float b, float c, float d) { return Floats{a, b, c, d}; }
+    // A shift by n bits as the shifts take it.
+    [[gnu::always_inline]] static Shift shiftBy(int n) { return vdupq_n_s32(n); }
+    // a + b lane by lane.
+    [[gnu::always_inline]] static Floats add(Floats a, Floats b) { return vaddq_f32(a, b); }
+    // a / b lane by lane.
+    [[gnu::always_inline]] static Floats divide(Floats a, Floats b) { return vdivq_f32(a, b); }
+    // Four vectors of four lanes turned about their diagonal.
+    [[gnu::always_inline]] static void transpose(Floats& a, Floats& b, Floats& c, Floats& d) {
+        const float32x4_t ab0 = vtrn1q_f32(a, b);
+        const float32x4_t ab1 = vtrn2q_f32(a, b);
+        const float32x4_t cd0 = vtrn1q_f32(c, d);
+        const float32x4_t cd1 = vtrn2q_f32(c, d);
+        a = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+        b = vreinterpretq_f32_f64(vtrn1q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+        c = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+        d = vreinterpretq_f32_f64(vtrn2q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+    }
+    // Four floats from p on.
+    [[gnu::always_inline]] static Floats load(const float* p) { return vld1q_f32(p); }
+    // Four floats to p on.
+    [[gnu::always_inline]] static void store(float* p, Floats v) { vst1q_f32(p, v); }
+    // Four integers to p on.
+    [[gnu::always_inline]] static void store(int* p, Ints v) { vst1q_s32(p, v); }
+    // One bit a lane (lane k: bit k) of a mask of whole lanes.
+    [[gnu::always_inline]] static int bits(Mask mask) {
+        const uint32x4_t laneBits = {1u, 2u, 4u, 8u};
+        return static_cast<int>(vaddvq_u32(vandq_u32(mask, laneBits)));
+    }
+    // The lanes (one bit each) whose depth entry holds the clear value.
+    [[gnu::always_inline]] static int clearLanes(Floats stored) {
+        return bits(vceqq_u32(vreinterpretq_u32_f32(stored), vdupq_n_u32(RasterTriangle::clearBits)));
+    }
+    // The lanes whose depth entry is greater than or equal to z (NaN: not).
+    [[gnu::always_inline]] static Mask passes(Floats stored, Floats z) { return vcgeq_f32(stored, z); }
+    // z where pass is set and stored elsewhere, to p on.
+    [[gnu::always_inline]] static void storeWhere(float* p, Mask pass, int, Floats z, Floats stored) {
+        vst1q_f32(p, vbslq_f32(pass, z, stored));
+    }
+    // Not 0 where a lane of pass has z equal to clear.
+    [[gnu::always_inline]] static int equalLanes(Mask pass, Floats z, Floats clear) {
+        return vmaxvq_u32(vandq_u32(pass, vceqq_f32(z, clear))) != 0;
+    }
+    // Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
+    // gives 0, not below last gives last. (NEON's max and min would keep a NaN.)
+    [[gnu::always_inline]] static Floats clamp(Floats x, Floats last) {
+        const float32x4_t zero = vdupq_n_f32(0.0f);
+        x = vbslq_f32(vcgtq_f32(x, zero), x, zero);
+        return vbslq_f32(vcltq_f32(x, last), x, last);
+    }
+    // Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
+    // row shifted by the surface's width shift, plus the column.
+    [[gnu::always_inline]] static Ints texelIndex(Floats z, Floats sw, Floats tw, Floats lastColumn, Floats lastRow,
+                                                  Shift shift) {
+        const int32x4_t s = vcvtq_s32_f32(clamp(vmulq_f32(z, sw), lastColumn));
+        const int32x4_t t = vcvtq_s32_f32(clamp(vmulq_f32(z, tw), lastRow));
+        return vaddq_s32(vshlq_s32(t, shift), s);
+    }
+    // Whether every lane's texel index is at most `last`.
+    [[gnu::always_inline]] static bool allAtMost(Ints index, Ints last) {
+        return vmaxvq_u32(vcgtq_s32(index, last)) == 0;
+    }
+};
 #endif
 
 #if defined(__wasm_simd128__)
-// Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
-// gives 0, not below last gives last.
-inline v128_t clamp4Wasm(v128_t x, v128_t last) {
-    const v128_t zero = wasm_f32x4_splat(0.0f);
-    x = wasm_v128_bitselect(x, zero, wasm_f32x4_gt(x, zero));
-    return wasm_v128_bitselect(x, last, wasm_f32x4_lt(x, last));
-}
+// The four-lane steps in WebAssembly SIMD.
+struct Simd128Lanes {
+    using Floats = v128_t;
+    using Mask = v128_t;
+    using Ints = v128_t;
+    using Shift = std::uint32_t;
 
-// Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
-// row shifted by the surface's width shift, plus the column.
-inline v128_t texelIndexWasm(v128_t z, v128_t sw, v128_t tw, v128_t lastColumn, v128_t lastRow, int shift) {
-    const v128_t s = wasm_i32x4_trunc_sat_f32x4(clamp4Wasm(wasm_f32x4_mul(z, sw), lastColumn));
-    const v128_t t = wasm_i32x4_trunc_sat_f32x4(clamp4Wasm(wasm_f32x4_mul(z, tw), lastRow));
-    return wasm_i32x4_add(wasm_i32x4_shl(t, static_cast<std::uint32_t>(shift)), s);
-}
-
-// Four vectors of four lanes turned about their diagonal.
-inline void transpose4Wasm(v128_t& a, v128_t& b, v128_t& c, v128_t& d) {
-    const v128_t ab0 = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
-    const v128_t ab1 = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
-    const v128_t cd0 = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
-    const v128_t cd1 = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
-    a = wasm_i64x2_shuffle(ab0, cd0, 0, 2);
-    b = wasm_i64x2_shuffle(ab0, cd0, 1, 3);
-    c = wasm_i64x2_shuffle(ab1, cd1, 0, 2);
-    d = wasm_i64x2_shuffle(ab1, cd1, 1, 3);
-}
+    // x in every lane.
+    [[gnu::always_inline]] static Floats splat(float x) { return wasm_f32x4_splat(x); }
+    // n in every lane.
+    [[gnu::always_inline]] static Ints splat(int n) { return wasm_i32x4_splat(n); }
+    // The lanes a, b, c, d, in that order.
+    [[gnu::always_inline]] static Floats lanes(float a, float b, float c, float d) {
+        return wasm_f32x4_make(a, b, c, d);
+    }
+    // A shift by n bits as the shifts take it.
+    [[gnu::always_inline]] static Shift shiftBy(int n) { return static_cast<std::uint32_t>(n); }
+    // a + b lane by lane.
+    [[gnu::always_inline]] static Floats add(Floats a, Floats b) { return wasm_f32x4_add(a, b); }
+    // a / b lane by lane.
+    [[gnu::always_inline]] static Floats divide(Floats a, Floats b) { return wasm_f32x4_div(a, b); }
+    // Four vectors of four lanes turned about their diagonal.
+    [[gnu::always_inline]] static void transpose(Floats& a, Floats& b, Floats& c, Floats& d) {
+        const v128_t ab0 = wasm_i32x4_shuffle(a, b, 0, 4, 1, 5);
+        const v128_t ab1 = wasm_i32x4_shuffle(a, b, 2, 6, 3, 7);
+        const v128_t cd0 = wasm_i32x4_shuffle(c, d, 0, 4, 1, 5);
+        const v128_t cd1 = wasm_i32x4_shuffle(c, d, 2, 6, 3, 7);
+        a = wasm_i64x2_shuffle(ab0, cd0, 0, 2);
+        b = wasm_i64x2_shuffle(ab0, cd0, 1, 3);
+        c = wasm_i64x2_shuffle(ab1, cd1, 0, 2);
+        d = wasm_i64x2_shuffle(ab1, cd1, 1, 3);
+    }
+    // Four floats from p on.
+    [[gnu::always_inline]] static Floats load(const float* p) { return wasm_v128_load(p); }
+    // Four floats (or integers) to p on.
+    [[gnu::always_inline]] static void store(void* p, v128_t v) { wasm_v128_store(p, v); }
+    // The lanes (one bit each) whose depth entry holds the clear value.
+    [[gnu::always_inline]] static int clearLanes(Floats stored) {
+        return bits(wasm_i32x4_eq(stored, wasm_u32x4_splat(RasterTriangle::clearBits)));
+    }
+    // The lanes whose depth entry is greater than or equal to z (NaN: not).
+    [[gnu::always_inline]] static Mask passes(Floats stored, Floats z) { return wasm_f32x4_ge(stored, z); }
+    // One bit a lane (lane k: bit k) of a mask of whole lanes.
+    [[gnu::always_inline]] static int bits(Mask mask) { return static_cast<int>(wasm_i32x4_bitmask(mask)); }
+    // z where pass is set and stored elsewhere, to p on.
+    [[gnu::always_inline]] static void storeWhere(float* p, Mask pass, int, Floats z, Floats stored) {
+        wasm_v128_store(p, wasm_v128_bitselect(z, stored, pass));
+    }
+    // Not 0 where a lane of pass has z equal to clear.
+    [[gnu::always_inline]] static int equalLanes(Mask pass, Floats z, Floats clear) {
+        return wasm_v128_any_true(wasm_v128_and(pass, wasm_f32x4_eq(z, clear)));
+    }
+    // Four lanes of x clamped to 0 .. last as the plain loop clamps it: not above 0 (NaN included)
+    // gives 0, not below last gives last.
+    [[gnu::always_inline]] static Floats clamp(Floats x, Floats last) {
+        const v128_t zero = wasm_f32x4_splat(0.0f);
+        x = wasm_v128_bitselect(x, zero, wasm_f32x4_gt(x, zero));
+        return wasm_v128_bitselect(x, last, wasm_f32x4_lt(x, last));
+    }
+    // Four lanes of texel indices: s = z * sw and t = z * tw clamped to the surface, truncated, the
+    // row shifted by the surface's width shift, plus the column.
+    [[gnu::always_inline]] static Ints texelIndex(Floats z, Floats sw, Floats tw, Floats lastColumn, Floats lastRow,
+                                                  Shift shift) {
+        const v128_t s = wasm_i32x4_trunc_sat_f32x4(clamp(wasm_f32x4_mul(z, sw), lastColumn));
+        const v128_t t = wasm_i32x4_trunc_sat_f32x4(clamp(wasm_f32x4_mul(z, tw), lastRow));
+        return wasm_i32x4_add(wasm_i32x4_shl(t, shift), s);
+    }
+    // Whether every lane's texel index is at most `last`.
+    [[gnu::always_inline]] static bool allAtMost(Ints index, Ints last) {
+        return !wasm_v128_any_true(wasm_i32x4_gt(index, last));
+    }
+};
 #endif
+
+// One span of a four-lane kernel over the lane set L: w, s * w and t * w stepped one pixel after
+// the other exactly as the plain loop steps them, four pixels then sharing one divide, multiply,
+// clamp, truncation and depth test (no fused operations); the rest of the span one pixel at a
+// time. Returns whether a depth equal to the clear value was written.
+template <typename L, Mode M, int Bytes>
+[[gnu::always_inline]] inline bool fourLaneSpan(const SpanSource& src, const RasterTarget& target, const RowSpan& row) {
+    using Floats = typename L::Floats;
+    constexpr int frameBytes = RasterTarget::frameBytes;
+    std::uint8_t* out = target.frameBuffer + frameBytes * row.pixel;
+    float* depth = target.depthBuffer + row.pixel;
+    const int count = row.count;
+    int wroteClear = 0;
+    int i = 0;
+    const Floats one = L::splat(1.0f);
+    const Floats lastColumn = L::splat(src.lastColumn);
+    const Floats lastRow = L::splat(src.lastRow);
+    const Floats clear = L::splat(RasterTriangle::clearDepth);
+    const typename L::Shift shift = L::shiftBy(src.widthShift);
+    const typename L::Ints wideLast = L::splat(src.wideLast);
+    // w, s * w and t * w side by side in one register: one addition steps all three a pixel on,
+    // each lane exactly as its own scalar addition would.
+    const Floats step = L::lanes(src.wStep, src.swStep, src.twStep, 0.0f);
+    Floats next = L::lanes(row.w, row.sw, row.tw, 0.0f);
+    for (; i + 4 <= count; i += 4) {
+        Floats ws = next;
+        Floats sws = L::add(ws, step);
+        Floats tws = L::add(sws, step);
+        Floats fourth = L::add(tws, step);
+        next = L::add(fourth, step);
+        // From a register per pixel to a register per value: w, s * w, t * w of the four pixels.
+        L::transpose(ws, sws, tws, fourth);
+        int lanes = 0xF;
+        if constexpr (M == Mode::UnderClear) {
+            // The sky under the tiles: four covered pixels need no texel at all.
+            lanes = L::clearLanes(L::load(depth + i));
+            if (lanes == 0) {
+                continue;
+            }
+        }
+        const Floats z = L::divide(one, ws);
+        const typename L::Ints index = L::texelIndex(z, sws, tws, lastColumn, lastRow, shift);
+        alignas(16) int texelIndex[4];
+        L::store(texelIndex, index);
+        if constexpr (M == Mode::Depth || M == Mode::Masked) {
+            const Floats stored = L::load(depth + i);
+            const typename L::Mask pass = L::passes(stored, z);
+            lanes = L::bits(pass);
+            if constexpr (M == Mode::Depth) {
+                if (lanes == 0) {
+                    continue;
+                }
+                L::storeWhere(depth + i, pass, lanes, z, stored);
+                wroteClear |= L::equalLanes(pass, z, clear);
+            }
+        }
+        alignas(16) float zv[4];
+        if constexpr (M == Mode::Masked) {
+            L::store(zv, z);
+        }
+        const bool whole = M != Mode::Masked && L::allAtMost(index, wideLast);
+        wroteClear |= writeFour<M, Bytes>(src, out + frameBytes * i, depth + i, lanes, whole, texelIndex, zv);
+    }
+    alignas(16) float carried[4];
+    L::store(carried, next);
+    return scalarPixels<M, Bytes>(src, target, row, i, carried[0], carried[1], carried[2]) || wroteClear != 0;
+}
 
 #if defined(__AVX2__)
 constexpr int lanes8 = RowBatch::rows; // rows of a batch, and pixels of a row, a step
@@ -259,28 +463,104 @@ inline __m256i firstLanes8(int n) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// The four bytes at each lane's byte offset from `texels`, for the lanes whose mask is set (0 in
-// the others, which read nothing).
-inline __m256i texelsByGather8(const std::uint8_t* texels, __m256i offset, __m256i lanes) {
-    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texels), offset, lanes, 1);
-}
-
 // Stores eight pixels' 24 frame bytes (packBgr's) at `out`.
 inline void storeBgr24(std::uint8_t* out, __m256i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
-// Stores eight pixels' 24 frame bytes (packBgr's) at `out` where `keep` (packBgr of the pixels'
-// lane mask) is set; elsewhere the bytes already there are written back unchanged. Reads and
-// writes exactly those 24 bytes.
-inline void blendBgr24(std::uint8_t* out, __m256i bytes, __m256i keep) {
+// Stores eight pixels' 24 frame bytes (packBgr's) at `out` for the lanes of `pixels` (a mask of
+// whole lanes); elsewhere the bytes already there are written back unchanged. Reads and writes
+// exactly those 24 bytes.
+[[gnu::always_inline]] inline void blendBgr24(std::uint8_t* out, __m256i bytes, __m256 pixels) {
+    const __m256i keep = packBgr(_mm256_castps_si256(pixels));
     const __m128i oldLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
     const __m128i oldHigh = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_blendv_epi8(oldLow, _mm256_castsi256_si128(bytes), _mm256_castsi256_si128(keep)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_blendv_epi8(oldHigh, _mm256_extracti128_si256(bytes, 1),
                                                                           _mm256_extracti128_si256(keep, 1)));
+}
+
+// n in every lane of eight.
+[[gnu::always_inline]] inline __m256i broadcast8(int n) {
+    return _mm256_set1_epi32(n);
+}
+
+// All eight lanes of a mask set.
+[[gnu::always_inline]] inline __m256 allLanes8() {
+    return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+}
+
+// Eight lanes of 0.
+[[gnu::always_inline]] inline __m256 zeros8() {
+    return _mm256_setzero_ps();
+}
+
+// One bit a lane (lane k: bit k) of a mask of whole lanes.
+[[gnu::always_inline]] inline int laneBits8(__m256 mask) {
+    return _mm256_movemask_ps(mask);
+}
+
+// One bit a lane (lane k: bit k) of a mask of whole lanes.
+[[gnu::always_inline]] inline int laneBits8(__m256i mask) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(mask));
+}
+
+// Stores the eight lanes at `to` (32-byte aligned).
+[[gnu::always_inline]] inline void storeLanes8(int* to, __m256i lanes) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), lanes);
+}
+
+// The eight depth entries from `depth` on.
+[[gnu::always_inline]] inline __m256 loadDepths8(const float* depth) {
+    return _mm256_loadu_ps(depth);
+}
+
+// The depth entries of a row's last pixels, the first lanes (firstLanes8) from `depth` on; 0 in
+// the other lanes, whose entries are not read.
+[[gnu::always_inline]] inline __m256 loadFirstDepths8(const float* depth, __m256i first) {
+    return _mm256_maskload_ps(depth, first);
+}
+
+// The depth test of eight pixels: the lanes whose depth entry is greater than or equal to z (a
+// NaN on either side fails).
+[[gnu::always_inline]] inline __m256 depthPasses8(__m256 stored, __m256 z) {
+    return _mm256_cmp_ps(stored, z, _CMP_GE_OQ);
+}
+
+// The lanes whose depth entry holds the clear value, bit for bit.
+[[gnu::always_inline]] inline __m256 clearLanes8(__m256 stored) {
+    const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stored), clearBits));
+}
+
+// The lanes of `pixels` whose texel's fourth byte is exactly 1 (not transparent).
+[[gnu::always_inline]] inline __m256 opaqueLanes8(__m256 pixels, __m256i texel) {
+    return _mm256_and_ps(pixels,
+                         _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24), _mm256_set1_epi32(1))));
+}
+
+// Stores the eight depths z from `depth` on.
+[[gnu::always_inline]] inline void storeDepths8(float* depth, __m256 z) {
+    _mm256_storeu_ps(depth, z);
+}
+
+// The depth store where pixels pass: z in the lanes of `pixels`, `stored` (the entries' old
+// values) in the others, all eight written.
+[[gnu::always_inline]] inline void storeDepthsWhere8(float* depth, __m256 pixels, __m256 z, __m256 stored) {
+    _mm256_storeu_ps(depth, _mm256_blendv_ps(stored, z, pixels));
+}
+
+// Stores the depths z of a row's last pixels, the first lanes (firstLanes8) from `depth` on; the
+// other entries are not touched.
+[[gnu::always_inline]] inline void storeFirstDepths8(float* depth, __m256i first, __m256 z) {
+    _mm256_maskstore_ps(depth, first, z);
+}
+
+// The rows (one bit each, lane k: bit k) whose highest texel offset is above `last`.
+[[gnu::always_inline]] inline unsigned rowsAbove8(__m256i highest, __m256i last) {
+    return static_cast<unsigned>(laneBits8(_mm256_cmpgt_epi32(highest, last)));
 }
 
 // Each row's span as the plain walker sets it up, a lane a row: the attributes at its next pixel
@@ -497,10 +777,12 @@ constexpr auto bgrByteMasks = [] {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// The 24 frame bytes of eight 3-byte texels that all lie within the window of windowBytes from
-// `window`, at byte offsets `within` from it: two loads and one byte permute, where a gather
-// takes several times as long.
-inline __m256i texelsByWindow(const std::uint8_t* window, __m256i within) {
+// The 24 frame bytes of eight 3-byte texels at byte offsets `offset` from `texels` that all lie
+// within the window of windowBytes from byte `base`: two loads and one byte permute, where a
+// gather takes several times as long.
+inline __m256i texelsByWindow(const std::uint8_t* texels, int base, __m256i offset) {
+    const std::uint8_t* window = texels + base;
+    const __m256i within = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
     // Each pixel's offset byte put under its three frame bytes, and 0, 1, 2 added.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, 16, 16, 16, 20, 20, 20, 24, 24,
                                             24, 28, 28, 28, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -524,6 +806,41 @@ inline __m256i texelsByGather(const std::uint8_t* texels, __m256i offset, __mmas
 // pixels' bytes are left as they are.
 inline void storeBgr(std::uint8_t* out, __mmask8 pixels, __m256i bytes) {
     _mm256_mask_storeu_epi8(out, bgrByteMasks[pixels], bytes);
+}
+
+// The depth test of the pixels of `pixels`: those whose depth entry is greater than or equal to z
+// (a NaN on either side fails), reading only their entries.
+[[gnu::always_inline]] inline __mmask8 depthPassesAmong(__mmask8 pixels, const float* depth, __m256 z) {
+    return _mm256_mask_cmp_ps_mask(pixels, _mm256_maskz_loadu_ps(pixels, depth), z, _CMP_GE_OQ);
+}
+
+// The pixels of `pixels` whose depth entry holds the clear value, reading only their entries.
+[[gnu::always_inline]] inline __mmask8 clearAmong(__mmask8 pixels, const float* depth) {
+    const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
+    return _mm256_mask_cmpeq_epi32_mask(pixels, _mm256_maskz_loadu_epi32(pixels, depth), clearBits);
+}
+
+// The pixels of `pixels` whose texel's fourth byte is exactly 1 (not transparent).
+[[gnu::always_inline]] inline __mmask8 opaqueAmong(__mmask8 pixels, __m256i texel) {
+    return _mm256_mask_cmpeq_epi32_mask(pixels, _mm256_srli_epi32(texel, 24), _mm256_set1_epi32(1));
+}
+
+// The depth store where pixels pass: z to the depth entries of the pixels of `pixels` only.
+[[gnu::always_inline]] inline void storeDepthsAmong(float* depth, __mmask8 pixels, __m256 z) {
+    _mm256_mask_storeu_ps(depth, pixels, z);
+}
+
+// Whether a pixel of `pixels` has a texel offset above `last`.
+[[gnu::always_inline]] inline bool anyAbove(__mmask8 pixels, __m256i offset, __m256i last) {
+    return _mm256_mask_cmpgt_epi32_mask(pixels, offset, last) != 0;
+}
+
+// The rows (one bit each, lane k: bit k) whose texel offsets from `lowest` to `highest` span at
+// most `reach` bytes and whose lowest is at most `lastStart`.
+[[gnu::always_inline]] inline unsigned rowsWithin(__m256i lowest, __m256i highest, __m256i reach,
+                                                  __m256i lastStart) {
+    return _mm256_cmple_epu32_mask(_mm256_sub_epi32(highest, lowest), reach) &
+           _mm256_cmple_epi32_mask(lowest, lastStart);
 }
 #endif
 

@@ -25,40 +25,37 @@ constexpr int lanes = lanes8;
 template <Mode M, int Bytes>
 [[gnu::always_inline]] inline void writeEight(const SpanSource& src, std::uint8_t* out, float* depth, __m256 z,
                                               const int* offset) {
-    __m256 write = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    __m256 stored = _mm256_setzero_ps();
+    __m256 write = allLanes8();
+    __m256 stored = zeros8();
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
-        stored = _mm256_loadu_ps(depth);
-        write = _mm256_cmp_ps(stored, z, _CMP_GE_OQ);
+        stored = loadDepths8(depth);
+        write = depthPasses8(stored, z);
     } else if constexpr (M == Mode::UnderClear) {
-        const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
-        write = _mm256_castsi256_ps(
-            _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depth)), clearBits));
+        write = clearLanes8(loadDepths8(depth));
     }
-    int pixels = _mm256_movemask_ps(write);
+    int pixels = laneBits8(write);
     if (pixels == 0) {
         return;
     }
     const __m256i texel = texelsByLoads8(src.texels, offset);
     if constexpr (M == Mode::Masked) {
-        write = _mm256_and_ps(write, _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24),
-                                                                            _mm256_set1_epi32(1))));
-        pixels = _mm256_movemask_ps(write);
+        write = opaqueLanes8(write, texel);
+        pixels = laneBits8(write);
         if (pixels == 0) {
             return;
         }
     }
     if (pixels == 0xFF) [[likely]] {
         if constexpr (M == Mode::Depth || M == Mode::Masked) {
-            _mm256_storeu_ps(depth, z);
+            storeDepths8(depth, z);
         }
         storeBgr24(out, packBgr(texel));
         return;
     }
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
-        _mm256_storeu_ps(depth, _mm256_blendv_ps(stored, z, write));
+        storeDepthsWhere8(depth, write, z, stored);
     }
-    blendBgr24(out, packBgr(texel), packBgr(_mm256_castps_si256(write)));
+    blendBgr24(out, packBgr(texel), write);
 }
 
 // A row's last `count` pixels (1 to 7), all within its span, as writeEight takes them: the mode's
@@ -69,18 +66,16 @@ template <Mode M, int Bytes>
                                             __m256 z, const int* offset) {
     const __m256i valid = firstLanes8(count);
     if constexpr (M != Mode::Masked) {
-        int pixels = _mm256_movemask_ps(_mm256_castsi256_ps(valid));
+        int pixels = laneBits8(valid);
         const int all = pixels;
         if constexpr (M == Mode::Depth) {
-            pixels &= _mm256_movemask_ps(_mm256_cmp_ps(_mm256_maskload_ps(depth, valid), z, _CMP_GE_OQ));
+            pixels &= laneBits8(depthPasses8(loadFirstDepths8(depth, valid), z));
         } else if constexpr (M == Mode::UnderClear) {
-            const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
-            pixels &= _mm256_movemask_ps(_mm256_castsi256_ps(
-                _mm256_cmpeq_epi32(_mm256_maskload_epi32(reinterpret_cast<const int*>(depth), valid), clearBits)));
+            pixels &= laneBits8(clearLanes8(loadFirstDepths8(depth, valid)));
         }
         if (pixels == all) [[likely]] {
             if constexpr (M == Mode::Depth) {
-                _mm256_maskstore_ps(depth, valid, z);
+                storeFirstDepths8(depth, valid, z);
             }
             std::uint8_t spare[4];
             copyFewTexels(out, src.texels, offset, count, spare);
@@ -99,12 +94,12 @@ struct Avx2Spans {
     static bool rows(const SpanSource& source, const RasterTarget& target, const RowBatch& batch, int n) {
         // In locals, which no store to the picture can change.
         const SpanSource src = source;
-        const __m256i wideLast = _mm256_set1_epi32(src.wideLast * Bytes);
+        const __m256i wideLast = broadcast8(src.wideLast * Bytes);
         unsigned pastEnd = 0; // rows of the step with a texel whose four bytes run past the surface
         return eightLaneRows<M, Bytes, true, true>(
             src, target, batch, n,
             [&](__m256i, __m256i highest) QUARNEL_INLINED {
-                pastEnd = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(highest, wideLast))));
+                pastEnd = rowsAbove8(highest, wideLast);
             },
             [&](int k, std::uint8_t* out, float* depth, int left, __m256 z, const int* offset) QUARNEL_INLINED {
                 if ((pastEnd >> k & 1u) == 0) {

@@ -21,9 +21,7 @@ template <int Bytes>
 [[gnu::always_inline]] inline unsigned windowRows(const SpanSource& src, __m256i lowest, __m256i highest) {
     if constexpr (Bytes == 3) {
         // The last texel offset whose three bytes lie within a window starting at the lowest.
-        const __m256i windowEnd = _mm256_set1_epi32(SpanSource::windowBytes - Bytes);
-        return _mm256_cmple_epu32_mask(_mm256_sub_epi32(highest, lowest), windowEnd) &
-               _mm256_cmple_epi32_mask(lowest, _mm256_set1_epi32(src.windowLast));
+        return rowsWithin(lowest, highest, broadcast8(SpanSource::windowBytes - Bytes), broadcast8(src.windowLast));
     }
     return 0;
 }
@@ -36,37 +34,34 @@ template <Mode M, int Bytes>
     const __mmask8 valid = firstLanes(left < lanes ? left : lanes);
     __mmask8 write = valid;
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
-        write = _mm256_mask_cmp_ps_mask(valid, _mm256_maskz_loadu_ps(valid, depth), z, _CMP_GE_OQ);
+        write = depthPassesAmong(valid, depth, z);
     } else if constexpr (M == Mode::UnderClear) {
-        const __m256i clearBits = _mm256_set1_epi32(static_cast<int>(RasterTriangle::clearBits));
-        write = _mm256_mask_cmpeq_epi32_mask(valid, _mm256_maskz_loadu_epi32(valid, depth), clearBits);
+        write = clearAmong(valid, depth);
     }
     if (write == 0) {
         return;
     }
     if constexpr (Bytes == 3) {
         if (byWindow) {
-            const int base = *windowStart;
-            const __m256i bytes = texelsByWindow(src.texels + base, _mm256_sub_epi32(offset, _mm256_set1_epi32(base)));
+            const __m256i bytes = texelsByWindow(src.texels, *windowStart, offset);
             if constexpr (M == Mode::Depth) {
-                _mm256_mask_storeu_ps(depth, write, z);
+                storeDepthsAmong(depth, write, z);
             }
             storeBgr(out, write, bytes);
             return;
         }
     }
     // The last texel offset whose four bytes lie within the surface.
-    const __m256i wideLast = _mm256_set1_epi32(src.wideLast * Bytes);
-    if (_mm256_mask_cmpgt_epi32_mask(write, offset, wideLast) != 0) {
+    if (anyAbove(write, offset, broadcast8(src.wideLast * Bytes))) {
         pixelByPixel8<M>(src.texels, out, depth, left < lanes ? left : lanes, z, offset);
         return;
     }
     const __m256i texel = texelsByGather(src.texels, offset, write);
     if constexpr (M == Mode::Masked) {
-        write = _mm256_mask_cmpeq_epi32_mask(write, _mm256_srli_epi32(texel, 24), _mm256_set1_epi32(1));
+        write = opaqueAmong(write, texel);
     }
     if constexpr (M == Mode::Depth || M == Mode::Masked) {
-        _mm256_mask_storeu_ps(depth, write, z);
+        storeDepthsAmong(depth, write, z);
     }
     storeBgr(out, write, packBgr(texel));
 }
@@ -82,7 +77,7 @@ struct WideSpans {
             src, target, batch, n,
             [&](__m256i lowest, __m256i highest) QUARNEL_INLINED {
                 byWindow = windowRows<Bytes>(src, lowest, highest);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(windowStart), lowest);
+                storeLanes8(windowStart, lowest);
             },
             [&](int k, std::uint8_t* out, float* depth, int left, __m256 z, __m256i offset) QUARNEL_INLINED {
                 writeRow<M, Bytes>(src, out, depth, left, z, offset, (byWindow >> k & 1u) != 0, windowStart + k);
