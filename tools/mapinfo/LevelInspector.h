@@ -16,7 +16,7 @@ class Canvas3D;
 namespace quarnel::tools {
 
 struct Problem {
-    std::string section;      // "materials", "zones", ... or "structure" for faults across sections
+    std::string section;      // "materials", "zones", ...; "structure" across them; "source": the compiler's
     std::int64_t offset = -1; // byte offset in the file, -1 when the fault has no single place
     std::string message;
 };
@@ -29,7 +29,7 @@ public:
 
     // Loads the level; false when it cannot be loaded at all (bad header, unreadable file). A
     // level source (.toml) is compiled first, in memory: the compiler's errors and warnings are
-    // problems of section "source", and its zones keep their names.
+    // problems placed in "source" (their `section`), and its zones keep their names.
     bool inspect(const std::string& path);
     // 0 loaded without problems, 1 loaded with problems, 2 not loadable.
     int exitStatus() const;
